@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds, and runs every test in a
+# network namespace that has only loopback.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+bash "$root/tools/build.sh"
+bash "$root/tools/in-loopback-netns.sh" ctest --test-dir "$build" --output-on-failure -j2 "$@"
