@@ -1,0 +1,58 @@
+#include "shoprequest.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+namespace ShopRequest {
+
+namespace {
+
+QNetworkReply *bind(QNetworkReply *reply, QObject *context, Handler handler)
+{
+    QObject::connect(reply, &QNetworkReply::finished, context,
+                     [reply, handler = std::move(handler)]() {
+                         handler(reply);
+                         reply->deleteLater();
+                     });
+    // Without a live context nobody handles the reply; still release it.
+    QObject::connect(context, &QObject::destroyed, reply, &QObject::deleteLater);
+    return reply;
+}
+
+} // namespace
+
+QString cleanUrl(const QString &url)
+{
+    QString cleaned = url;
+    cleaned.remove(QStringLiteral("amp;"));
+    return cleaned;
+}
+
+QNetworkRequest make(const QString &url)
+{
+    QNetworkRequest request(QUrl(cleanUrl(url)));
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(userAgent));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+QNetworkReply *get(QNetworkAccessManager *manager, const QString &url, QObject *context,
+                   Handler handler)
+{
+    return bind(manager->get(make(url)), context, std::move(handler));
+}
+
+QNetworkReply *post(QNetworkAccessManager *manager, const QString &url, const QByteArray &body,
+                    QObject *context, Handler handler)
+{
+    QNetworkRequest request = make(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    return bind(manager->post(request, body), context, std::move(handler));
+}
+
+} // namespace ShopRequest
