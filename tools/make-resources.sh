@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Regenerates the client's images and fonts under downloader/resources (the results are
+# committed; run this only to change them). Needs ImageMagick and python3-fonttools.
+#   Images: our own simple drawings.
+#   Fonts: DejaVu (fonts-dejavu-core, free licence, see fonts/LICENSE) renamed to the
+#   families the style sheets use.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+img=$root/downloader/resources/images
+fonts=$root/downloader/resources/fonts
+mkdir -p "$img/pl" "$img/international" "$fonts"
+cd "$img/pl"
+
+blue='#1c7fb8'; dark='#095480'; orange='#f08a1c'; green='#94b802'
+
+# button WIDTH HEIGHT FILL LABEL FILE: rounded button with a centred white label.
+button() {
+  local w=$1 h=$2 fill=$3 label=$4 file=$5
+  convert -size "${w}x${h}" xc:none -fill "$fill" -draw "roundrectangle 0,0 $((w-1)),$((h-1)) 5,5" \
+    -fill white -font DejaVu-Sans-Bold -pointsize 12 -gravity center -annotate +0+0 "$label" "$file"
+}
+# icon SIZE FILL DRAW FILE: square image button with a white glyph.
+icon() {
+  local s=$1 fill=$2 draw=$3 file=$4
+  convert -size "${s}x${s}" xc:none -fill "$fill" -draw "roundrectangle 0,0 $((s-1)),$((s-1)) 4,4" \
+    -stroke white -strokewidth 2 -fill none -draw "$draw" "$file"
+}
+
+convert -size 760x72 gradient:'#2a9bd8'-"$dark" vyx-topbar-bg.png
+convert -size 120x40 xc:none -fill white -font DejaVu-Sans-Bold -pointsize 26 -gravity west -annotate +4+0 'VYX' logo.png
+button 98 39 "$orange" 'Zgłoś błąd' button-report-bug.png
+button 126 39 "$green" 'Sklep' button-shop.png
+button 82 39 "$blue" 'Wyloguj' button-logout.png
+button 98 39 "$green" 'Zaloguj' button-login.png
+icon 29 "$blue" 'circle 14,14 14,7' button-settings.png
+icon 29 "$blue" 'line 8,20 20,20' button-minimize.png
+icon 29 '#d9534f' 'line 9,9 19,19 line 19,9 9,19' button-close.png
+icon 29 "$blue" 'arc 7,7 21,21 30,330 line 21,14 21,8' button-refresh.png
+convert -size 116x26 xc:none -fill "$dark" -font DejaVu-Sans-Bold -pointsize 16 -gravity west -annotate +0+0 'Logowanie' login-header.png
+convert -size 200x39 xc:none -fill "$dark" -font DejaVu-Sans-Bold -pointsize 18 -gravity west -annotate +0+0 'Twoje gry' header-your-games.png
+convert -size 200x39 gradient:'#a6cf2a'-'#7fa300' button-bg_39px.png
+convert -size 200x28 gradient:'#f9a53a'-'#e07b0c' button-orange-28.png
+
+cd "$img/international"
+convert -size 64x64 xc:none -fill "$blue" -draw 'roundrectangle 0,0 63,63 12,12' \
+  -fill white -font DejaVu-Sans-Bold -pointsize 40 -gravity center -annotate +0+0 'V' ikonka.png
+# spinner FILE SIZE COLOUR: twelve-frame animated spinner.
+spinner() {
+  local file=$1 size=$2 colour=$3 frames=() tmp
+  tmp=$(mktemp -d)
+  local c=$((size/2)) r=$((size/2-3))
+  for i in $(seq 0 11); do
+    local a=$((i*30))
+    convert -size "${size}x${size}" xc:white -stroke '#d4e2e9' -strokewidth 3 -fill none \
+      -draw "circle $c,$c $c,$((c-r))" -stroke "$colour" -draw "arc 3,3 $((size-4)),$((size-4)) $a,$((a+90))" \
+      "$tmp/f$(printf %02d "$i").gif"
+  done
+  convert -delay 8 -loop 0 "$tmp"/f*.gif "$file"
+  rm -rf "$tmp"
+}
+spinner progress_circle3.gif 32 "$blue"
+spinner element-preloader.gif 24 "$green"
+
+# Fonts: DejaVu renamed to the families the style sheets name.
+/usr/bin/python3 - "$fonts" <<'PY'
+import sys
+from fontTools.ttLib import TTFont
+out = sys.argv[1]
+src = '/usr/share/fonts/truetype/dejavu/'
+for source, family, name in [
+    ('DejaVuSans.ttf', 'TitilliumText25L', 'TitilliumText25L.otf'),
+    ('DejaVuSansCondensed-Bold.ttf', 'TitilliumMaps29L', 'TitilliumMaps29L001.otf'),
+    ('DejaVuSans-Bold.ttf', 'TitilliumMaps29L', 'TitilliumMaps29L.otf'),
+    ('DejaVuSansCondensed.ttf', 'TitilliumMaps26L', 'TitilliumMaps26L.otf'),
+]:
+    font = TTFont(src + source)
+    table = font['name']
+    style = table.getDebugName(2) or 'Regular'
+    for rec in list(table.names):
+        if rec.nameID in (1, 16):
+            table.setName(family, rec.nameID, rec.platformID, rec.platEncID, rec.langID)
+        elif rec.nameID == 4:
+            table.setName(f'{family} {style}', rec.nameID, rec.platformID, rec.platEncID, rec.langID)
+        elif rec.nameID == 6:
+            table.setName(f'{family}-{style}'.replace(' ', ''), rec.nameID, rec.platformID, rec.platEncID, rec.langID)
+    font.save(out + '/' + name)
+PY
+cp /usr/share/doc/fonts-dejavu-core/copyright "$fonts/LICENSE"
