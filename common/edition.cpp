@@ -19,7 +19,7 @@ QString Edition::updatePageUrl() const
 {
     if (!known)
         return QString();
-    return QStringLiteral("http://") + updateHost + QLatin1Char('/') + updatePage;
+    return QStringLiteral("https://") + updateHost + QLatin1Char('/') + updatePage;
 }
 
 Edition editionFor(const QString &languageCode)

@@ -13,7 +13,9 @@ struct Edition {
     QString updatePage;               // "pages/updateVYXD" or "pages/updateLD"; empty when unknown
     QString clientFileName;           // the client's program file; empty when unknown
 
-    // "http://" + updateHost + "/" + updatePage; empty for an unknown code.
+    // "https://" + updateHost + "/" + updatePage; empty for an unknown code. The launcher
+    // trusts the digest on this page to check the program it starts, so the page is
+    // only ever fetched over verified TLS.
     QString updatePageUrl() const;
 };
 

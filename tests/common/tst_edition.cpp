@@ -51,7 +51,7 @@ void TestEdition::table()
 #endif
     QCOMPARE(e.clientFileName, client);
     if (known) {
-        QCOMPARE(e.updatePageUrl(), QStringLiteral("http://") + updateHost + "/" + updatePage);
+        QCOMPARE(e.updatePageUrl(), QStringLiteral("https://") + updateHost + "/" + updatePage);
     } else {
         QVERIFY(e.updatePageUrl().isEmpty());
     }
