@@ -1,5 +1,6 @@
 #include "shoprequest.h"
 
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -53,6 +54,19 @@ QNetworkReply *post(QNetworkAccessManager *manager, const QString &url, const QB
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     return bind(manager->post(request, body), context, std::move(handler));
+}
+
+QString postTrace(const QString &url, const QByteArray &body)
+{
+    QList<QByteArray> fields = body.split('&');
+    for (QByteArray &field : fields) {
+        const qsizetype equals = field.indexOf('=');
+        const QByteArray name = field.left(equals < 0 ? field.size() : equals);
+        if (QByteArray::fromPercentEncoding(name) == "password")
+            field = name + '=';
+    }
+    return QStringLiteral("Wysylam post na ") + url + QStringLiteral(", data: ")
+        + QString::fromUtf8(fields.join('&'));
 }
 
 } // namespace ShopRequest

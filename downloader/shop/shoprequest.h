@@ -31,4 +31,8 @@ QNetworkReply *get(QNetworkAccessManager *manager, const QString &url, QObject *
 QNetworkReply *post(QNetworkAccessManager *manager, const QString &url, const QByteArray &body,
                     QObject *context, Handler handler);
 
+// The debug line of a form post: "Wysylam post na " + URL + ", data: " + body, with the value
+// of every "password" field left out, so the debug output never carries the password.
+QString postTrace(const QString &url, const QByteArray &body);
+
 } // namespace ShopRequest

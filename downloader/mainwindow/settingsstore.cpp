@@ -1,0 +1,194 @@
+#include "settingsstore.h"
+
+#include "edition.h"
+#include "scrambler.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace {
+
+namespace Key {
+const QString login = QStringLiteral("login");
+const QString legacyPass = QStringLiteral("pass");
+const QString winPosX = QStringLiteral("winPosX");
+const QString winPosY = QStringLiteral("winPosY");
+const QString downLimit = QStringLiteral("downLimit");
+const QString defaultDir = QStringLiteral("defaultDir");
+const QString autoLog = QStringLiteral("autoLog");
+const QString rememberPass = QStringLiteral("rememberPass");
+const QString torrents = QStringLiteral("Torrents");
+
+const QString gameTitle = QStringLiteral("gameTitle");
+const QString torrentName = QStringLiteral("torrentName");
+const QString setupPath = QStringLiteral("setupPath");
+const QString coverPath = QStringLiteral("coverPath");
+const QString gameSite = QStringLiteral("gameSite");
+const QString regPath = QStringLiteral("regPath");
+const QString gameExe = QStringLiteral("gameExe");
+const QString user = QStringLiteral("user");
+const QString sourceFileName = QStringLiteral("sourceFileName");
+const QString savePath = QStringLiteral("savePath");
+const QString isDownloaded = QStringLiteral("isDownloaded");
+const QString httpDownloadMode = QStringLiteral("httpDownloadMode");
+
+const QString fileCurrent = QStringLiteral("httpDownloadFileCurrent");
+const QString fileTotal = QStringLiteral("httpDownloadFileTotal");
+const QString bytesReceived = QStringLiteral("httpDownloadBytesReceived");
+const QString bytesTotal = QStringLiteral("httpDownloadBytesTotal");
+const QString bytesReceivedGlobal = QStringLiteral("httpDownloadBytesReceivedGlobal");
+const QString bytesTotalGlobal = QStringLiteral("httpDownloadBytesTotalGlobal");
+const QString downloadLocation = QStringLiteral("httpDownloadDownloadLocation");
+const QString isPaused = QStringLiteral("httpDownloadIsPaused");
+} // namespace Key
+
+void writeGame(QSettings &settings, const SavedGame &game)
+{
+    const GameRecord &r = game.record;
+    settings.setValue(Key::gameTitle, r.gameTitle);
+    settings.setValue(Key::torrentName, r.torrentName);
+    settings.setValue(Key::setupPath, r.setupPath);
+    settings.setValue(Key::coverPath, r.coverPath);
+    settings.setValue(Key::gameSite, r.gameSite);
+    settings.setValue(Key::regPath, r.regPath);
+    settings.setValue(Key::gameExe, r.gameExe);
+    settings.setValue(Key::user, r.user);
+    settings.setValue(Key::sourceFileName, Scrambler::scrambleText(r.torrentUrl));
+    settings.setValue(Key::savePath, r.savePath);
+    settings.setValue(Key::isDownloaded, r.isDownloaded);
+    settings.setValue(Key::httpDownloadMode, r.httpDownloadMode);
+    if (!r.httpDownloadMode)
+        return;
+
+    const HttpDownloadState state = game.httpState.value_or(HttpDownloadState());
+    settings.setValue(Key::fileCurrent, state.fileCurrent);
+    settings.setValue(Key::fileTotal, state.fileTotal);
+    // Byte counts are written signed and read unsigned; they are never negative.
+    settings.setValue(Key::bytesReceived, qint64(state.bytesReceived));
+    settings.setValue(Key::bytesTotal, qint64(state.bytesTotal));
+    settings.setValue(Key::bytesReceivedGlobal, qint64(state.bytesReceivedGlobal));
+    settings.setValue(Key::bytesTotalGlobal, qint64(state.bytesTotalGlobal));
+    settings.setValue(Key::downloadLocation, state.downloadLocation);
+    // A transfer comes back paused after a restart, whatever it was doing.
+    settings.setValue(Key::isPaused, true);
+}
+
+SavedGame readGame(const QSettings &settings)
+{
+    SavedGame game;
+    GameRecord &r = game.record;
+    r.gameTitle = settings.value(Key::gameTitle, QString()).toString();
+    r.torrentName = settings.value(Key::torrentName, QString()).toString();
+    r.setupPath = settings.value(Key::setupPath, QString()).toString();
+    r.coverPath = settings.value(Key::coverPath, QString()).toString();
+    r.gameSite = settings.value(Key::gameSite, QString()).toString();
+    r.regPath = settings.value(Key::regPath, QString()).toString();
+    r.gameExe = settings.value(Key::gameExe, QString()).toString();
+    r.user = settings.value(Key::user, QString()).toString();
+    r.torrentUrl = Scrambler::unscrambleText(settings.value(Key::sourceFileName, QString()).toString());
+    r.savePath = settings.value(Key::savePath, QString()).toString();
+    r.isDownloaded = settings.value(Key::isDownloaded, false).toBool();
+    r.httpDownloadMode = settings.value(Key::httpDownloadMode, false).toBool();
+    if (!r.httpDownloadMode)
+        return game;
+
+    HttpDownloadState state;
+    state.fileCurrent = settings.value(Key::fileCurrent, 0).toInt();
+    state.fileTotal = settings.value(Key::fileTotal, 0).toInt();
+    state.bytesReceived = settings.value(Key::bytesReceived, 0).toULongLong();
+    state.bytesTotal = settings.value(Key::bytesTotal, 0).toULongLong();
+    state.bytesReceivedGlobal = settings.value(Key::bytesReceivedGlobal, 0).toULongLong();
+    state.bytesTotalGlobal = settings.value(Key::bytesTotalGlobal, 0).toULongLong();
+    state.downloadLocation = settings.value(Key::downloadLocation, QString()).toString();
+    state.isPaused = settings.value(Key::isPaused, false).toBool();
+    game.httpState = state;
+    return game;
+}
+
+} // namespace
+
+QString StoredOptions::homeDir()
+{
+    return QDir::homePath();
+}
+
+QString SettingsStore::applicationName()
+{
+    return currentEdition().settingsApplicationName;
+}
+
+SettingsStore::SettingsStore(QString organisation, QString application)
+    : org(std::move(organisation))
+    , app(std::move(application))
+{
+}
+
+StoredOptions SettingsStore::readOptions() const
+{
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
+    const StoredOptions defaults;
+    StoredOptions options;
+    options.login = settings.value(Key::login, defaults.login).toString();
+    options.winPosX = settings.value(Key::winPosX, defaults.winPosX).toInt();
+    options.winPosY = settings.value(Key::winPosY, defaults.winPosY).toInt();
+    options.downLimit = settings.value(Key::downLimit, defaults.downLimit).toInt();
+    options.defaultDir = settings.value(Key::defaultDir, defaults.defaultDir).toString();
+    options.autoLog = settings.value(Key::autoLog, defaults.autoLog).toBool();
+    options.rememberPass = settings.value(Key::rememberPass, defaults.rememberPass).toBool();
+    return options;
+}
+
+QList<SavedGame> SettingsStore::readLibrary() const
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
+    QList<SavedGame> library;
+    const int size = settings.beginReadArray(Key::torrents);
+    library.reserve(size);
+    for (int i = 0; i < size; ++i) {
+        settings.setArrayIndex(i);
+        library.append(readGame(settings));
+    }
+    settings.endArray();
+    return library;
+}
+
+QString SettingsStore::legacyPassword() const
+{
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
+    return settings.value(Key::legacyPass, QString()).toString();
+}
+
+void SettingsStore::save(const StoredOptions &options, const QList<SavedGame> &library) const
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
+    // Rewritten from scratch: keys this version does not write (a plain "pass") disappear.
+    settings.clear();
+    settings.setValue(Key::login, options.login);
+    settings.setValue(Key::winPosX, options.winPosX);
+    settings.setValue(Key::winPosY, options.winPosY);
+    settings.setValue(Key::downLimit, options.downLimit);
+    settings.setValue(Key::defaultDir, options.defaultDir);
+    settings.setValue(Key::autoLog, options.autoLog);
+    settings.setValue(Key::rememberPass, options.rememberPass);
+
+    settings.beginWriteArray(Key::torrents, int(library.size()));
+    for (int i = 0; i < library.size(); ++i) {
+        settings.setArrayIndex(i);
+        writeGame(settings, library.at(i));
+    }
+    settings.endArray();
+    settings.sync();
+}
+
+void SettingsStore::forgetLogin() const
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
+    settings.setValue(Key::login, QString());
+    settings.remove(Key::legacyPass);
+    settings.sync();
+}
+
+QString SettingsStore::fileName() const
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, org, app).fileName();
+}

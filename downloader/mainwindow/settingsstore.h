@@ -1,0 +1,68 @@
+#pragma once
+
+#include "http/httpdownloadstate.h"
+#include "library/gamerecord.h"
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+#include <optional>
+
+// The top-level options of the settings store, each with its default when absent.
+struct StoredOptions {
+    QString login;                    // "login": the e-mail
+    int winPosX = 10;                 // "winPosX"
+    int winPosY = 10;                 // "winPosY"
+    int downLimit = 4096;             // "downLimit", kB/s
+    QString defaultDir = homeDir();   // "defaultDir"
+    bool autoLog = true;              // "autoLog"
+    bool rememberPass = true;         // "rememberPass"
+
+    static QString homeDir();
+
+    QPoint windowPosition() const { return QPoint(winPosX, winPosY); }
+
+    friend bool operator==(const StoredOptions &, const StoredOptions &) = default;
+};
+
+// One element of the saved library: an entry's record and, in HTTP mode, its HTTP progress.
+struct SavedGame {
+    GameRecord record;
+    std::optional<HttpDownloadState> httpState;   // read back only when record.httpDownloadMode
+
+    friend bool operator==(const SavedGame &, const SavedGame &) = default;
+};
+
+// The per-user settings store (native format, organisation "Corvane", the edition's settings
+// application name): the options and the saved library. The password is never written here;
+// it lives in the keyring (PasswordStore). Write failures are not reported.
+class SettingsStore
+{
+public:
+    static inline const QString organisationName = QStringLiteral("Corvane");
+    static QString applicationName();   // the edition's settingsApplicationName
+
+    explicit SettingsStore(QString organisation = organisationName,
+                           QString application = applicationName());
+
+    StoredOptions readOptions() const;
+    QList<SavedGame> readLibrary() const;
+    // A password that an earlier version kept in the clear under "pass"; empty when none.
+    // The next save() removes the key.
+    QString legacyPassword() const;
+
+    // Rewrites the whole store: every key is removed, then the options and the array
+    // "Torrents" (one element per game, in the given order) are written, then flushed.
+    void save(const StoredOptions &options, const QList<SavedGame> &library) const;
+
+    // Logout: "login" becomes empty and a plain "pass" goes; the rest stays as last saved.
+    void forgetLogin() const;
+
+    // The backing file, for diagnostics and tests.
+    QString fileName() const;
+
+private:
+    QString org;
+    QString app;
+};
