@@ -1,0 +1,149 @@
+#include "clientupdate.h"
+
+#include "filedownloader.h"
+#include "httpsender.h"
+#include "updatereply.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QProcess>
+
+ClientUpdate::ClientUpdate(const QString &applicationDir, const QString &updateUrl,
+                           const QString &downloaderFileName, QObject *parent)
+    : QObject(parent)
+    , directory(applicationDir)
+    , pageUrl(updateUrl)
+    , clientName(downloaderFileName)
+{
+}
+
+void ClientUpdate::start()
+{
+    if (!directory.writeTest()) {
+        // The client could not be replaced here.
+        setState(State::NoWriteRights);
+        qDebug() << "RESTART NEEDED";
+        return;
+    }
+    directory.removeCacheDir();
+    startUpdateCheck();
+}
+
+void ClientUpdate::startUpdateCheck()
+{
+    setState(State::Checking);
+    sendUpdateRequest();
+}
+
+void ClientUpdate::sendUpdateRequest()
+{
+    // A sender of an earlier check has finished; only the newest one counts.
+    if (updateSender)
+        updateSender->deleteLater();
+    updateSender = new HttpSender(QUrl(pageUrl), this);
+    connect(updateSender, &HttpSender::responceSuccess, this, &ClientUpdate::sendRequestToServerSuccess);
+    connect(updateSender, &HttpSender::responceFailed, this, &ClientUpdate::sendRequestToServerFailed);
+}
+
+void ClientUpdate::sendRequestToServerSuccess()
+{
+    if (QObject::sender() != updateSender)
+        return;
+    const UpdateReply reply = UpdateReply::parse(updateSender->receivedData());
+    updateSender->deleteLater();
+    if (!reply.valid) {
+        failedLauncherCheck();
+        return;
+    }
+    serverDigest = reply.serverFileSha1;
+    if (fileSha1(clientPath()) == serverDigest) {
+        closeAndRunDownloader();
+        return;
+    }
+    // A missing or unreadable client has the empty digest and is always downloaded.
+    downloadNewExe(reply.downloadUrl);
+}
+
+void ClientUpdate::sendRequestToServerFailed()
+{
+    if (QObject::sender() != updateSender)
+        return;
+    qDebug().noquote() << updateSender->errorText();
+    updateSender->deleteLater();
+    failedLauncherCheck();
+}
+
+void ClientUpdate::downloadNewExe(const QUrl &url)
+{
+    if (downloader)
+        downloader->deleteLater();
+    downloader = new FileDownloader(url, this);
+    connect(downloader, &FileDownloader::downloaded, this, &ClientUpdate::downloadNewExeFinished);
+    connect(downloader, &FileDownloader::downloadProgress, this, &ClientUpdate::downloadNewExeProgress);
+    qDebug() << "Sciagam plik";
+    setState(State::Downloading);
+}
+
+void ClientUpdate::downloadNewExeProgress(qint64 bytesReceived, qint64 bytesTotal)
+{
+    if (QObject::sender() != downloader)
+        return;
+    const int percent = downloadPercent(bytesReceived, bytesTotal);
+    qDebug().noquote() << QStringLiteral("%1 %2 %3%").arg(bytesReceived).arg(bytesTotal).arg(percent);
+    emit downloadProgress(bytesReceived, bytesTotal);
+}
+
+void ClientUpdate::downloadNewExeFinished()
+{
+    if (QObject::sender() != downloader)
+        return;
+    const QByteArray data = downloader->takeReceivedData();
+    const QString transferError = downloader->errorText();
+    downloader->deleteLater();
+
+    const QString downloadedFileSha1 = dataSha1(data);
+    qDebug().noquote() << "downloadedFileSha1: " + QLatin1Char('"') + downloadedFileSha1 + QLatin1Char('"');
+    qDebug().noquote() << "    serverFileSha1: " + QLatin1Char('"') + serverDigest + QLatin1Char('"');
+    // A transfer that reported an error fails even if its (empty) body happens to match.
+    if (downloadedFileSha1 != serverDigest || !transferError.isEmpty()) {
+        if (!transferError.isEmpty())
+            qDebug().noquote() << transferError;
+        qDebug() << "Sciagniety plik jest zly";
+        failedLauncherCheck();
+        return;
+    }
+    qDebug() << "Sciagniety plik jest poprawny";
+    setState(State::Writing);
+    QString writeError;
+    if (!directory.writeProgram(clientName, data, &writeError)) {
+        qDebug().noquote() << writeError;
+        failedLauncherCheck();
+        return;
+    }
+    qDebug() << "Zapisalem";
+    closeAndRunDownloader();
+}
+
+void ClientUpdate::failedLauncherCheck()
+{
+    setState(State::Failed);
+    qDebug() << "MainWindow::failedLauncherCheck()";
+    qDebug() << "RESTART NEEDED";
+}
+
+void ClientUpdate::closeAndRunDownloader()
+{
+    // The path goes to the process as the program itself, so blanks need no quoting.
+    const QString program = clientPath();
+    qDebug().noquote() << "Zamykam i uruchamiam: " + QLatin1Char('"') + program + QLatin1Char('"');
+    setState(State::Starting);
+    if (!QProcess::startDetached(program, QStringList(), QDir::currentPath()))
+        qDebug().noquote() << "Could not start " + program;
+    emit downloaderStarted();
+}
+
+void ClientUpdate::setState(State state)
+{
+    current = state;
+    emit stateChanged(state);
+}

@@ -1,0 +1,26 @@
+#include "edition.h"
+#include "mainwindow.h"
+#include "tlstrust.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QTranslator>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    installTrustedCertificates();
+
+    QTranslator translator;
+    const QString catalogue = QStringLiteral(":/launcher_") + appLanguage();
+    if (translator.load(catalogue)) {
+        app.installTranslator(&translator);
+        qDebug().noquote() << "Zaladowano plik jezykowy " + catalogue;
+    } else {
+        qDebug() << "Nie wczytano pliku jezykowego";
+    }
+
+    MainWindow window;
+    window.show();
+    return app.exec();
+}

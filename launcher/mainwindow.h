@@ -1,0 +1,51 @@
+#pragma once
+
+#include "clientupdate.h"
+#include "edition.h"
+
+#include <QMainWindow>
+#include <QPoint>
+
+namespace Ui {
+class MainWindow;
+}
+
+// The launcher's small frameless window. It shows what `ClientUpdate` is doing and
+// passes on the user's buttons; it holds no logic of its own.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // The build's edition, working beside the launcher's own program file.
+    explicit MainWindow(QWidget *parent = nullptr);
+    MainWindow(const Edition &edition, const QString &applicationDir, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    ClientUpdate *clientUpdate() const { return update; }
+    void startUpdateCheck();
+
+    // The address of the update help page opened by `moreInfoButton`.
+    static QUrl helpPageUrl();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private slots:
+    void on_closeButton_clicked();
+    void on_closeSmallButton_clicked();
+    void on_retryButton_clicked();
+    void on_moreInfoButton_clicked();
+
+    void showState(ClientUpdate::State state);
+    void downloadNewExeProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void closeAndRunDownloader();
+
+private:
+    QString noWriteRightsText() const;
+
+    Ui::MainWindow *ui;
+    ClientUpdate *update = nullptr;
+    QString languageCode;
+    QPoint dragPosition;
+};
