@@ -428,9 +428,9 @@ def parse_range(header, size):
     if not header.lower().startswith("bytes="):
         return None
     out = []
-    for spec in header[6:].split(","):
-        spec = spec.strip()
-        m = re.fullmatch(r"(\d*)-(\d*)", spec)
+    for item in header[6:].split(","):
+        item = item.strip()
+        m = re.fullmatch(r"(\d*)-(\d*)", item)
         if not m or (not m.group(1) and not m.group(2)):
             return None
         if m.group(1):
