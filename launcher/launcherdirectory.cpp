@@ -58,18 +58,14 @@ bool LauncherDirectory::writeProgram(const QString &name, const QByteArray &cont
     bool ok = file.open(QIODevice::WriteOnly);
     ok = ok && file.write(content) == content.size();
     ok = ok && file.setPermissions(permissions);
-    if (!ok) {
-        if (errorText)
-            *errorText = file.errorString();
+    if (ok) {
+        ok = file.commit();
+    } else {
         file.cancelWriting();
-        return false;
     }
-    if (!file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
-    return true;
+    if (!ok && errorText)
+        *errorText = QStringLiteral("Cannot write %1: %2").arg(target, file.errorString());
+    return ok;
 }
 
 bool removeDirRecursive(const QString &path)

@@ -1,0 +1,376 @@
+#include "clientupdate.h"
+#include "launcherdirectory.h"
+#include "launchertestsupport.h"
+
+#include <QtTest>
+
+using State = ClientUpdate::State;
+
+// The launcher's update flow against a real local HTTPS update server, with a recording
+// program standing in for the client.
+class TestClientUpdate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void outcome_data();
+    void outcome();
+    void retryAfterFailureSendsAFreshRequest();
+    void plainHttpPageIsRefused();
+    void wronglyCertifiedPageIsRefused();
+    void unknownCertificateAuthorityIsRefused();
+    void noWriteRights_data();
+    void noWriteRights();
+    void cacheIsRemovedBeforeTheCheck();
+    void undeletableCacheFileDoesNotStopStartUp();
+    void applicationPathWithBlanks();
+    void shortWriteKeepsTheOldClient();
+
+private:
+    void writePage(const QByteArray &body);
+    void writeClient(const QByteArray &content);
+    QByteArray clientContent() const;
+    bool waitForState(ClientUpdate &update, State state);
+    bool waitForRecord();
+    int downloadRequests();
+
+    QTemporaryDir tmp;
+    QString trustedCa, strangerCa, serverRoot;
+    UpdateServer https, stranger, plain, misnamed;
+    QByteArray newClient;      // what the server offers: the recording program
+    QString newDigest;
+    QString appDir, recordPath;
+    const QString page = QStringLiteral("/pages/updateVYXD");
+    const QString clientName = QStringLiteral("VyxDownloader");
+    int dirCount = 0;
+};
+
+void TestClientUpdate::initTestCase()
+{
+    QVERIFY(tmp.isValid());
+    trustedCa = tmp.path() + QStringLiteral("/trusted-ca");
+    strangerCa = tmp.path() + QStringLiteral("/stranger-ca");
+    serverRoot = tmp.path() + QStringLiteral("/server");
+    QVERIFY(makeCertificateAuthority(trustedCa));
+    QVERIFY(makeCertificateAuthority(strangerCa));
+    trustCertificateAuthority(trustedCa + QStringLiteral("/ca.pem"));
+
+    QFile program(QStringLiteral(RECORDING_CLIENT));
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    newClient = program.readAll();
+    newDigest = dataSha1(newClient);
+    QVERIFY(QDir().mkpath(serverRoot + QStringLiteral("/pages")));
+    QVERIFY(QDir().mkpath(serverRoot + QStringLiteral("/files")));
+    for (const auto &[name, content] : {std::pair{"new-client", newClient},
+                                        std::pair{"other-client", newClient + "tampered"}}) {
+        QFile f(serverRoot + QStringLiteral("/files/") + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    QVERIFY(https.start(serverRoot, trustedCa));
+    QVERIFY(stranger.start(serverRoot, strangerCa));
+    QVERIFY(plain.start(serverRoot, QString()));
+    // A certificate of the trusted CA, but for 127.0.0.1, served on 127.0.0.2.
+    QVERIFY(misnamed.start(serverRoot, trustedCa, 0, 0, QStringLiteral("127.0.0.2")));
+}
+
+void TestClientUpdate::init()
+{
+    appDir = tmp.path() + QStringLiteral("/app%1").arg(++dirCount);
+    QVERIFY(QDir().mkpath(appDir));
+    recordPath = tmp.path() + QStringLiteral("/record%1.txt").arg(dirCount);
+    qputenv("LAUNCHER_TEST_RECORD", QFile::encodeName(recordPath));
+    QFile::remove(serverRoot + page);
+    https.clearRequests();
+}
+
+void TestClientUpdate::cleanup()
+{
+    changeAttributes(QStringLiteral("-ia"), appDir);
+}
+
+void TestClientUpdate::writePage(const QByteArray &body)
+{
+    QFile f(serverRoot + page);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(body);
+}
+
+void TestClientUpdate::writeClient(const QByteArray &content)
+{
+    QFile f(appDir + QLatin1Char('/') + clientName);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    f.close();
+    QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+}
+
+QByteArray TestClientUpdate::clientContent() const
+{
+    QFile f(appDir + QLatin1Char('/') + clientName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool TestClientUpdate::waitForState(ClientUpdate &update, State state)
+{
+    return QTest::qWaitFor([&] { return update.state() == state; }, 30000);
+}
+
+bool TestClientUpdate::waitForRecord()
+{
+    return QTest::qWaitFor([&] { return readRecord(recordPath).contains(QLatin1String("time ")); }, 30000);
+}
+
+int TestClientUpdate::downloadRequests()
+{
+    int n = 0;
+    for (const QString &path : https.requests())
+        n += path.contains(QLatin1String("/files/")) ? 1 : 0;
+    return n;
+}
+
+void TestClientUpdate::outcome_data()
+{
+    QTest::addColumn<QString>("installed");   // "none", "current" or "old"
+    QTest::addColumn<QString>("reply");       // {digest}, {DIGEST}, {base} are filled in
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QString>("clientAfter"); // "new", "old" or "none"
+    QTest::addColumn<int>("downloads");
+
+    const QString good = QStringLiteral("{digest}|{base}/files/new-client");
+    QTest::newRow("current client starts without a download") << "current" << good << true << "new" << 0;
+    QTest::newRow("missing client is downloaded and started") << "none" << good << true << "new" << 1;
+    QTest::newRow("old client is replaced and started") << "old" << good << true << "new" << 1;
+    QTest::newRow("empty address with the current client") << "current" << "{digest}|" << true << "new" << 0;
+    QTest::newRow("mismatching download keeps the old client")
+            << "old" << "{digest}|{base}/files/other-client" << false << "old" << 1;
+    QTest::newRow("cut-short download keeps the old client")
+            << "old" << "{digest}|{base}/cut/files/new-client" << false << "old" << 1;
+    QTest::newRow("missing download keeps the old client")
+            << "old" << "{digest}|{base}/files/no-such-client" << false << "old" << 1;
+    QTest::newRow("missing download, no client") << "none" << "{digest}|{base}/files/no-such-client" << false << "none" << 1;
+    // An upper-case digest never equals a computed one: downloaded, then refused.
+    QTest::newRow("upper-case digest") << "old" << "{DIGEST}|{base}/files/new-client" << false << "old" << 1;
+    QTest::newRow("upper-case digest, current client") << "current" << "{DIGEST}|{base}/files/new-client" << false << "new" << 1;
+    QTest::newRow("three fields") << "old" << good + "|x" << false << "old" << 0;
+    QTest::newRow("empty reply") << "old" << "" << false << "old" << 0;
+    QTest::newRow("39-character digest") << "old" << "{digest39}|{base}/files/new-client" << false << "old" << 0;
+    QTest::newRow("no update page") << "old" << "<no page>" << false << "old" << 0;
+    QTest::newRow("address of another scheme") << "old" << "{digest}|file:///etc/hostname" << false << "old" << 0;
+}
+
+void TestClientUpdate::outcome()
+{
+    QFETCH(QString, installed);
+    QFETCH(QString, reply);
+    QFETCH(bool, started);
+    QFETCH(QString, clientAfter);
+    QFETCH(int, downloads);
+
+    const QByteArray oldClient = "#!/bin/sh\necho old client\n";
+    if (installed == QLatin1String("current"))
+        writeClient(newClient);
+    else if (installed == QLatin1String("old"))
+        writeClient(oldClient);
+
+    if (reply != QLatin1String("<no page>")) {
+        reply.replace(QLatin1String("{digest39}"), newDigest.left(39));
+        reply.replace(QLatin1String("{digest}"), newDigest);
+        reply.replace(QLatin1String("{DIGEST}"), newDigest.toUpper());
+        reply.replace(QLatin1String("{base}"), https.baseUrl());
+        writePage(reply.toUtf8());
+    }
+
+    ClientUpdate update(appDir, https.baseUrl() + page, clientName);
+    QSignalSpy startedSpy(&update, &ClientUpdate::downloaderStarted);
+    update.start();
+    QCOMPARE(update.state(), State::Checking);
+    QVERIFY(QTest::qWaitFor([&] {
+        return update.state() == State::Starting || update.state() == State::Failed;
+    }, 30000));
+
+    QCOMPARE(update.state(), started ? State::Starting : State::Failed);
+    QCOMPARE(startedSpy.size(), started ? 1 : 0);
+    if (started) {
+        QVERIFY(waitForRecord());
+        const QString record = readRecord(recordPath);
+        QVERIFY2(record.startsWith(QLatin1String("ran ") + appDir + QLatin1Char('/') + clientName + QLatin1Char('\n')),
+                 qPrintable(record));
+        QVERIFY(record.contains(QLatin1String("\nargs 0\n")));
+        QVERIFY(record.contains(QLatin1String("\ncwd ") + QDir::currentPath() + QLatin1Char('\n')));
+    } else {
+        QTest::qWait(200);
+        QVERIFY(readRecord(recordPath).isEmpty());
+    }
+
+    if (clientAfter == QLatin1String("new"))
+        QVERIFY(clientContent() == newClient);
+    else if (clientAfter == QLatin1String("old"))
+        QVERIFY(clientContent() == oldClient);
+    else
+        QVERIFY(!QFileInfo::exists(appDir + QLatin1Char('/') + clientName));
+    QCOMPARE(https.requestCount(page), 1);
+    QCOMPARE(downloadRequests(), downloads);
+    // Nothing but the client is left behind: no write test, no temporary file.
+    QStringList expected;
+    if (clientAfter != QLatin1String("none"))
+        expected << clientName;
+    QCOMPARE(QDir(appDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), expected);
+}
+
+void TestClientUpdate::retryAfterFailureSendsAFreshRequest()
+{
+    writeClient(newClient);
+    writePage(QByteArray());
+    ClientUpdate update(appDir, https.baseUrl() + page, clientName);
+    update.start();
+    QVERIFY(waitForState(update, State::Failed));
+    QCOMPARE(https.requestCount(page), 1);
+
+    writePage(newDigest.toLatin1() + '|');
+    QSignalSpy states(&update, &ClientUpdate::stateChanged);
+    update.startUpdateCheck();
+    QCOMPARE(update.state(), State::Checking);
+    QVERIFY(waitForState(update, State::Starting));
+    QCOMPARE(https.requestCount(page), 2);
+    QCOMPARE(states.first().first().value<State>(), State::Checking);
+    QVERIFY(waitForRecord());
+}
+
+void TestClientUpdate::plainHttpPageIsRefused()
+{
+    writeClient(newClient);
+    writePage(newDigest.toLatin1() + '|');
+    ClientUpdate update(appDir, plain.baseUrl() + page, clientName);
+    update.start();
+    QVERIFY(waitForState(update, State::Failed));
+    QVERIFY(plain.requests().isEmpty());
+    QVERIFY(readRecord(recordPath).isEmpty());
+}
+
+void TestClientUpdate::wronglyCertifiedPageIsRefused()
+{
+    writeClient(newClient);
+    writePage(newDigest.toLatin1() + '|');
+    ClientUpdate update(appDir, misnamed.baseUrl() + page, clientName);
+    update.start();
+    QVERIFY(waitForState(update, State::Failed));
+    QVERIFY(misnamed.requests().isEmpty());
+    QVERIFY(readRecord(recordPath).isEmpty());
+}
+
+void TestClientUpdate::unknownCertificateAuthorityIsRefused()
+{
+    writeClient(newClient);
+    writePage(newDigest.toLatin1() + '|');
+    ClientUpdate update(appDir, stranger.baseUrl() + page, clientName);
+    update.start();
+    QVERIFY(waitForState(update, State::Failed));
+    QVERIFY(stranger.requests().isEmpty());
+    QVERIFY(readRecord(recordPath).isEmpty());
+}
+
+void TestClientUpdate::noWriteRights_data()
+{
+    QTest::addColumn<QString>("attribute");
+    QTest::newRow("directory not writable") << QStringLiteral("+i");
+    QTest::newRow("writeTest.txt cannot be deleted") << QStringLiteral("+a");
+}
+
+void TestClientUpdate::noWriteRights()
+{
+    QFETCH(QString, attribute);
+    writeClient("old");
+    writePage(newDigest.toLatin1() + QByteArray("|") + https.baseUrl().toLatin1() + "/files/new-client");
+    if (!changeAttributes(attribute, appDir))
+        QSKIP("chattr is not supported here");
+
+    ClientUpdate update(appDir, https.baseUrl() + page, clientName);
+    QSignalSpy states(&update, &ClientUpdate::stateChanged);
+    QTest::ignoreMessage(QtDebugMsg, "RESTART NEEDED");
+    update.start();
+    QCOMPARE(update.state(), State::NoWriteRights);
+    QTest::qWait(300);
+    QCOMPARE(states.size(), 1);
+    QVERIFY(https.requests().isEmpty());
+    QCOMPARE(clientContent(), QByteArray("old"));
+}
+
+void TestClientUpdate::cacheIsRemovedBeforeTheCheck()
+{
+    const QString cache = appDir + QStringLiteral("/_tmp");
+    QVERIFY(QDir().mkpath(cache + QStringLiteral("/nested/.hidden-dir")));
+    QFile f(cache + QStringLiteral("/nested/.hidden-dir/.hidden-file"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    writeClient(newClient);
+    writePage(newDigest.toLatin1() + '|');
+
+    ClientUpdate update(appDir, https.baseUrl() + page, clientName);
+    QTest::ignoreMessage(QtDebugMsg, "cache dir removed");
+    update.start();
+    QVERIFY(!QFileInfo::exists(cache));
+    QVERIFY(waitForState(update, State::Starting));
+}
+
+void TestClientUpdate::undeletableCacheFileDoesNotStopStartUp()
+{
+    const QString locked = appDir + QStringLiteral("/_tmp/nested/locked");
+    QVERIFY(QDir().mkpath(appDir + QStringLiteral("/_tmp/nested")));
+    QFile f(locked);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    auto unlock = qScopeGuard([&] { changeAttributes(QStringLiteral("-i"), locked); });
+    if (!changeAttributes(QStringLiteral("+i"), locked))
+        QSKIP("chattr is not supported here");
+    writeClient("old");
+    writePage(newDigest.toLatin1() + QByteArray("|") + https.baseUrl().toLatin1() + "/files/new-client");
+
+    ClientUpdate update(appDir, https.baseUrl() + page, clientName);
+    QTest::ignoreMessage(QtDebugMsg, "cache dir remove ERROR");
+    update.start();
+    QCOMPARE(update.state(), State::Checking);
+    QVERIFY(waitForState(update, State::Starting));
+    QVERIFY(clientContent() == newClient);
+    QVERIFY(QFileInfo::exists(locked));
+}
+
+void TestClientUpdate::applicationPathWithBlanks()
+{
+    appDir += QStringLiteral("/Program Files/Vyx  Downloader ");
+    QVERIFY(QDir().mkpath(appDir));
+    writePage(newDigest.toLatin1() + QByteArray("|") + https.baseUrl().toLatin1() + "/files/new-client");
+
+    ClientUpdate update(appDir, https.baseUrl() + page, clientName);
+    update.start();
+    QVERIFY(waitForState(update, State::Starting));
+    QVERIFY(waitForRecord());
+    QVERIFY(readRecord(recordPath).startsWith(QLatin1String("ran ") + appDir + QLatin1Char('/') + clientName + QLatin1Char('\n')));
+}
+
+void TestClientUpdate::shortWriteKeepsTheOldClient()
+{
+    writeClient("old");
+    writePage(newDigest.toLatin1() + QByteArray("|") + https.baseUrl().toLatin1() + "/files/new-client");
+    QVERIFY(newClient.size() > 4096);
+
+    ClientUpdate update(appDir, https.baseUrl() + page, clientName);
+    {
+        FileSizeLimit limit(4096);
+        update.start();
+        QVERIFY(QTest::qWaitFor([&] {
+            return update.state() == State::Starting || update.state() == State::Failed;
+        }, 30000));
+    }
+    QCOMPARE(update.state(), State::Failed);
+    QCOMPARE(clientContent(), QByteArray("old"));
+    QCOMPARE(QDir(appDir).entryList(QDir::Files | QDir::Hidden), QStringList{clientName});
+    QVERIFY(readRecord(recordPath).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestClientUpdate)
+#include "tst_clientupdate.moc"
