@@ -1,0 +1,442 @@
+#include "torrentsession.h"
+
+#include "resumefile.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <libtorrent/add_torrent_params.hpp>
+#include <libtorrent/alert_types.hpp>
+#include <libtorrent/fingerprint.hpp>
+#include <libtorrent/peer_class_type_filter.hpp>
+#include <libtorrent/read_resume_data.hpp>
+#include <libtorrent/session.hpp>
+#include <libtorrent/session_params.hpp>
+#include <libtorrent/session_stats.hpp>
+#include <libtorrent/settings_pack.hpp>
+#include <libtorrent/torrent_handle.hpp>
+#include <libtorrent/torrent_info.hpp>
+#include <libtorrent/torrent_status.hpp>
+#include <libtorrent/write_resume_data.hpp>
+
+namespace {
+
+QByteArray hashKey(const lt::info_hash_t &hashes)
+{
+    const lt::sha1_hash best = hashes.get_best();
+    return QByteArray(best.data(), int(best.size()));
+}
+
+QString fromStd(const std::string &s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+std::string localPath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The Part of the settings that the Parts leave to the library, chosen for speed. Games come
+// from peers that mostly speak TCP only: a uTP attempt against such a peer times out before
+// the library falls back to TCP (about 4 s lost per peer), so outgoing connections use TCP.
+// Incoming uTP stays on. The rest lets one fast peer fill a fast link from the first second.
+void applySpeedSettings(lt::settings_pack &pack)
+{
+    pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
+    pack.set_int(lt::settings_pack::connection_speed, 200);
+    pack.set_int(lt::settings_pack::max_out_request_queue, 1500);
+    pack.set_int(lt::settings_pack::max_allowed_in_request_queue, 2000);
+    pack.set_int(lt::settings_pack::request_queue_time, 3);
+    pack.set_int(lt::settings_pack::max_queued_disk_bytes, 32 * 1024 * 1024);
+    pack.set_int(lt::settings_pack::send_buffer_watermark, 4 * 1024);
+    pack.set_int(lt::settings_pack::aio_threads, 4);
+}
+
+bool utpRateLimited(lt::session &session)
+{
+    lt::peer_class_type_filter filter = session.get_peer_class_type_filter();
+    const std::uint32_t global = 1u << static_cast<std::uint32_t>(lt::session::global_peer_class_id);
+    return (filter.apply(lt::peer_class_type_filter::utp_socket, global) & global) != 0;
+}
+
+void logRateLimitSettings(lt::session &session)
+{
+    const bool overhead = session.get_settings().get_bool(lt::settings_pack::rate_limit_ip_overhead);
+    qDebug().noquote() << QStringLiteral("ss.rate_limit_ip_overhead is ") + (overhead ? "ON" : "OFF");
+    qDebug().noquote() << QStringLiteral("ss.rate_limit_utp is ") + (utpRateLimited(session) ? "ON" : "OFF");
+}
+
+} // namespace
+
+struct TorrentSession::Private {
+    std::unique_ptr<lt::session> session;
+    QHash<QByteArray, lt::torrent_handle> handles;
+    SessionCounters previous;
+    SessionCounters latest;
+    struct MetricIndex {
+        int sent, recv, sentPayload, recvPayload, sentOverhead, recvOverhead;
+        int sentTracker, recvTracker, dhtOut, dhtIn, peers, uploads;
+    } metric {};
+
+    lt::torrent_handle handle(const QByteArray &infoHash) const
+    {
+        const lt::torrent_handle h = handles.value(infoHash);
+        return h.is_valid() ? h : lt::torrent_handle();
+    }
+
+    void setInt(lt::settings_pack::int_types name, int value)
+    {
+        lt::settings_pack pack;
+        pack.set_int(name, value);
+        session->apply_settings(std::move(pack));
+    }
+
+    TorrentStatus convert(const lt::torrent_status &st) const
+    {
+        TorrentStatus s;
+        s.infoHash = hashKey(st.info_hashes);
+        s.name = fromStd(st.name);
+        s.state = TorrentState(int(st.state));
+        s.paused = bool(st.flags & lt::torrent_flags::paused);
+        s.autoManaged = bool(st.flags & lt::torrent_flags::auto_managed);
+        s.progressPpm = st.progress_ppm;
+        s.downloadRate = st.download_rate;
+        s.totalWanted = st.total_wanted;
+        s.totalWantedDone = st.total_wanted_done;
+        s.totalPayloadDownload = st.total_payload_download;
+        s.numSeeds = st.num_seeds;
+        s.numPeers = st.num_peers;
+        s.savePath = QFile::decodeName(QByteArray::fromStdString(st.save_path));
+        if (st.errc) {
+            s.error = QString::fromLocal8Bit(st.errc.message());
+            if (st.error_file >= lt::file_index_t{} && st.has_metadata) {
+                if (const auto ti = st.torrent_file.lock())
+                    s.error += QStringLiteral(": ") + fromStd(ti->files().file_path(st.error_file));
+            }
+        }
+        return s;
+    }
+
+    void takeCounters(const lt::session_stats_alert &alert)
+    {
+        const auto values = alert.counters();
+        auto at = [&values](int i) -> qint64 { return i >= 0 ? values[i] : 0; };
+        SessionCounters c;
+        c.atMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     alert.timestamp().time_since_epoch()).count();
+        c.sentBytes = at(metric.sent);
+        c.recvBytes = at(metric.recv);
+        c.sentPayloadBytes = at(metric.sentPayload);
+        c.recvPayloadBytes = at(metric.recvPayload);
+        c.sentIpOverheadBytes = at(metric.sentOverhead);
+        c.recvIpOverheadBytes = at(metric.recvOverhead);
+        c.sentTrackerBytes = at(metric.sentTracker);
+        c.recvTrackerBytes = at(metric.recvTracker);
+        c.dhtBytesOut = at(metric.dhtOut);
+        c.dhtBytesIn = at(metric.dhtIn);
+        c.peersConnected = int(at(metric.peers));
+        c.uploadsUnchoked = int(at(metric.uploads));
+        previous = latest;
+        latest = c;
+    }
+};
+
+TorrentSession::TorrentSession(const TorrentSessionOptions &options, QObject *parent)
+    : QObject(parent), d(std::make_unique<Private>())
+{
+    lt::settings_pack pack;
+    pack.set_str(lt::settings_pack::peer_fingerprint, lt::generate_fingerprint("LU", 0, 1, 3, 1));
+    pack.set_int(lt::settings_pack::alert_mask, lt::alert_category::error);
+    pack.set_int(lt::settings_pack::out_enc_policy, lt::settings_pack::pe_forced);
+    pack.set_int(lt::settings_pack::in_enc_policy, lt::settings_pack::pe_forced);
+    pack.set_int(lt::settings_pack::allowed_enc_level, lt::settings_pack::pe_both);
+    pack.set_bool(lt::settings_pack::prefer_rc4, false);
+    pack.set_str(lt::settings_pack::listen_interfaces, options.listenInterfaces.toStdString());
+    pack.set_int(lt::settings_pack::max_retry_port_bind, 8);
+    pack.set_int(lt::settings_pack::upload_rate_limit, 20480);
+    if (!options.networkServices) {
+        pack.set_bool(lt::settings_pack::enable_dht, false);
+        pack.set_bool(lt::settings_pack::enable_lsd, false);
+        pack.set_bool(lt::settings_pack::enable_upnp, false);
+        pack.set_bool(lt::settings_pack::enable_natpmp, false);
+    }
+    applySpeedSettings(pack);
+    d->session = std::make_unique<lt::session>(lt::session_params(std::move(pack)));
+
+    qDebug().noquote() << QStringLiteral("Default: ");
+    logRateLimitSettings(*d->session);
+    lt::settings_pack change;
+    change.set_bool(lt::settings_pack::rate_limit_ip_overhead, false);
+    d->session->apply_settings(std::move(change));
+    // uTP connections stay out of the session's rate limits: they do not belong to the
+    // global peer class, whose limits those are.
+    lt::peer_class_type_filter filter = d->session->get_peer_class_type_filter();
+    filter.remove(lt::peer_class_type_filter::utp_socket, lt::session::global_peer_class_id);
+    filter.remove(lt::peer_class_type_filter::ssl_utp_socket, lt::session::global_peer_class_id);
+    d->session->set_peer_class_type_filter(filter);
+    qDebug().noquote() << QStringLiteral("After change: ");
+    logRateLimitSettings(*d->session);
+
+    d->metric = {
+        lt::find_metric_idx("net.sent_bytes"), lt::find_metric_idx("net.recv_bytes"),
+        lt::find_metric_idx("net.sent_payload_bytes"), lt::find_metric_idx("net.recv_payload_bytes"),
+        lt::find_metric_idx("net.sent_ip_overhead_bytes"), lt::find_metric_idx("net.recv_ip_overhead_bytes"),
+        lt::find_metric_idx("net.sent_tracker_bytes"), lt::find_metric_idx("net.recv_tracker_bytes"),
+        lt::find_metric_idx("dht.dht_bytes_out"), lt::find_metric_idx("dht.dht_bytes_in"),
+        lt::find_metric_idx("peer.num_peers_connected"), lt::find_metric_idx("peer.num_peers_up_unchoked_all"),
+    };
+    d->session->post_session_stats();
+
+    setDownloadLimitKBps(options.downloadLimitKBps);
+}
+
+TorrentSession::~TorrentSession() = default;
+
+void TorrentSession::setDownloadLimitKBps(int kBps)
+{
+    const int bytes = kBps * 1024;
+    d->setInt(lt::settings_pack::download_rate_limit, bytes);
+    qDebug().noquote() << "Change download:" << bytes;
+}
+
+void TorrentSession::setUploadLimitKBps(int kBps)
+{
+    const int bytes = kBps * 1024;
+    d->setInt(lt::settings_pack::upload_rate_limit, bytes);
+    qDebug().noquote() << "Change upload:" << bytes;
+}
+
+void TorrentSession::setMaxUploads(int count)
+{
+    d->setInt(lt::settings_pack::unchoke_slots_limit, count);
+}
+
+void TorrentSession::setMaxConnections(int count)
+{
+    d->setInt(lt::settings_pack::connections_limit, count);
+}
+
+void TorrentSession::setMaxHalfOpen(int count)
+{
+    qDebug().noquote() << "Max half-open connections:" << count
+                       << "(ignored: the torrent library has no such limit)";
+}
+
+int TorrentSession::downloadLimit() const
+{
+    return d->session->get_settings().get_int(lt::settings_pack::download_rate_limit);
+}
+
+int TorrentSession::uploadLimit() const
+{
+    return d->session->get_settings().get_int(lt::settings_pack::upload_rate_limit);
+}
+
+int TorrentSession::maxUploads() const
+{
+    return d->session->get_settings().get_int(lt::settings_pack::unchoke_slots_limit);
+}
+
+int TorrentSession::maxConnections() const
+{
+    return d->session->get_settings().get_int(lt::settings_pack::connections_limit);
+}
+
+AddedTorrent TorrentSession::addTorrent(const QByteArray &torrentData, const QString &savePath,
+                                        const QString &resumeFilePath)
+{
+    lt::error_code ec;
+    auto info = std::make_shared<lt::torrent_info>(
+        lt::span<const char>(torrentData.constData(), torrentData.size()), ec, lt::from_span);
+    if (ec)
+        throw TorrentError("invalid torrent: " + ec.message());
+
+    lt::add_torrent_params params;
+    bool resumeDataUsed = false;
+    QFile resumeFile(resumeFilePath);
+    if (!resumeFile.exists()) {
+        params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
+    } else if (resumeFile.open(QIODevice::ReadOnly)) {
+        const QByteArray resumeData = resumeFile.readAll();
+        if (!resumeData.isEmpty()) {
+            lt::error_code rec;
+            lt::add_torrent_params resumed = lt::read_resume_data(
+                lt::span<const char>(resumeData.constData(), resumeData.size()), rec);
+            // Resume data of another torrent would make the library refuse the add.
+            if (!rec && resumed.info_hashes.get_best() == info->info_hashes().get_best()) {
+                params = std::move(resumed);
+                resumeDataUsed = true;
+            } else {
+                qDebug().noquote() << "Resume data not used:" << resumeFilePath
+                                   << (rec ? QString::fromLocal8Bit(rec.message())
+                                           : QStringLiteral("another torrent's"));
+            }
+        }
+    }
+    params.ti = info;
+    params.save_path = localPath(savePath);
+    if (!resumeDataUsed) {
+        // Nothing from a file that was not used.
+        params.have_pieces.clear();
+        params.verified_pieces.clear();
+    }
+
+    lt::torrent_handle h = d->session->add_torrent(std::move(params), ec);
+    if (ec)
+        throw TorrentError("torrent not added: " + ec.message());
+    const QByteArray key = hashKey(info->info_hashes());
+    d->handles.insert(key, h);
+    return AddedTorrent{key, fromStd(info->name()), resumeDataUsed};
+}
+
+AddedTorrent TorrentSession::addTorrentFile(const QString &torrentFilePath, const QString &savePath)
+{
+    lt::error_code ec;
+    auto info = std::make_shared<lt::torrent_info>(localPath(torrentFilePath), ec);
+    if (ec)
+        throw TorrentError("invalid torrent: " + ec.message());
+    lt::add_torrent_params params;
+    params.ti = info;
+    params.save_path = localPath(savePath);
+    lt::torrent_handle h = d->session->add_torrent(std::move(params), ec);
+    if (ec)
+        throw TorrentError("torrent not added: " + ec.message());
+    const QByteArray key = hashKey(info->info_hashes());
+    d->handles.insert(key, h);
+    return AddedTorrent{key, fromStd(info->name()), false};
+}
+
+bool TorrentSession::contains(const QByteArray &infoHash) const
+{
+    return d->handle(infoHash).is_valid();
+}
+
+QList<QByteArray> TorrentSession::torrents() const
+{
+    return d->handles.keys();
+}
+
+std::optional<TorrentStatus> TorrentSession::status(const QByteArray &infoHash) const
+{
+    const lt::torrent_handle h = d->handle(infoHash);
+    if (!h.is_valid())
+        return std::nullopt;
+    try {
+        return d->convert(h.status(lt::torrent_handle::query_name | lt::torrent_handle::query_save_path
+                                   | lt::torrent_handle::query_torrent_file));
+    } catch (const std::exception &) {
+        return std::nullopt;  // removed by the library meanwhile
+    }
+}
+
+QHash<QByteArray, TorrentStatus> TorrentSession::statuses() const
+{
+    QHash<QByteArray, TorrentStatus> result;
+    if (d->handles.isEmpty())
+        return result;
+    const std::vector<lt::torrent_status> all = d->session->get_torrent_status(
+        [](const lt::torrent_status &) { return true; },
+        lt::torrent_handle::query_name | lt::torrent_handle::query_save_path
+            | lt::torrent_handle::query_torrent_file);
+    result.reserve(qsizetype(all.size()));
+    for (const lt::torrent_status &st : all) {
+        TorrentStatus s = d->convert(st);
+        if (d->handles.contains(s.infoHash))
+            result.insert(s.infoHash, std::move(s));
+    }
+    return result;
+}
+
+bool TorrentSession::pause(const QByteArray &infoHash)
+{
+    lt::torrent_handle h = d->handle(infoHash);
+    if (!h.is_valid())
+        return false;
+    h.unset_flags(lt::torrent_flags::auto_managed);
+    h.pause();
+    return true;
+}
+
+bool TorrentSession::resume(const QByteArray &infoHash)
+{
+    lt::torrent_handle h = d->handle(infoHash);
+    if (!h.is_valid())
+        return false;
+    h.clear_error();
+    h.resume();
+    h.force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
+    return true;
+}
+
+bool TorrentSession::remove(const QByteArray &infoHash, Files files)
+{
+    lt::torrent_handle h = d->handle(infoHash);
+    d->handles.remove(infoHash);
+    if (!h.is_valid())
+        return false;
+    d->session->remove_torrent(h, files == Files::Delete ? lt::session::delete_files
+                                                         : lt::remove_flags_t{});
+    return true;
+}
+
+SessionFigures TorrentSession::sessionFigures()
+{
+    std::vector<lt::alert *> alerts;
+    d->session->pop_alerts(&alerts);
+    for (lt::alert *a : alerts) {
+        if (auto *stats = lt::alert_cast<lt::session_stats_alert>(a))
+            d->takeCounters(*stats);
+    }
+    d->session->post_session_stats();
+    return SessionFigures::between(d->previous, d->latest);
+}
+
+int TorrentSession::saveResumeData(const QString &accountDir, std::chrono::milliseconds waitPerAlert)
+{
+    d->session->pause();
+    int outstanding = 0;
+    for (const lt::torrent_handle &h : d->session->get_torrents()) {
+        if (!h.is_valid() || !h.torrent_file())
+            continue;
+        h.save_resume_data(lt::torrent_handle::save_info_dict);
+        ++outstanding;
+    }
+    int written = 0;
+    while (outstanding > 0) {
+        if (!d->session->wait_for_alert(waitPerAlert))
+            break;
+        std::vector<lt::alert *> alerts;
+        d->session->pop_alerts(&alerts);
+        for (lt::alert *a : alerts) {
+            if (lt::alert_cast<lt::save_resume_data_failed_alert>(a)) {
+                --outstanding;
+            } else if (auto *rd = lt::alert_cast<lt::save_resume_data_alert>(a)) {
+                --outstanding;
+                const std::string name = rd->params.ti ? rd->params.ti->name() : rd->params.name;
+                const QString path = ResumeFile::path(accountDir, fromStd(name));
+                const std::vector<char> buf = lt::write_resume_data_buf(rd->params);
+                if (ResumeFile::write(path, QByteArray(buf.data(), qsizetype(buf.size()))))
+                    ++written;
+            } else if (auto *stats = lt::alert_cast<lt::session_stats_alert>(a)) {
+                d->takeCounters(*stats);
+            }
+        }
+    }
+    return written;
+}
+
+void TorrentSession::pauseSession()
+{
+    d->session->pause();
+}
+
+void TorrentSession::resumeSession()
+{
+    d->session->resume();
+}
+
+bool TorrentSession::isSessionPaused() const
+{
+    return d->session->is_paused();
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "sessionfigures.h"
+#include "torrentstatus.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// Raised when the library refuses a torrent: data that is not a torrent, or an add that
+// fails. It derives from std::exception on purpose: the caller lets it reach the
+// application's exception guard, which shows it in the error box.
+class TorrentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TorrentSessionOptions {
+    int downloadLimitKBps = 4096;                              // applied at construction
+    QString listenInterfaces = QStringLiteral("0.0.0.0:6881"); // and the next 8 ports
+    // DHT, local discovery, UPnP and NAT-PMP, as the library enables them by default.
+    bool networkServices = true;
+};
+
+// The client's one BitTorrent session. Everything is called on the GUI thread; the library
+// does its network and disk work on threads of its own. Torrents are known by their
+// 20-byte info-hash.
+class TorrentSession : public QObject {
+    Q_OBJECT
+public:
+    explicit TorrentSession(const TorrentSessionOptions &options = {}, QObject *parent = nullptr);
+    ~TorrentSession() override;
+
+    // Limits. Rates in kB/s (x 1024 bytes/s), counts as they are; 0 means no limit.
+    void setDownloadLimitKBps(int kBps);
+    void setUploadLimitKBps(int kBps);
+    void setMaxUploads(int count);
+    void setMaxConnections(int count);
+    void setMaxHalfOpen(int count);  // the library has no such limit: only logged
+    int downloadLimit() const;       // bytes/s
+    int uploadLimit() const;         // bytes/s
+    int maxUploads() const;
+    int maxConnections() const;
+
+    // Adds a torrent from the bytes of its torrent file. The resume file is used when it
+    // holds resume data of this torrent; otherwise the torrent is added without it and its
+    // files are checked. When the file does not exist the torrent starts at once (not paused,
+    // not auto-managed); when it exists but is empty or unusable the torrent is left to the
+    // library's queue. Throws TorrentError for data that is not a torrent or a refused add.
+    AddedTorrent addTorrent(const QByteArray &torrentData, const QString &savePath,
+                            const QString &resumeFilePath);
+    // Adds a torrent file from disk with the library's defaults. Throws TorrentError.
+    AddedTorrent addTorrentFile(const QString &torrentFilePath, const QString &savePath);
+
+    bool contains(const QByteArray &infoHash) const;
+    QList<QByteArray> torrents() const;
+    std::optional<TorrentStatus> status(const QByteArray &infoHash) const;
+    // The status of every torrent of the session in one call, by info-hash.
+    QHash<QByteArray, TorrentStatus> statuses() const;
+
+    // Pause that stays paused: the torrent leaves the library's queue management first.
+    bool pause(const QByteArray &infoHash);
+    // Resume (clearing an error first) and announce to the trackers at once.
+    bool resume(const QByteArray &infoHash);
+    enum class Files { Keep, Delete };
+    bool remove(const QByteArray &infoHash, Files files);
+
+    // The figures of the settings panel: rates between the last two samples of the session's
+    // counters. Each call asks the library for a new sample, which the next call uses.
+    SessionFigures sessionFigures();
+
+    // At close: pauses the session, asks every torrent with metadata for its resume data
+    // and writes each to ResumeFile::path(accountDir, name) as it arrives. Waits at most
+    // waitPerAlert for each alert; the torrents still missing then get no file. Returns the
+    // number of files written. The session stays paused.
+    int saveResumeData(const QString &accountDir,
+                       std::chrono::milliseconds waitPerAlert = std::chrono::seconds(10));
+    void pauseSession();
+    void resumeSession();
+    bool isSessionPaused() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

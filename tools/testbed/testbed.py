@@ -1,0 +1,218 @@
+#!/usr/bin/python3
+"""Local BitTorrent test bed: torrents, an opentracker and seeders, all on loopback.
+
+Run with Debian's own interpreter (/usr/bin/python3): it carries the libtorrent module.
+
+  testbed.py make-torrent --data PATH --tracker URL --out FILE [--name NAME] [--piece-size N]
+      Writes a torrent of PATH (a file or a folder); prints its info-hash (hex).
+  testbed.py tracker --dir DIR --port PORT [--bind ADDR] HASH...
+      Runs opentracker in the foreground, accepting only the given info-hashes.
+      More hashes: append lines to DIR/whitelist.txt and send SIGHUP.
+  testbed.py seed --kind lt|aria2|transmission --addr ADDR --port PORT
+                  --torrent FILE --data DIR [--encryption forced|plain] [--tcp-only]
+                  [--upload-limit BYTES] [--work DIR]
+      Seeds the torrent from DIR (the folder that holds the torrent's file or top
+      folder) on its own loopback address, in the foreground, until SIGTERM.
+      lt: libtorrent; aria2: aria2c; transmission: transmission-daemon (-er when forced).
+  testbed.py wait-seeders --tracker URL --hash HEX [--count N] [--timeout S]
+      Waits until the tracker's scrape counts N seeders of the torrent (exit 1 on timeout).
+Every seeder binds its listening and outgoing sockets to ADDR, so that each has its own
+address: libtorrent keeps one peer per address and bans an address it meets itself at.
+"""
+import argparse
+import os
+import signal
+import sys
+import time
+
+
+def cmd_make_torrent(a):
+    import libtorrent as lt
+    fs = lt.file_storage()
+    lt.add_files(fs, a.data)
+    if a.name:
+        fs.set_name(a.name)
+    # v1 only: transmission 3 and aria2 do not take hybrid v1/v2 torrents.
+    t = lt.create_torrent(fs, a.piece_size, flags=lt.create_torrent.v1_only)
+    if a.tracker:
+        t.add_tracker(a.tracker)
+    t.set_creator("testbed")
+    lt.set_piece_hashes(t, os.path.dirname(os.path.abspath(a.data)))
+    data = lt.bencode(t.generate())
+    with open(a.out, "wb") as f:
+        f.write(data)
+    ti = lt.torrent_info(a.out)
+    print(str(ti.info_hash()))
+
+
+def cmd_tracker(a):
+    os.makedirs(a.dir, exist_ok=True)
+    with open(os.path.join(a.dir, "whitelist.txt"), "a") as f:
+        for h in a.hashes:
+            f.write(h.lower() + "\n")
+    # Debian's build resolves the whitelist path inside tracker.rootdir.
+    conf = os.path.join(a.dir, "opentracker.conf")
+    with open(conf, "w") as f:
+        f.write("listen.tcp %s:%d\n" % (a.bind, a.port))
+        f.write("listen.udp %s:%d\n" % (a.bind, a.port))
+        f.write("tracker.rootdir %s\n" % os.path.abspath(a.dir))
+        f.write("access.whitelist /whitelist.txt\n")
+    # It refuses to keep root: as root it chroots into rootdir and becomes nobody.
+    user = "nobody" if os.getuid() == 0 else os.environ.get("USER", "nobody")
+    os.execvp("opentracker", ["opentracker", "-f", conf, "-u", user])
+
+
+def seed_lt(a):
+    import libtorrent as lt
+    forced = a.encryption == "forced"
+    pol = lt.enc_policy.forced if forced else lt.enc_policy.disabled
+    s = {
+        "listen_interfaces": "%s:%d" % (a.addr, a.port),
+        "outgoing_interfaces": a.addr,
+        "enable_dht": False, "enable_lsd": False, "enable_upnp": False, "enable_natpmp": False,
+        "alert_mask": 0,
+        "out_enc_policy": int(pol), "in_enc_policy": int(pol),
+        "allowed_enc_level": int(lt.enc_level.both),
+        "prefer_rc4": False,
+        "allow_multiple_connections_per_ip": True,
+        "upload_rate_limit": a.upload_limit,
+        "seed_choking_algorithm": int(lt.seed_choking_algorithm_t.fastest_upload),
+        "unchoke_slots_limit": -1,
+        "send_buffer_watermark": 4 * 1024 * 1024,
+        "send_buffer_watermark_factor": 150,
+        "max_queued_disk_bytes": 32 * 1024 * 1024,
+    }
+    if a.tcp_only:
+        s.update({"enable_outgoing_utp": False, "enable_incoming_utp": False})
+    ses = lt.session(s)
+    # The local peer class ignores rate limits: put loopback peers under the global one.
+    if a.upload_limit:
+        f = lt.ip_filter()
+        f.add_rule("0.0.0.0", "255.255.255.255", 1)  # 1 << global peer class id
+        ses.set_peer_class_filter(f)
+    ti = lt.torrent_info(a.torrent)
+    atp = lt.add_torrent_params()
+    atp.ti = ti
+    atp.save_path = a.data
+    atp.flags = lt.torrent_flags.seed_mode if a.seed_mode else 0
+    ses.add_torrent(atp)
+    stop = []
+    signal.signal(signal.SIGTERM, lambda *x: stop.append(1))
+    signal.signal(signal.SIGINT, lambda *x: stop.append(1))
+    print("seeding", flush=True)
+    while not stop:
+        time.sleep(0.2)
+    del ses
+
+
+def seed_aria2(a):
+    work = a.work or os.path.join(a.data, ".aria2-" + a.addr)
+    os.makedirs(work, exist_ok=True)
+    args = ["aria2c", "--seed-ratio=0.0", "--check-integrity=true", "--bt-seed-unverified=false",
+            "--enable-dht=false", "--enable-dht6=false", "--bt-enable-lpd=false",
+            "--enable-peer-exchange=false", "--disable-ipv6=true",
+            "--interface=" + a.addr, "--listen-port=%d" % a.port,
+            "--bt-external-ip=" + a.addr,
+            "--dir=" + a.data, "--quiet=true", "--summary-interval=0",
+            "--console-log-level=error", "--auto-save-interval=0",
+            "--save-session-interval=0", "--follow-torrent=false",
+            "--bt-max-peers=0", "--max-overall-upload-limit=%d" % a.upload_limit]
+    if a.encryption == "forced":
+        args += ["--bt-require-crypto=true", "--bt-min-crypto-level=plain"]
+    else:
+        args += ["--bt-require-crypto=false"]
+    args.append(a.torrent)
+    os.execvp(args[0], args)
+
+
+def seed_transmission(a):
+    import json
+    work = a.work or os.path.join(os.path.dirname(os.path.abspath(a.torrent)), ".tr-" + a.addr)
+    os.makedirs(work, exist_ok=True)
+    watch = os.path.join(work, "watch")
+    os.makedirs(watch, exist_ok=True)
+    rpc_port = 20000 + (a.port % 20000)
+    settings = {
+        "bind-address-ipv4": a.addr, "bind-address-ipv6": "::1",
+        "peer-port": a.port, "peer-port-random-on-start": False, "port-forwarding-enabled": False,
+        "dht-enabled": False, "lpd-enabled": False, "pex-enabled": False, "utp-enabled": False,
+        "download-dir": a.data, "incomplete-dir-enabled": False,
+        "rpc-enabled": True, "rpc-bind-address": "127.0.0.1", "rpc-port": rpc_port,
+        "rpc-whitelist-enabled": False, "rpc-authentication-required": False,
+        "encryption": 2 if a.encryption == "forced" else 0,
+        "ratio-limit-enabled": False, "idle-seeding-limit-enabled": False,
+        "speed-limit-up-enabled": bool(a.upload_limit),
+        "speed-limit-up": max(1, a.upload_limit // 1024),
+        "watch-dir": watch, "watch-dir-enabled": True,
+        "message-level": 1, "start-added-torrents": True,
+        "peer-limit-global": 200, "peer-limit-per-torrent": 100,
+    }
+    with open(os.path.join(work, "settings.json"), "w") as f:
+        json.dump(settings, f)
+    import shutil
+    shutil.copy(a.torrent, os.path.join(watch, os.path.basename(a.torrent)))
+    args = ["transmission-daemon", "-f", "-g", work]
+    args += ["-er"] if a.encryption == "forced" else ["-ep"]
+    args += ["-i", a.addr, "-P", str(a.port), "-p", str(rpc_port), "-w", a.data]
+    os.execvp(args[0], args)
+
+
+def cmd_wait_seeders(a):
+    import urllib.parse
+    import urllib.request
+    url = a.tracker.replace("/announce", "/scrape")
+    url += "?info_hash=" + urllib.parse.quote(bytes.fromhex(a.hash))
+    deadline = time.time() + a.timeout
+    while time.time() < deadline:
+        try:
+            body = urllib.request.urlopen(url, timeout=2).read()
+            i = body.find(b"8:completei")
+            if i >= 0 and int(body[i + 11:body.index(b"e", i + 11)]) >= a.count:
+                return
+        except OSError:
+            pass
+        time.sleep(0.1)
+    sys.exit(1)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    sub = p.add_subparsers(dest="cmd", required=True)
+    m = sub.add_parser("make-torrent")
+    m.add_argument("--data", required=True)
+    m.add_argument("--tracker", default="")
+    m.add_argument("--out", required=True)
+    m.add_argument("--name", default="")
+    m.add_argument("--piece-size", type=int, default=0)
+    m.set_defaults(fn=cmd_make_torrent)
+    t = sub.add_parser("tracker")
+    t.add_argument("--dir", required=True)
+    t.add_argument("--port", type=int, required=True)
+    t.add_argument("--bind", default="127.0.0.1")
+    t.add_argument("hashes", nargs="*")
+    t.set_defaults(fn=cmd_tracker)
+    s = sub.add_parser("seed")
+    s.add_argument("--kind", choices=["lt", "aria2", "transmission"], required=True)
+    s.add_argument("--addr", required=True)
+    s.add_argument("--port", type=int, required=True)
+    s.add_argument("--torrent", required=True)
+    s.add_argument("--data", required=True)
+    s.add_argument("--encryption", choices=["forced", "plain"], default="forced")
+    s.add_argument("--tcp-only", action="store_true")
+    s.add_argument("--seed-mode", action="store_true")
+    s.add_argument("--upload-limit", type=int, default=0)
+    s.add_argument("--work", default="")
+    s.set_defaults(fn=lambda a: {"lt": seed_lt, "aria2": seed_aria2,
+                                 "transmission": seed_transmission}[a.kind](a))
+    w = sub.add_parser("wait-seeders")
+    w.add_argument("--tracker", required=True)
+    w.add_argument("--hash", required=True)
+    w.add_argument("--count", type=int, default=1)
+    w.add_argument("--timeout", type=float, default=60)
+    w.set_defaults(fn=cmd_wait_seeders)
+    a = p.parse_args()
+    a.fn(a)
+
+
+if __name__ == "__main__":
+    main()
