@@ -107,6 +107,17 @@ SavedGame readGame(const QSettings &settings)
 
 } // namespace
 
+bool operator==(const SavedGame &a, const SavedGame &b)
+{
+    const GameRecord &x = a.record;
+    const GameRecord &y = b.record;
+    return x.gameTitle == y.gameTitle && x.coverPath == y.coverPath && x.gameSite == y.gameSite
+        && x.torrentUrl == y.torrentUrl && x.user == y.user && x.savePath == y.savePath
+        && x.torrentName == y.torrentName && x.setupPath == y.setupPath
+        && x.gameExe == y.gameExe && x.regPath == y.regPath && x.isDownloaded == y.isDownloaded
+        && x.httpDownloadMode == y.httpDownloadMode && a.httpState == b.httpState;
+}
+
 QString StoredOptions::homeDir()
 {
     return QDir::homePath();

@@ -31,7 +31,7 @@ struct SavedGame {
     GameRecord record;
     std::optional<HttpDownloadState> httpState;   // read back only when record.httpDownloadMode
 
-    friend bool operator==(const SavedGame &, const SavedGame &) = default;
+    friend bool operator==(const SavedGame &, const SavedGame &);
 };
 
 // The per-user settings store (native format, organisation "Corvane", the edition's settings

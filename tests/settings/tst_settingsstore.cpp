@@ -1,0 +1,296 @@
+#include "isolatedhome.h"
+
+#include "mainwindow/settingsstore.h"
+#include "scrambler.h"
+
+#include <QtTest>
+
+using Library = QList<SavedGame>;
+Q_DECLARE_METATYPE(Library)
+
+static IsolatedHome *home = nullptr;
+
+namespace {
+
+GameRecord record(const QString &title, const QString &user, bool http)
+{
+    GameRecord r;
+    r.gameTitle = title;
+    r.coverPath = "http://img.test/" + title + ".jpg";
+    r.gameSite = "http://shop.test/gra/" + title;
+    r.torrentUrl = "http://shop.test/torrents/" + title + ".torrent?a=1&b=2";
+    r.user = user;
+    r.savePath = http ? "/home/gry/" + title : GameRecord::notDownloadedMarker;
+    r.torrentName = title + " (PL)";
+    r.setupPath = title + "/setup.exe";
+    r.gameExe = title + ".exe -window";
+    r.regPath = "HKEY_LOCAL_MACHINE\\SOFTWARE\\" + title;
+    r.isDownloaded = !http;
+    r.httpDownloadMode = http;
+    return r;
+}
+
+HttpDownloadState progress(bool paused)
+{
+    HttpDownloadState s;
+    s.fileCurrent = 3;
+    s.fileTotal = 7;
+    s.bytesReceived = 123456789ULL;
+    s.bytesTotal = 5000000000ULL;            // past 32 bits
+    s.bytesReceivedGlobal = 4294967296ULL;   // 2^32
+    s.bytesTotalGlobal = 9000000000000000000ULL;
+    s.downloadLocation = "/home/gry/Łódź";
+    s.isPaused = paused;
+    return s;
+}
+
+QSettings raw()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Corvane",
+                     SettingsStore::applicationName());
+}
+
+QByteArray fileBytes(const SettingsStore &store)
+{
+    QFile f(store.fileName());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void defaultsWhenAbsent();
+    void optionsRoundTrip();
+    void libraryRoundTrip_data();
+    void libraryRoundTrip();
+    void httpKeysOnlyInHttpMode();
+    void torrentUrlIsScrambled();
+    void plainSourceFileNameIsTakenAsUrl();
+    void missingElementKeysReadAsDefaults();
+    void saveRewritesWholeStore();
+    void legacyPlainPasswordReadOnceThenRemoved();
+    void forgetLoginKeepsLibrary();
+};
+
+void TestSettingsStore::initTestCase()
+{
+    // Refuse to write anywhere but the throw-away home.
+    QVERIFY2(SettingsStore().fileName().startsWith(home->path() + "/"),
+             qPrintable(SettingsStore().fileName()));
+    QCOMPARE(SettingsStore::organisationName, QString("Corvane"));
+    QVERIFY(SettingsStore().fileName().contains("/Corvane/" + SettingsStore::applicationName()));
+}
+
+void TestSettingsStore::init()
+{
+    raw().clear();
+}
+
+void TestSettingsStore::defaultsWhenAbsent()
+{
+    const SettingsStore store;
+    const StoredOptions options = store.readOptions();
+    QCOMPARE(options.login, QString());
+    QCOMPARE(options.winPosX, 10);
+    QCOMPARE(options.winPosY, 10);
+    QCOMPARE(options.downLimit, 4096);
+    QCOMPARE(options.defaultDir, home->path());
+    QCOMPARE(options.autoLog, true);
+    QCOMPARE(options.rememberPass, true);
+    QVERIFY(store.readLibrary().isEmpty());
+    QCOMPARE(store.legacyPassword(), QString());
+}
+
+void TestSettingsStore::optionsRoundTrip()
+{
+    const SettingsStore store;
+    StoredOptions options;
+    options.login = "józef.k@example.com";
+    options.winPosX = -1200;
+    options.winPosY = 3000;
+    options.downLimit = 0;
+    options.defaultDir = "/mnt/gry z odstępem";
+    options.autoLog = false;
+    options.rememberPass = false;
+    store.save(options, {});
+    QCOMPARE(store.readOptions(), options);
+    // The empty library is an array of size 0.
+    QCOMPARE(raw().value("Torrents/size").toInt(), 0);
+    QVERIFY(store.readLibrary().isEmpty());
+}
+
+void TestSettingsStore::libraryRoundTrip_data()
+{
+    QTest::addColumn<Library>("library");
+    QTest::newRow("empty") << Library{};
+    QTest::newRow("two accounts, both modes")
+        << Library{{record("Alfa", "jan@example.com", false), std::nullopt},
+                   {record("Beta", "ewa@example.com", true), progress(true)},
+                   {record("Gamma", "jan@example.com", true), progress(true)}};
+    Library many;
+    for (int i = 0; i < 50; ++i)
+        many.append({record("Gra" + QString::number(i), i % 2 ? "a@x.pl" : "b@x.pl", false),
+                     std::nullopt});
+    QTest::newRow("order of fifty entries") << many;
+    GameRecord odd = record("", "", false);
+    odd.torrentUrl.clear();
+    odd.savePath.clear();
+    QTest::newRow("empty texts") << Library{{odd, std::nullopt}};
+}
+
+void TestSettingsStore::libraryRoundTrip()
+{
+    QFETCH(Library, library);
+    const SettingsStore store;
+    store.save(StoredOptions(), library);
+    QCOMPARE(raw().value("Torrents/size").toInt(), library.size());
+    QCOMPARE(store.readLibrary(), library);
+}
+
+void TestSettingsStore::httpKeysOnlyInHttpMode()
+{
+    const SettingsStore store;
+    // A running transfer (not paused), and a torrent entry that carries a state it must not save.
+    store.save(StoredOptions(), {{record("Http", "jan@example.com", true), progress(false)},
+                                 {record("Torrent", "jan@example.com", false), progress(false)}});
+
+    const QStringList common{"gameExe", "gameSite", "gameTitle", "httpDownloadMode", "isDownloaded",
+                             "regPath", "savePath", "setupPath", "sourceFileName", "torrentName",
+                             "user", "coverPath"};
+    const QStringList http{"httpDownloadBytesReceived", "httpDownloadBytesReceivedGlobal",
+                           "httpDownloadBytesTotal", "httpDownloadBytesTotalGlobal",
+                           "httpDownloadDownloadLocation", "httpDownloadFileCurrent",
+                           "httpDownloadFileTotal", "httpDownloadIsPaused"};
+    QSettings settings = raw();
+    settings.beginGroup("Torrents");
+    const QStringList groups = settings.childGroups();
+    QCOMPARE(QSet<QString>(groups.cbegin(), groups.cend()), (QSet<QString>{"1", "2"}));
+    auto keysOf = [&](const QString &group) {
+        settings.beginGroup(group);
+        const QStringList keys = settings.childKeys();
+        settings.endGroup();
+        return QSet<QString>(keys.cbegin(), keys.cend());
+    };
+    QCOMPARE(keysOf("1"), QSet<QString>(common.cbegin(), common.cend())
+                              + QSet<QString>(http.cbegin(), http.cend()));
+    QCOMPARE(keysOf("2"), QSet<QString>(common.cbegin(), common.cend()));
+    QCOMPARE(settings.value("1/httpDownloadIsPaused").toBool(), true);
+    settings.endGroup();
+
+    const Library read = store.readLibrary();
+    QCOMPARE(read.size(), 2);
+    // Back paused, every number restored; the torrent entry starts with no HTTP state.
+    QCOMPARE(read[0].httpState, std::optional(progress(true)));
+    QCOMPARE(read[1].httpState, std::nullopt);
+}
+
+void TestSettingsStore::torrentUrlIsScrambled()
+{
+    const SettingsStore store;
+    const GameRecord r = record("Alfa", "jan@example.com", false);
+    store.save(StoredOptions(), {{r, std::nullopt}});
+    const QString stored = raw().value("Torrents/1/sourceFileName").toString();
+    QCOMPARE(stored, Scrambler::scrambleText(r.torrentUrl));
+    QVERIFY(!fileBytes(store).contains("shop.test/torrents"));
+}
+
+void TestSettingsStore::plainSourceFileNameIsTakenAsUrl()
+{
+    {
+        QSettings settings = raw();
+        settings.beginWriteArray("Torrents", 2);
+        settings.setArrayIndex(0);
+        settings.setValue("sourceFileName", "http://shop.test/t/a.torrent");
+        settings.setArrayIndex(1);
+        settings.setValue("sourceFileName", "abc");   // odd length
+        settings.endArray();
+    }
+    const Library read = SettingsStore().readLibrary();
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read[0].record.torrentUrl, QString("http://shop.test/t/a.torrent"));
+    QCOMPARE(read[1].record.torrentUrl, QString("abc"));
+}
+
+void TestSettingsStore::missingElementKeysReadAsDefaults()
+{
+    {
+        QSettings settings = raw();
+        settings.beginWriteArray("Torrents", 1);
+        settings.setArrayIndex(0);
+        settings.setValue("gameTitle", "Tylko tytuł");
+        settings.setValue("httpDownloadMode", true);
+        settings.endArray();
+    }
+    const Library read = SettingsStore().readLibrary();
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read[0].record.gameTitle, QString("Tylko tytuł"));
+    QCOMPARE(read[0].record.savePath, QString());   // the saved default is "", not the marker
+    QCOMPARE(read[0].record.torrentUrl, QString());
+    QCOMPARE(read[0].record.user, QString());
+    QCOMPARE(read[0].record.isDownloaded, false);
+    QCOMPARE(read[0].record.httpDownloadMode, true);
+    HttpDownloadState none;
+    none.isPaused = false;   // "httpDownloadIsPaused" absent reads false
+    QCOMPARE(read[0].httpState, std::optional(none));
+}
+
+void TestSettingsStore::saveRewritesWholeStore()
+{
+    const SettingsStore store;
+    store.save(StoredOptions(), {{record("A", "a@x.pl", false), std::nullopt},
+                                 {record("B", "a@x.pl", true), progress(true)},
+                                 {record("C", "a@x.pl", false), std::nullopt}});
+    raw().setValue("obsoleteKey", 1);
+    store.save(StoredOptions(), {{record("A", "a@x.pl", false), std::nullopt}});
+    QSettings settings = raw();
+    QVERIFY(!settings.contains("obsoleteKey"));
+    QCOMPARE(settings.value("Torrents/size").toInt(), 1);
+    QVERIFY(!settings.contains("Torrents/2/gameTitle"));
+    QVERIFY(!settings.contains("Torrents/3/gameTitle"));
+}
+
+void TestSettingsStore::legacyPlainPasswordReadOnceThenRemoved()
+{
+    raw().setValue("pass", "stare hasło & 100%");
+    raw().setValue("login", "jan@example.com");
+    const SettingsStore store;
+    QCOMPARE(store.legacyPassword(), QString("stare hasło & 100%"));
+
+    StoredOptions options = store.readOptions();
+    store.save(options, {});
+    QVERIFY(!raw().contains("pass"));
+    QCOMPARE(store.legacyPassword(), QString());
+    QVERIFY(!fileBytes(store).contains("stare"));
+    QCOMPARE(store.readOptions().login, QString("jan@example.com"));
+}
+
+void TestSettingsStore::forgetLoginKeepsLibrary()
+{
+    const SettingsStore store;
+    StoredOptions options;
+    options.login = "jan@example.com";
+    const Library library{{record("A", "jan@example.com", false), std::nullopt}};
+    store.save(options, library);
+    raw().setValue("pass", "plain");
+
+    store.forgetLogin();
+    QCOMPARE(store.readOptions().login, QString());
+    QCOMPARE(store.legacyPassword(), QString());
+    QCOMPARE(store.readLibrary(), library);
+}
+
+int main(int argc, char **argv)
+{
+    IsolatedHome isolated;
+    home = &isolated;
+    QCoreApplication app(argc, argv);
+    TestSettingsStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settingsstore.moc"
