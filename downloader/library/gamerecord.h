@@ -19,4 +19,16 @@ struct GameRecord {
     QString regPath;
     bool isDownloaded = false;
     bool httpDownloadMode = false;
+
+    // Platforms a game is made for (and the client runs on).
+    static constexpr int windowsPlatform = 0;
+    static constexpr int macPlatform = 1;
+
+    // macOS when regPath, without surrounding blanks, begins with "MAC" (in capitals).
+    static int targetPlatformOf(const QString &regPath)
+    {
+        return regPath.trimmed().startsWith(QLatin1String("MAC"), Qt::CaseSensitive)
+                   ? macPlatform
+                   : windowsPlatform;
+    }
 };

@@ -1,0 +1,221 @@
+#include "gamelist.h"
+
+#include "edition.h"
+#include "libraryfilter.h"
+#include "libraryorder.h"
+#include "librarystatus.h"
+#include "listelement.h"
+
+#include <QLayoutItem>
+#include <QNetworkAccessManager>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+// Catalogue texts lose their line breaks, except the title, the account and the
+// torrent's name.
+QString withoutLineBreaks(QString text)
+{
+    text.remove(QLatin1Char('\n'));
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+} // namespace
+
+GameList::GameList(QWidget *contentWidget, QVBoxLayout *listLayout, QWidget *spacerWidget,
+                   QObject *parent)
+    : QObject(parent),
+      m_content(contentWidget),
+      m_layout(listLayout),
+      m_spacer(spacerWidget),
+      m_network(new QNetworkAccessManager(this))
+{
+}
+
+GameList::~GameList() = default;
+
+void GameList::setAccountEmailProvider(std::function<QString()> provider)
+{
+    m_accountEmail = std::move(provider);
+}
+
+QString GameList::accountEmail() const
+{
+    return m_accountEmail ? m_accountEmail() : QString();
+}
+
+void GameList::setPlatform(int platform)
+{
+    m_platform = platform;
+}
+
+ListElement *GameList::addGameEntry(const GameRecord &record,
+                                    const std::optional<HttpDownloadState> &httpState)
+{
+    auto *entry = new ListElement(m_content, m_network);
+
+    entry->setGameTitle(record.gameTitle);
+    entry->setCoverPath(withoutLineBreaks(record.coverPath).remove(QStringLiteral("static.")));
+    entry->setGameSite(withoutLineBreaks(record.gameSite));
+    entry->setTorrentUrl(withoutLineBreaks(record.torrentUrl));
+    entry->setUser(record.user);
+    entry->setSavePath(withoutLineBreaks(record.savePath));
+    entry->setTorrentName(record.torrentName);
+    entry->setDownloaded(record.isDownloaded);
+    entry->setSetupPath(withoutLineBreaks(record.setupPath));
+    entry->setGameExe(withoutLineBreaks(record.gameExe));
+    entry->setRegPath(withoutLineBreaks(record.regPath));
+
+    const int index = m_nextIndex++;
+    m_entries.insert(entry, index);
+    m_byCreation.append(entry);
+    m_identities.push_back({entry->torrentUrl(), identityOf(entry->torrentUrl())});
+    connect(entry, &QObject::destroyed, this, &GameList::forget);
+    if (m_layout)
+        m_layout->insertWidget(qMin(index, m_layout->count()), entry);
+    entry->hide();
+
+    entry->decideTargetPlatform();
+    entry->updatePlatformInfo(false, m_platform);
+
+    entry->setHttpMode(record.httpDownloadMode);
+    entry->setHttpDownloadState(record.httpDownloadMode && httpState ? *httpState
+                                                                     : HttpDownloadState{});
+
+    // An entry of another account keeps the form's initial state and stays hidden.
+    if (entry->user() == accountEmail()) {
+        if (entry->isDownloaded()) {
+            emit installStateRequested(entry);
+            entry->updatePlatformInfo(true, m_platform);
+        } else if (entry->httpDownloadMode()) {
+            emit httpViewRequested(entry);
+        } else if (entry->savePath() == GameRecord::notDownloadedMarker
+                   || entry->torrentName().isEmpty()) {
+            entry->showState(EntryState::NotDownloaded);
+        } else {
+            emit torrentRestoreRequested(entry);
+        }
+        entry->show();
+    }
+
+    emit gameEntryAdded(entry);
+    sortList();
+    return entry;
+}
+
+ListElement *GameList::knownEntry(const QObject *sender) const
+{
+    for (ListElement *entry : m_byCreation) {
+        if (static_cast<const QObject *>(entry) == sender)
+            return entry;
+    }
+    return nullptr;
+}
+
+bool GameList::sameGame(const QString &torrentUrl, const QString &otherUrl,
+                        const QString &shopHost)
+{
+    return QString(torrentUrl).remove(shopHost) == QString(otherUrl).remove(shopHost);
+}
+
+QString GameList::identityOf(const QString &torrentUrl) const
+{
+    return QString(torrentUrl).remove(currentEdition().shopHost);
+}
+
+int GameList::findByIdentity(const QString &torrentUrl) const
+{
+    const QString wanted = identityOf(torrentUrl);
+    for (int i = 0; i < m_byCreation.size(); ++i) {
+        Identity &known = m_identities[i];
+        const QString current = m_byCreation[i]->torrentUrl();
+        if (current != known.torrentUrl)
+            known = {current, identityOf(current)};
+        if (known.identity == wanted)
+            return i;
+    }
+    return -1;
+}
+
+bool GameList::hasGameEntry(const QString &torrentUrl) const
+{
+    return findByIdentity(torrentUrl) >= 0;
+}
+
+ListElement *GameList::gameEntryByTorrent(const QString &torrentUrl) const
+{
+    const int i = findByIdentity(torrentUrl);
+    return i < 0 ? nullptr : m_byCreation[i];
+}
+
+void GameList::sortList()
+{
+    if (!m_layout)
+        return;
+
+    const StatusTable table;
+    std::vector<ListElement *> listed;
+    std::vector<LibraryOrder::Item> items;
+    listed.reserve(m_entries.size());
+    items.reserve(m_entries.size());
+    bool spacerLast = !m_spacer;
+    for (int j = 0; j < m_layout->count(); ++j) {
+        QWidget *widget = m_layout->itemAt(j)->widget();
+        if (widget && widget == m_spacer) {
+            spacerLast = j == m_layout->count() - 1;
+            continue;
+        }
+        auto *entry = qobject_cast<ListElement *>(widget);
+        const auto known = m_entries.constFind(entry);
+        if (!entry || known == m_entries.cend())
+            continue;
+        listed.push_back(entry);
+        items.push_back({entry->gameTitle(), table.weight(entry->sortStatusText(table)), *known});
+    }
+
+    const std::vector<int> order = LibraryOrder::sortedOrder(items);
+    bool unchanged = true;
+    for (std::size_t j = 0; j < order.size() && unchanged; ++j)
+        unchanged = order[j] == int(j);
+    if (unchanged && spacerLast)
+        return;
+
+    if (m_spacer)
+        m_layout->removeWidget(m_spacer);
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        ListElement *wanted = listed[order[j]];
+        QLayoutItem *item = m_layout->itemAt(int(j));
+        if (item && item->widget() == wanted)
+            continue;
+        m_layout->removeWidget(wanted);
+        m_layout->insertWidget(int(j), wanted);
+    }
+    if (m_spacer)
+        m_layout->addWidget(m_spacer);
+}
+
+void GameList::filter(const QString &searchText, const QString &groupItemText)
+{
+    const StatusGroup selected = LibraryFilter::selectedGroup(groupItemText);
+    const StatusTable table;
+    const QString account = accountEmail();
+    for (ListElement *entry : std::as_const(m_byCreation)) {
+        const LibraryFilter::Candidate candidate{table.group(entry->sortStatusText(table)),
+                                                 entry->gameTitle(), entry->user()};
+        entry->setVisible(LibraryFilter::isShown(candidate, selected, searchText, account));
+    }
+}
+
+void GameList::forget(QObject *entry)
+{
+    for (int i = 0; i < m_byCreation.size(); ++i) {
+        if (static_cast<QObject *>(m_byCreation[i]) == entry) {
+            m_entries.remove(m_byCreation[i]);
+            m_byCreation.removeAt(i);
+            m_identities.erase(m_identities.begin() + i);
+            return;
+        }
+    }
+}

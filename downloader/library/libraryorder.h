@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// The library order, free of widgets.
+//
+// An entry's sort key is its status weight plus the rank of its title (how many titles of
+// the list, counted with the entry's own title once more, are smaller), and its sort
+// position is the number of listed entries whose key is smaller. Sorting the list moves
+// the entries one after another, by creation index, to their sort positions.
+//
+// The position depends only on the multiset of titles and weights, which moving entries
+// does not change; so all positions come from one sort of the titles and one of the keys,
+// and only the moves themselves are played out, on a vector.
+namespace LibraryOrder {
+
+struct Item {
+    QString title;
+    int weight = 0;
+    int creationIndex = 0;
+};
+
+// The sort position of every item of a list, the items given in list order.
+std::vector<int> sortPositions(const std::vector<Item> &list);
+
+// The list order after the moves: indices into `list`, in their new order.
+std::vector<int> sortedOrder(const std::vector<Item> &list);
+
+} // namespace LibraryOrder

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+// The one home of the texts an entry shows for its state, their order weights and the
+// display state each of them belongs to. The texts are translated in the context
+// "ListElement"; the constants below are the untranslated source texts.
+namespace StatusText {
+inline constexpr char downloading[] = QT_TRANSLATE_NOOP("ListElement", "pobieranie");
+inline constexpr char paused[] = QT_TRANSLATE_NOOP("ListElement", "pauza");
+inline constexpr char allocating[] = QT_TRANSLATE_NOOP("ListElement", "allokowanie");
+inline constexpr char checking[] = QT_TRANSLATE_NOOP("ListElement", "sprawdzanie danych");
+inline constexpr char queued[] = QT_TRANSLATE_NOOP("ListElement", "w kolejce");
+inline constexpr char installed[] = QT_TRANSLATE_NOOP("ListElement", "zainstalowano");
+inline constexpr char installing[] = QT_TRANSLATE_NOOP("ListElement", "instalowanie");
+inline constexpr char downloaded[] = QT_TRANSLATE_NOOP("ListElement", "pobrano");
+inline constexpr char notDownloaded[] = QT_TRANSLATE_NOOP("ListElement", "nie pobrano");
+} // namespace StatusText
+
+// Texts of the action button; the game actions dispatch on them.
+namespace ActionText {
+inline constexpr char download[] = QT_TRANSLATE_NOOP("ListElement", "pobierz");
+inline constexpr char pause[] = QT_TRANSLATE_NOOP("ListElement", "pauza");
+inline constexpr char resume[] = QT_TRANSLATE_NOOP("ListElement", "wznów");
+inline constexpr char install[] = QT_TRANSLATE_NOOP("ListElement", "instaluj");
+inline constexpr char run[] = QT_TRANSLATE_NOOP("ListElement", "uruchom");
+inline constexpr char wait[] = QT_TRANSLATE_NOOP("ListElement", "proszę czekać");
+} // namespace ActionText
+
+// The state groups of the list; a group's weight orders the library, and the filter
+// keeps a group by the same texts.
+enum class StatusGroup {
+    None,          // a text of no group (the form's initial text, HTTP-mode texts)
+    Downloading,   // weight 100
+    Installed,     // weight 200
+    Downloaded,    // weight 300
+    NotDownloaded, // weight 400
+};
+
+// Weight of a text that belongs to no group: such an entry (waiting for its torrent, or
+// showing an HTTP transfer) sorts among the downloads.
+inline constexpr int unknownStatusWeight = 100;
+
+int groupWeight(StatusGroup group);
+
+struct StatusTextRow {
+    const char *source;
+    StatusGroup group;
+    bool showsPercentage; // the line carries " NN%" after the text
+};
+
+inline constexpr std::array<StatusTextRow, 9> statusTextRows{{
+    {StatusText::downloading, StatusGroup::Downloading, true},
+    {StatusText::paused, StatusGroup::Downloading, true},
+    {StatusText::allocating, StatusGroup::Downloading, true},
+    {StatusText::checking, StatusGroup::Downloading, true},
+    {StatusText::queued, StatusGroup::Downloading, false},
+    {StatusText::installed, StatusGroup::Installed, false},
+    {StatusText::installing, StatusGroup::Downloaded, false},
+    {StatusText::downloaded, StatusGroup::Downloaded, false},
+    {StatusText::notDownloaded, StatusGroup::NotDownloaded, false},
+}};
+
+// The status texts translated with the catalogue in force when it was built. Cheap to
+// build (one translation per row); build one per pass over the list, not one per entry.
+class StatusTable {
+public:
+    StatusTable();
+
+    StatusGroup group(const QString &statusWord) const;
+    // Weight of a status word (a status line without its percentage).
+    int weight(const QString &statusWord) const { return groupWeight(group(statusWord)); }
+    // The status line without its percentage: a text shown without one stays whole,
+    // any other line is cut at its last blank.
+    QString statusWord(const QString &statusLine) const;
+
+private:
+    std::array<QString, statusTextRows.size()> m_translated;
+};
+
+// The entry's display states and the values each of them sets.
+enum class EntryState {
+    NotDownloaded,
+    Queued,
+    Checking,
+    Downloading,
+    Paused,
+    Downloaded,
+    Installing,
+    Installed,
+};
+
+struct EntryDisplay {
+    const char *statusText;
+    bool showPercent;
+    bool highlight;
+    bool busy;
+    const char *actionText;
+    bool actionEnabled;
+    bool cancelVisible;
+};
+
+EntryDisplay entryDisplay(EntryState state);

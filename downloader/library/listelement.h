@@ -1,0 +1,134 @@
+#pragma once
+
+#include "gamerecord.h"
+#include "http/httpdownloadstate.h"
+#include "librarystatus.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QMovie;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace Ui {
+class ListElement;
+}
+
+// One owned game in the main window's list: its cover, title, link to the shop page,
+// status line and buttons, and the game's record. The entry decides nothing about
+// downloads; the main window drives it through the display operations below.
+class ListElement : public QWidget {
+    Q_OBJECT
+
+public:
+    // Requests of the entry (its cover) go through `network`; without one the entry
+    // makes its own. Each reply is handled by the entry that asked for it.
+    explicit ListElement(QWidget *parent = nullptr, QNetworkAccessManager *network = nullptr);
+    ~ListElement() override;
+
+    // Record access.
+    QString gameTitle() const;
+    void setGameTitle(const QString &title);
+    QString coverPath() const { return m_record.coverPath; }
+    void setCoverPath(const QString &url); // also loads the cover
+    QString gameSite() const { return m_record.gameSite; }
+    void setGameSite(const QString &url) { m_record.gameSite = url; }
+    QString torrentUrl() const { return m_record.torrentUrl; }
+    void setTorrentUrl(const QString &url) { m_record.torrentUrl = url; }
+    QString user() const { return m_record.user; }
+    void setUser(const QString &user) { m_record.user = user; }
+    QString savePath() const { return m_record.savePath; }
+    void setSavePath(const QString &path);
+    QString torrentName() const { return m_record.torrentName; }
+    void setTorrentName(const QString &name) { m_record.torrentName = name; }
+    QString setupPath() const { return m_record.setupPath; }
+    void setSetupPath(const QString &path) { m_record.setupPath = path; }
+    QString gameExe() const { return m_record.gameExe; }
+    void setGameExe(const QString &commandLine) { m_record.gameExe = commandLine; }
+    QString regPath() const { return m_record.regPath; }
+    void setRegPath(const QString &path) { m_record.regPath = path; }
+    bool isDownloaded() const { return m_record.isDownloaded; }
+    void setDownloaded(bool downloaded) { m_record.isDownloaded = downloaded; }
+    bool httpDownloadMode() const { return m_record.httpDownloadMode; }
+    // Stores the flag only; setHttpMode also switches the sections.
+    void setHttpDownloadMode(bool on) { m_record.httpDownloadMode = on; }
+    GameRecord record() const;
+
+    // Run-time data.
+    QByteArray infoHash() const { return m_infoHash; }
+    void setInfoHash(const QByteArray &hash);
+    QByteArray torrentContent() const { return m_torrentContent; }
+    bool isTorrentContentFetched() const { return m_torrentContentFetched; }
+    void setTorrentContent(const QByteArray &content);
+    int targetPlatform() const { return m_targetPlatform; }
+    // Decides the target platform from regPath (done once, when the entry is listed).
+    void decideTargetPlatform();
+
+    HttpDownloadState httpDownloadState() const { return m_httpState; }
+    void setHttpDownloadState(const HttpDownloadState &state) { m_httpState = state; }
+    // The folder an HTTP transfer writes to: savePath, empty while not downloaded.
+    QString httpDownloadLocation() const { return m_httpDownloadLocation; }
+
+    // Display operations.
+    void setStatus(int progress, const QString &text, bool showPercent, bool highlight, bool busy);
+    // One of the display states, with its status line, colours and buttons.
+    void showState(EntryState state, int progress = 0);
+    void setActionButton(const QString &text, bool enabled);
+    QString actionButtonText() const;
+    void setSpeedText(const QString &text);
+    void setCancelVisible(bool visible);
+    void updatePlatformInfo(bool restrict, int clientPlatform);
+    void setHttpMode(bool on);
+    QString statusLine() const;
+    // The status line without its percentage.
+    QString sortStatusText() const;
+    QString sortStatusText(const StatusTable &table) const;
+
+    // True while the cover (or a redirect of it) is being fetched.
+    bool isCoverLoading() const { return !m_coverReply.isNull(); }
+
+    static constexpr int coverWidth = 68;
+    static constexpr int coverHeight = 96;
+    // Redirects followed in a row for one cover before giving up.
+    static constexpr int maxCoverRedirects = 5;
+
+signals:
+    void buttonClicked();
+    void cancelAndDeleteClicked();
+    void statusChanged();
+
+public slots:
+    void goToSite();
+    void changeState();
+    void cancelAndDelete();
+    void loadCover(QNetworkReply *reply);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void requestCover(const QString &url);
+
+    std::unique_ptr<Ui::ListElement> ui;
+    QPointer<QNetworkAccessManager> m_network;
+    QMovie *m_preloaderMovie = nullptr;
+    GameRecord m_record;
+    QByteArray m_infoHash;
+    QByteArray m_torrentContent;
+    bool m_torrentContentFetched = false;
+    int m_targetPlatform = GameRecord::windowsPlatform;
+    HttpDownloadState m_httpState;
+    QString m_httpDownloadLocation;
+    // The reply the cover waits for; replies of earlier cover paths are ignored.
+    QPointer<QNetworkReply> m_coverReply;
+    int m_coverRedirects = 0;
+    // Colour of the status line last set: 0 the form's, 1 highlighted, 2 normal.
+    int m_statusStyle = 0;
+    bool m_actionButtonSet = false;
+    bool m_platformNoticeSet = false;
+};

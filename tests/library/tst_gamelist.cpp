@@ -1,0 +1,498 @@
+#include "edition.h"
+#include "faketranslator.h"
+#include "library/gamelist.h"
+#include "library/listelement.h"
+#include "literalorder.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString account = QStringLiteral("gracz@example.com");
+
+GameRecord game(const QString &title, const QString &user = account)
+{
+    GameRecord record;
+    record.gameTitle = title;
+    record.torrentUrl = QStringLiteral("http://127.0.0.1:1/torrents/") + QString::number(qHash(title))
+                        + QStringLiteral(".torrent");
+    record.user = user;
+    return record;
+}
+
+// The weights as the order defines them; texts of no group sort with the downloads.
+int definedWeight(const QString &statusLine)
+{
+    static const QHash<QString, int> weights{
+        {"pobieranie", 100}, {"pauza", 100},   {"allokowanie", 100},   {"sprawdzanie danych", 100},
+        {"w kolejce", 100},  {"zainstalowano", 200}, {"instalowanie", 300}, {"pobrano", 300},
+        {"nie pobrano", 400}};
+    QString word = statusLine;
+    if (word != "nie pobrano" && word != "w kolejce" && word.contains(' '))
+        word = word.left(word.lastIndexOf(' '));
+    return weights.value(word, 100);
+}
+
+} // namespace
+
+class TestGameList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void catalogueTextsLoseLineBreaks();
+    void entryIsListedAtItsCreationIndex();
+    void accountDecidesWhatTheEntryShows_data();
+    void accountDecidesWhatTheEntryShows();
+    void httpStateIsKeptOnlyInHttpMode();
+    void downloadedGameForTheOtherPlatformShowsTheNotice();
+    void identityIgnoresTheShopHost_data();
+    void identityIgnoresTheShopHost();
+    void identityFollowsAChangedAddress();
+    void unknownSenderIsNoEntry();
+    void sortListGivesTheDefinedOrder();
+    void sortListLeavesAnOrderedLayoutAlone();
+    void filter_data();
+    void filter();
+    void filterComparesTranslatedTexts();
+
+private:
+    QStringList layoutTitles() const;
+    ListElement *add(const QString &title, int state, const QString &user = account);
+
+    std::unique_ptr<QWidget> m_content;
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_spacer = nullptr;
+    std::unique_ptr<GameList> m_list;
+    QString m_account = account;
+};
+
+void TestGameList::init()
+{
+    m_content = std::make_unique<QWidget>();
+    m_layout = new QVBoxLayout(m_content.get());
+    m_spacer = new QWidget(m_content.get());
+    m_layout->addWidget(m_spacer);
+    m_list = std::make_unique<GameList>(m_content.get(), m_layout, m_spacer);
+    m_account = account;
+    m_list->setAccountEmailProvider([this] { return m_account; });
+}
+
+void TestGameList::cleanup()
+{
+    m_list.reset();
+    m_content.reset();
+}
+
+QStringList TestGameList::layoutTitles() const
+{
+    QStringList titles;
+    for (int j = 0; j < m_layout->count(); ++j) {
+        if (auto *entry = qobject_cast<ListElement *>(m_layout->itemAt(j)->widget()))
+            titles << entry->gameTitle();
+    }
+    return titles;
+}
+
+// state: an EntryState, or -1 to leave what addGameEntry shows.
+ListElement *TestGameList::add(const QString &title, int state, const QString &user)
+{
+    ListElement *entry = m_list->addGameEntry(game(title, user), std::nullopt);
+    if (state >= 0)
+        entry->showState(EntryState(state), 50);
+    return entry;
+}
+
+void TestGameList::catalogueTextsLoseLineBreaks()
+{
+    GameRecord record;
+    record.gameTitle = QStringLiteral("Wiedźmin\r\n<b>3</b>");
+    record.coverPath = QStringLiteral("http://static.127.0.0.1:1/static.okladki/\r\nw3.png\n");
+    record.gameSite = QStringLiteral("http://127.0.0.1:1/gra\n");
+    record.torrentUrl = QStringLiteral("http://127.0.0.1:1/w3.torrent\r\n");
+    record.user = QStringLiteral("gracz\n@example.com");
+    record.savePath = QStringLiteral("/home/gracz/Gry\n");
+    record.torrentName = QStringLiteral("Wiedźmin 3\r\n");
+    record.setupPath = QStringLiteral("setup\r.exe");
+    record.gameExe = QStringLiteral("\"w3.exe\" -fullscreen\n");
+    record.regPath = QStringLiteral("HKEY_LOCAL_MACHINE\\W3\r\n");
+
+    ListElement *entry = m_list->addGameEntry(record, std::nullopt);
+    QCOMPARE(entry->gameTitle(), record.gameTitle);
+    QCOMPARE(entry->coverPath(), QStringLiteral("http://127.0.0.1:1/okladki/w3.png"));
+    QCOMPARE(entry->gameSite(), QStringLiteral("http://127.0.0.1:1/gra"));
+    QCOMPARE(entry->torrentUrl(), QStringLiteral("http://127.0.0.1:1/w3.torrent"));
+    QCOMPARE(entry->user(), record.user);
+    QCOMPARE(entry->savePath(), QStringLiteral("/home/gracz/Gry"));
+    QCOMPARE(entry->torrentName(), record.torrentName);
+    QCOMPARE(entry->setupPath(), QStringLiteral("setup.exe"));
+    QCOMPARE(entry->gameExe(), QStringLiteral("\"w3.exe\" -fullscreen"));
+    QCOMPARE(entry->regPath(), QStringLiteral("HKEY_LOCAL_MACHINE\\W3"));
+    QCOMPARE(entry->findChild<QLabel *>("gameTitle")->textFormat(), Qt::PlainText);
+}
+
+void TestGameList::entryIsListedAtItsCreationIndex()
+{
+    QSignalSpy added(m_list.get(), &GameList::gameEntryAdded);
+    ListElement *first = add("Bastion", -1);
+    ListElement *second = add("Age", -1);
+    ListElement *third = add("Gothic", -1, "inny@example.com");
+
+    QCOMPARE(m_list->gameEntries().value(first), 0);
+    QCOMPARE(m_list->gameEntries().value(second), 1);
+    QCOMPARE(m_list->gameEntries().value(third), 2);
+    QCOMPARE(m_list->entriesByCreation(), QList<ListElement *>({first, second, third}));
+    QCOMPARE(added.count(), 3);
+    QCOMPARE(added.at(1).at(0).value<ListElement *>(), second);
+    QCOMPARE(first->parentWidget(), m_content.get());
+    QCOMPARE(m_layout->count(), 4);
+    QCOMPARE(m_layout->itemAt(3)->widget(), m_spacer);
+    // Not downloaded (400) comes after the other account's waiting entry (100).
+    QCOMPARE(layoutTitles(), QStringList({"Gothic", "Age", "Bastion"}));
+}
+
+void TestGameList::accountDecidesWhatTheEntryShows_data()
+{
+    QTest::addColumn<bool>("ownAccount");
+    QTest::addColumn<bool>("downloaded");
+    QTest::addColumn<bool>("httpMode");
+    QTest::addColumn<QString>("savePath");
+    QTest::addColumn<QString>("torrentName");
+    QTest::addColumn<QString>("request"); // the signal asked for, if any
+    QTest::addColumn<QString>("statusLine");
+    QTest::addColumn<QString>("action");
+
+    const QString marker = GameRecord::notDownloadedMarker;
+    QTest::newRow("new game") << true << false << false << marker << "" << ""
+                              << "nie pobrano" << "pobierz";
+    QTest::newRow("folder chosen, torrent never added") << true << false << false << "/gry" << ""
+                                                        << "" << "nie pobrano" << "pobierz";
+    QTest::newRow("torrent name but no folder") << true << false << false << marker << "W3" << ""
+                                                << "nie pobrano" << "pobierz";
+    QTest::newRow("torrent started before") << true << false << false << "/gry" << "W3"
+                                            << "torrent" << "proszę czekać" << "prosze czekać";
+    QTest::newRow("downloaded") << true << true << false << "/gry" << "W3" << "install"
+                                << "proszę czekać" << "prosze czekać";
+    QTest::newRow("downloaded in http mode") << true << true << true << "/gry" << "W3" << "install"
+                                             << "proszę czekać" << "prosze czekać";
+    QTest::newRow("http mode") << true << false << true << "/gry" << "" << "http"
+                               << "proszę czekać" << "prosze czekać";
+    QTest::newRow("other account, new") << false << false << false << marker << "" << ""
+                                        << "proszę czekać" << "prosze czekać";
+    QTest::newRow("other account, started") << false << false << false << "/gry" << "W3" << ""
+                                            << "proszę czekać" << "prosze czekać";
+    QTest::newRow("other account, downloaded") << false << true << false << "/gry" << "W3" << ""
+                                               << "proszę czekać" << "prosze czekać";
+}
+
+void TestGameList::accountDecidesWhatTheEntryShows()
+{
+    QFETCH(bool, ownAccount);
+    QFETCH(bool, downloaded);
+    QFETCH(bool, httpMode);
+    QFETCH(QString, savePath);
+    QFETCH(QString, torrentName);
+    QFETCH(QString, request);
+    QFETCH(QString, statusLine);
+    QFETCH(QString, action);
+
+    QSignalSpy torrent(m_list.get(), &GameList::torrentRestoreRequested);
+    QSignalSpy install(m_list.get(), &GameList::installStateRequested);
+    QSignalSpy http(m_list.get(), &GameList::httpViewRequested);
+
+    GameRecord record = game("Wiedźmin", ownAccount ? account : QStringLiteral("inny@example.com"));
+    record.isDownloaded = downloaded;
+    record.httpDownloadMode = httpMode;
+    record.savePath = savePath;
+    record.torrentName = torrentName;
+    m_content->show();
+    ListElement *entry = m_list->addGameEntry(record, std::nullopt);
+    QCoreApplication::processEvents(); // a queued show of the layout must not reveal it
+
+    QCOMPARE(entry->isHidden(), !ownAccount);
+    QCOMPARE(torrent.count(), request == "torrent" ? 1 : 0);
+    QCOMPARE(install.count(), request == "install" ? 1 : 0);
+    QCOMPARE(http.count(), request == "http" ? 1 : 0);
+    QCOMPARE(entry->statusLine(), statusLine);
+    QCOMPARE(entry->actionButtonText(), action);
+    QCOMPARE(entry->httpDownloadMode(), httpMode);
+    if (!request.isEmpty()) {
+        QSignalSpy &spy = request == "torrent" ? torrent : request == "install" ? install : http;
+        QCOMPARE(spy.at(0).at(0).value<ListElement *>(), entry);
+    }
+}
+
+void TestGameList::httpStateIsKeptOnlyInHttpMode()
+{
+    HttpDownloadState saved;
+    saved.fileCurrent = 2;
+    saved.fileTotal = 5;
+    saved.bytesReceivedGlobal = 1234;
+    saved.downloadLocation = QStringLiteral("/stare");
+    saved.isPaused = false;
+
+    GameRecord record = game("Gothic");
+    record.savePath = QStringLiteral("/gry");
+    record.httpDownloadMode = true;
+    ListElement *http = m_list->addGameEntry(record, saved);
+    QCOMPARE(http->httpDownloadState(), saved);
+    // The transfer's own folder comes from savePath, not from the saved state.
+    QCOMPARE(http->httpDownloadLocation(), QStringLiteral("/gry"));
+
+    record.gameTitle = QStringLiteral("Gothic II");
+    record.httpDownloadMode = false;
+    ListElement *torrent = m_list->addGameEntry(record, saved);
+    QCOMPARE(torrent->httpDownloadState(), HttpDownloadState{});
+
+    record.gameTitle = QStringLiteral("Gothic 3");
+    record.httpDownloadMode = true;
+    ListElement *noState = m_list->addGameEntry(record, std::nullopt);
+    QCOMPARE(noState->httpDownloadState(), HttpDownloadState{});
+}
+
+void TestGameList::downloadedGameForTheOtherPlatformShowsTheNotice()
+{
+    m_list->setPlatform(GameRecord::macPlatform);
+    GameRecord windowsGame = game("Wiedźmin");
+    windowsGame.regPath = QStringLiteral("HKEY_LOCAL_MACHINE\\W");
+    windowsGame.isDownloaded = true;
+    windowsGame.savePath = QStringLiteral("/gry");
+    ListElement *downloaded = m_list->addGameEntry(windowsGame, std::nullopt);
+    QVERIFY(!downloaded->findChild<QWidget *>("buttonsCont")->isVisibleTo(downloaded));
+    QVERIFY(downloaded->findChild<QWidget *>("operatingSystemInfoCont")->isVisibleTo(downloaded));
+    QCOMPARE(downloaded->findChild<QLabel *>("operatingSystemInfo")->text(), QStringLiteral("Windows"));
+
+    windowsGame.gameTitle = QStringLiteral("Gothic");
+    windowsGame.isDownloaded = false;
+    windowsGame.savePath = GameRecord::notDownloadedMarker;
+    ListElement *notDownloaded = m_list->addGameEntry(windowsGame, std::nullopt);
+    QVERIFY(notDownloaded->findChild<QWidget *>("buttonsCont")->isVisibleTo(notDownloaded));
+
+    GameRecord macGame = game("Zmierzch");
+    macGame.regPath = QStringLiteral("  MAC/Zmierzch.app");
+    ListElement *mac = m_list->addGameEntry(macGame, std::nullopt);
+    QCOMPARE(mac->targetPlatform(), GameRecord::macPlatform);
+}
+
+void TestGameList::identityIgnoresTheShopHost_data()
+{
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("same");
+
+    const QString host = currentEdition().shopHost;
+    QVERIFY(!host.isEmpty());
+    QTest::newRow("equal") << "http://" + host + "/t/1.torrent" << "http://" + host + "/t/1.torrent" << true;
+    QTest::newRow("host left out") << "http://" + host + "/t/1.torrent" << "http:///t/1.torrent" << true;
+    QTest::newRow("host twice") << "http://" + host + "/" + host + "/1.torrent" << "http:////1.torrent" << true;
+    QTest::newRow("other path") << "http://" + host + "/t/1.torrent" << "http://" + host + "/t/2.torrent" << false;
+    QTest::newRow("other host") << "http://" + host + "/t/1.torrent" << "http://mirror.example/t/1.torrent" << false;
+    QTest::newRow("letter case") << "http://" + host + "/t/A.torrent" << "http://" + host + "/t/a.torrent" << false;
+    QTest::newRow("both empty") << "" << "" << true;
+}
+
+void TestGameList::identityIgnoresTheShopHost()
+{
+    QFETCH(QString, listed);
+    QFETCH(QString, asked);
+    QFETCH(bool, same);
+
+    add("Inna gra", -1); // an entry that matches nothing
+    GameRecord record = game("Wiedźmin", "inny@example.com"); // the identity ignores the account
+    record.torrentUrl = listed;
+    ListElement *entry = m_list->addGameEntry(record, std::nullopt);
+
+    QCOMPARE(GameList::sameGame(listed, asked, currentEdition().shopHost), same);
+    QCOMPARE(m_list->hasGameEntry(asked), same);
+    QCOMPARE(m_list->gameEntryByTorrent(asked), same ? entry : nullptr);
+}
+
+void TestGameList::identityFollowsAChangedAddress()
+{
+    ListElement *entry = add("Wiedźmin", -1);
+    const QString before = entry->torrentUrl();
+    QVERIFY(m_list->hasGameEntry(before));
+    entry->setTorrentUrl(QStringLiteral("http://127.0.0.1:1/nowy.torrent"));
+    QVERIFY(!m_list->hasGameEntry(before));
+    QCOMPARE(m_list->gameEntryByTorrent(QStringLiteral("http://127.0.0.1:1/nowy.torrent")), entry);
+
+    // The first of two entries with one identity, by creation.
+    ListElement *twin = add("Wiedźmin bis", -1);
+    twin->setTorrentUrl(entry->torrentUrl());
+    QCOMPARE(m_list->gameEntryByTorrent(entry->torrentUrl()), entry);
+}
+
+void TestGameList::unknownSenderIsNoEntry()
+{
+    ListElement *entry = add("Wiedźmin", -1);
+    ListElement stranger;
+    QObject other;
+    QCOMPARE(m_list->knownEntry(entry), entry);
+    QCOMPARE(m_list->knownEntry(&stranger), nullptr);
+    QCOMPARE(m_list->knownEntry(&other), nullptr);
+    QCOMPARE(m_list->knownEntry(nullptr), nullptr);
+    QCOMPARE(m_list->gameEntries().size(), 1);
+}
+
+void TestGameList::sortListGivesTheDefinedOrder()
+{
+    QRandomGenerator random(7);
+    const QStringList pool{"Wiedźmin", "Gothic", "Gothic II", "gothic", "Bastion", "Zmierzch",
+                           "Age of Wonders", "Heroes III", "Kroniki Myrtany", "Żelazny Wilk",
+                           "Sanitarium", "Ostatni Bastion"};
+    const QList<int> states{-1,
+                            int(EntryState::NotDownloaded), int(EntryState::Queued),
+                            int(EntryState::Checking),      int(EntryState::Downloading),
+                            int(EntryState::Paused),        int(EntryState::Downloaded),
+                            int(EntryState::Installing),    int(EntryState::Installed)};
+    for (int i = 0; i < 130; ++i) {
+        const bool other = random.bounded(10) == 0;
+        add(pool[random.bounded(int(pool.size()))] + (random.bounded(3) ? "" : " 2"), -1,
+            other ? "inny@example.com" : account);
+    }
+    const QList<ListElement *> entries = m_list->entriesByCreation();
+    for (int tick = 0; tick < 6; ++tick) {
+        for (int change = 0; change < 25; ++change) {
+            ListElement *entry = entries[random.bounded(int(entries.size()))];
+            const int state = states[random.bounded(int(states.size()))];
+            if (state >= 0)
+                entry->showState(EntryState(state), random.bounded(101));
+        }
+        std::vector<LiteralItem> expected;
+        for (int j = 0; j < m_layout->count(); ++j) {
+            if (auto *entry = qobject_cast<ListElement *>(m_layout->itemAt(j)->widget())) {
+                expected.push_back({entry->gameTitle(), definedWeight(entry->statusLine()),
+                                    m_list->gameEntries().value(entry)});
+            }
+        }
+        literalSortList(expected);
+
+        m_list->sortList();
+        QStringList expectedTitles;
+        for (const LiteralItem &x : expected)
+            expectedTitles << x.title + "#" + QString::number(x.creationIndex);
+        QStringList titles;
+        for (int j = 0; j < m_layout->count() - 1; ++j) {
+            auto *entry = qobject_cast<ListElement *>(m_layout->itemAt(j)->widget());
+            titles << entry->gameTitle() + "#" + QString::number(m_list->gameEntries().value(entry));
+        }
+        QCOMPARE(titles, expectedTitles);
+        QCOMPARE(m_layout->itemAt(m_layout->count() - 1)->widget(), m_spacer);
+    }
+}
+
+void TestGameList::sortListLeavesAnOrderedLayoutAlone()
+{
+    for (const char *title : {"Gothic", "Age", "Zmierzch", "Bastion"})
+        add(title, int(EntryState::Downloading));
+    m_list->sortList();
+    QList<QLayoutItem *> items;
+    for (int j = 0; j < m_layout->count(); ++j)
+        items << m_layout->itemAt(j);
+
+    m_list->sortList();
+    for (int j = 0; j < m_layout->count(); ++j)
+        QCOMPARE(m_layout->itemAt(j), items[j]);
+
+    // A state change that moves an entry does reorder.
+    m_list->entriesByCreation().at(1)->showState(EntryState::Installed);
+    m_list->sortList();
+    QCOMPARE(layoutTitles(), QStringList({"Bastion", "Gothic", "Zmierzch", "Age"}));
+}
+
+void TestGameList::filter_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QStringList>("visible");
+
+    const QStringList own{"Wiedźmin 3", "Gothic",    "Gothic II", "Heroes", "Kroniki Myrtany",
+                          "Zmierzch Bogów", "Sanitarium", "Bastion", "Ostatni"};
+    QTest::newRow("all") << "" << "Wszystkie" << own;
+    QTest::newRow("title part in other case") << "gOTH" << "Wszystkie" << QStringList{"Gothic", "Gothic II"};
+    QTest::newRow("non-latin letters in other case") << "WIEDŹ" << "Wszystkie" << QStringList{"Wiedźmin 3"};
+    QTest::newRow("no title matches") << "xyz" << "Wszystkie" << QStringList{};
+    QTest::newRow("downloading keeps paused, queued and checking")
+        << "" << "Pobierane" << QStringList{"Wiedźmin 3", "Gothic", "Sanitarium", "Bastion"};
+    QTest::newRow("downloaded keeps installing") << "" << "Pobrane" << QStringList{"Gothic II", "Heroes"};
+    QTest::newRow("installed") << "" << "Zainstalowane" << QStringList{"Kroniki Myrtany"};
+    QTest::newRow("not downloaded") << "" << "Nie pobrane" << QStringList{"Zmierzch Bogów"};
+    QTest::newRow("group and title") << "gothic" << "Pobrane" << QStringList{"Gothic II"};
+    QTest::newRow("unknown group keeps every state") << "" << "Inne" << own;
+}
+
+void TestGameList::filter()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, group);
+    QFETCH(QStringList, visible);
+
+    add("Wiedźmin 3", int(EntryState::Downloading));
+    add("Gothic", int(EntryState::Paused));
+    add("Gothic II", int(EntryState::Downloaded));
+    add("Heroes", int(EntryState::Installing));
+    add("Kroniki Myrtany", int(EntryState::Installed));
+    add("Zmierzch Bogów", int(EntryState::NotDownloaded));
+    add("Gothic 3", -1, "inny@example.com");
+    add("Sanitarium", int(EntryState::Queued));
+    add("Bastion", int(EntryState::Checking));
+    add("Ostatni", -1);
+    m_list->entriesByCreation().last()->setStatus(24, "proszę czekać", true, false, true);
+
+    // Start from entries all shown, so that the filter has to hide them.
+    for (ListElement *entry : m_list->entriesByCreation())
+        entry->show();
+    const QStringList before = layoutTitles();
+    m_list->filter(search, group);
+
+    QStringList shown;
+    for (ListElement *entry : m_list->entriesByCreation()) {
+        if (!entry->isHidden())
+            shown << entry->gameTitle();
+    }
+    QCOMPARE(shown, visible);
+    QCOMPARE(layoutTitles(), before); // filtering never reorders
+}
+
+void TestGameList::filterComparesTranslatedTexts()
+{
+    FakeTranslator english;
+    english.add("MainWindow", "Pobrane", "Downloaded");
+    english.add("ListElement", "pobrano", "downloaded");
+    english.add("ListElement", "instalowanie", "installing");
+    QVERIFY(QCoreApplication::installTranslator(&english));
+
+    add("Gothic", int(EntryState::Downloaded));
+    add("Heroes", int(EntryState::Installing));
+    add("Bastion", int(EntryState::NotDownloaded));
+    QCOMPARE(m_list->entriesByCreation().at(0)->statusLine(), QStringLiteral("downloaded"));
+
+    m_list->filter("", "Downloaded");
+    QList<bool> hidden;
+    for (ListElement *entry : m_list->entriesByCreation())
+        hidden << entry->isHidden();
+    QCOMPARE(hidden, QList<bool>({false, false, true}));
+
+    // The untranslated item text names no group any more.
+    m_list->filter("", "Pobrane");
+    for (ListElement *entry : m_list->entriesByCreation())
+        QVERIFY(!entry->isHidden());
+
+    // Signing in as someone else hides every entry of the first account.
+    m_account = QStringLiteral("ktos@example.com");
+    m_list->filter("", "Wszystkie");
+    for (ListElement *entry : m_list->entriesByCreation())
+        QVERIFY(entry->isHidden());
+    QCoreApplication::removeTranslator(&english);
+}
+
+QTEST_MAIN(TestGameList)
+#include "tst_gamelist.moc"

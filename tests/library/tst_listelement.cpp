@@ -1,0 +1,359 @@
+#include "faketranslator.h"
+#include "library/listelement.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMovie>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+template <typename T = QWidget>
+T *part(const ListElement &entry, const char *name)
+{
+    T *widget = entry.findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("entry has no %s", name);
+    return widget;
+}
+
+bool shown(const ListElement &entry, const char *name)
+{
+    return part(entry, name)->isVisibleTo(&entry);
+}
+
+} // namespace
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class TestListElement : public QObject {
+    Q_OBJECT
+
+private slots:
+    void displayStates_data();
+    void displayStates();
+    void setStatusPatterns_data();
+    void setStatusPatterns();
+    void setStatusSignalsOnceAndKeepsProgressWhileHidden();
+    void sortStatusTextFollowsTheCatalogue();
+    void targetPlatform_data();
+    void targetPlatform();
+    void updatePlatformInfo_data();
+    void updatePlatformInfo();
+    void httpModeSwitchesSections();
+    void savePathGivesTheHttpLocation();
+    void buttonsForwardTheirPresses();
+    void serverTextIsPlainText();
+    void busyIndicatorAnimatesOnlyWhenSeen();
+    void languageChangeKeepsWhatWasSet();
+};
+
+void TestListElement::displayStates_data()
+{
+    QTest::addColumn<int>("state"); // -1: the form's initial state
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<QString>("statusLine");
+    QTest::addColumn<bool>("barShown");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("actionEnabled");
+    QTest::addColumn<bool>("cancelShown");
+
+    QTest::newRow("initial") << -1 << 24 << "proszę czekać" << true << "#94b802" << true
+                             << "prosze czekać" << true << true;
+    QTest::newRow("not downloaded") << int(EntryState::NotDownloaded) << 0 << "nie pobrano" << false
+                                    << "#ff6601" << false << "pobierz" << true << false;
+    QTest::newRow("queued") << int(EntryState::Queued) << 0 << "w kolejce" << false << "#adc941"
+                            << false << "proszę czekać" << false << true;
+    QTest::newRow("checking") << int(EntryState::Checking) << 37 << "sprawdzanie danych 37%" << true
+                              << "#adc941" << false << "proszę czekać" << false << true;
+    QTest::newRow("downloading") << int(EntryState::Downloading) << 45 << "pobieranie 45%" << true
+                                 << "#adc941" << false << "pauza" << true << true;
+    QTest::newRow("paused") << int(EntryState::Paused) << 80 << "pauza 80%" << true << "#adc941"
+                            << false << "wznów" << true << true;
+    QTest::newRow("downloaded") << int(EntryState::Downloaded) << 0 << "pobrano" << false
+                                << "#adc941" << false << "instaluj" << true << false;
+    QTest::newRow("installing") << int(EntryState::Installing) << 0 << "instalowanie" << false
+                                << "#ff6601" << true << "proszę czekać" << false << false;
+    QTest::newRow("installed") << int(EntryState::Installed) << 0 << "zainstalowano" << false
+                               << "#adc941" << false << "uruchom" << true << false;
+}
+
+void TestListElement::displayStates()
+{
+    QFETCH(int, state);
+    QFETCH(int, progress);
+    QFETCH(QString, statusLine);
+    QFETCH(bool, barShown);
+    QFETCH(QString, colour);
+    QFETCH(bool, busy);
+    QFETCH(QString, action);
+    QFETCH(bool, actionEnabled);
+    QFETCH(bool, cancelShown);
+
+    ListElement entry;
+    // Start from a different state, so that each row shows what its state sets.
+    if (state >= 0) {
+        entry.showState(EntryState::Checking, 99);
+        entry.showState(EntryState(state), progress);
+    }
+
+    QCOMPARE(entry.statusLine(), statusLine);
+    QCOMPARE(part<QProgressBar>(entry, "progressBar")->value(), progress);
+    QCOMPARE(shown(entry, "progressBar"), barShown);
+    QCOMPARE(shown(entry, "statusLabel"), barShown);
+    QVERIFY2(part(entry, "statusText")->styleSheet().contains(colour),
+             qPrintable(part(entry, "statusText")->styleSheet()));
+    QCOMPARE(shown(entry, "preloader"), busy);
+    QCOMPARE(entry.actionButtonText(), action);
+    QCOMPARE(part(entry, "pushButton")->isEnabled(), actionEnabled);
+    QCOMPARE(shown(entry, "cancelAndDeleteBtn"), cancelShown);
+}
+
+void TestListElement::setStatusPatterns_data()
+{
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("showPercent");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("with percentage") << 45 << "pobieranie" << true << "pobieranie 45%";
+    QTest::newRow("zero percent") << 0 << "pauza" << true << "pauza 0%";
+    QTest::newRow("without percentage") << 45 << "pobrano" << false << "pobrano";
+    QTest::newRow("placeholders in the text stay text") << 7 << "gra %2 %1" << true << "gra %2 %1 7%";
+    QTest::newRow("markup stays text") << 3 << "<b>x</b>" << false << "<b>x</b>";
+}
+
+void TestListElement::setStatusPatterns()
+{
+    QFETCH(int, progress);
+    QFETCH(QString, text);
+    QFETCH(bool, showPercent);
+    QFETCH(QString, line);
+
+    ListElement entry;
+    entry.setStatus(progress, text, showPercent, false, false);
+    QCOMPARE(entry.statusLine(), line);
+    QCOMPARE(shown(entry, "progressBar"), showPercent);
+    QCOMPARE(shown(entry, "statusLabel"), showPercent);
+}
+
+void TestListElement::setStatusSignalsOnceAndKeepsProgressWhileHidden()
+{
+    ListElement entry;
+    QSignalSpy changed(&entry, &ListElement::statusChanged);
+    entry.setStatus(63, QStringLiteral("pobrano"), false, true, false);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(part<QProgressBar>(entry, "progressBar")->value(), 63);
+    QVERIFY(part(entry, "statusText")->styleSheet().contains("#ff6601"));
+
+    entry.setStatus(64, QStringLiteral("pobieranie"), true, false, false);
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(part(entry, "statusText")->styleSheet().contains("#adc941"));
+}
+
+void TestListElement::sortStatusTextFollowsTheCatalogue()
+{
+    FakeTranslator english;
+    english.add("ListElement", "nie pobrano", "not downloaded");
+    english.add("ListElement", "w kolejce", "in queue");
+    english.add("ListElement", "pobieranie", "downloading");
+    english.add("ListElement", "%1 %2%", "%1 %2%");
+    english.add("ListElement", "%1", "%1");
+    QVERIFY(QCoreApplication::installTranslator(&english));
+
+    ListElement entry;
+    entry.showState(EntryState::NotDownloaded);
+    QCOMPARE(entry.statusLine(), QStringLiteral("not downloaded"));
+    QCOMPARE(entry.sortStatusText(), QStringLiteral("not downloaded"));
+    entry.showState(EntryState::Queued);
+    QCOMPARE(entry.sortStatusText(), QStringLiteral("in queue"));
+    entry.showState(EntryState::Downloading, 12);
+    QCOMPARE(entry.statusLine(), QStringLiteral("downloading 12%"));
+    QCOMPARE(entry.sortStatusText(), QStringLiteral("downloading"));
+
+    QCoreApplication::removeTranslator(&english);
+    entry.setStatus(0, QStringLiteral("not downloaded"), false, true, false);
+    QCOMPARE(entry.sortStatusText(), QStringLiteral("not"));
+}
+
+void TestListElement::targetPlatform_data()
+{
+    QTest::addColumn<QString>("regPath");
+    QTest::addColumn<int>("platform");
+
+    QTest::newRow("MAC") << "MAC/Applications/Gra.app" << 1;
+    QTest::newRow("two blanks then MAC") << "  MAC/Gra.app" << 1;
+    QTest::newRow("tab then MAC") << "\tMACX" << 1;
+    QTest::newRow("lower case mac") << "mac/Gra.app" << 0;
+    QTest::newRow("Mac") << "Mac/Gra.app" << 0;
+    QTest::newRow("MAC not at the start") << "HKEY_LOCAL_MACHINE\\SOFTWARE\\MAC" << 0;
+    QTest::newRow("registry") << "HKEY_LOCAL_MACHINE\\SOFTWARE\\Gra" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TestListElement::targetPlatform()
+{
+    QFETCH(QString, regPath);
+    QFETCH(int, platform);
+
+    ListElement entry;
+    entry.setRegPath(regPath);
+    QCOMPARE(entry.targetPlatform(), 0); // decided when listed, not by the setter
+    entry.decideTargetPlatform();
+    QCOMPARE(entry.targetPlatform(), platform);
+}
+
+void TestListElement::updatePlatformInfo_data()
+{
+    QTest::addColumn<QString>("regPath");
+    QTest::addColumn<bool>("restrict");
+    QTest::addColumn<int>("clientPlatform");
+    QTest::addColumn<bool>("buttonsShown");
+    QTest::addColumn<QString>("notice"); // empty: no notice
+
+    QTest::newRow("no check, other platform") << "MAC/x" << false << 0 << true << "";
+    QTest::newRow("check, same platform") << "HKEY\\x" << true << 0 << true << "";
+    QTest::newRow("windows game on a macOS client") << "HKEY\\x" << true << 1 << false << "Windows";
+    QTest::newRow("macOS game on a windows client") << "MAC/x" << true << 0 << false << "Mac OS X";
+    QTest::newRow("macOS game on a macOS client") << "MAC/x" << true << 1 << true << "";
+}
+
+void TestListElement::updatePlatformInfo()
+{
+    QFETCH(QString, regPath);
+    QFETCH(bool, restrict);
+    QFETCH(int, clientPlatform);
+    QFETCH(bool, buttonsShown);
+    QFETCH(QString, notice);
+
+    ListElement entry;
+    entry.setRegPath(regPath);
+    entry.decideTargetPlatform();
+    // From the opposite display, so that each row shows both switches.
+    entry.updatePlatformInfo(buttonsShown, 1 - entry.targetPlatform());
+    entry.updatePlatformInfo(restrict, clientPlatform);
+
+    QCOMPARE(shown(entry, "buttonsCont"), buttonsShown);
+    QCOMPARE(shown(entry, "operatingSystemInfoCont"), !buttonsShown);
+    if (!notice.isEmpty()) {
+        QCOMPARE(part<QLabel>(entry, "operatingSystemInfo")->text(), notice);
+        QCOMPARE(part<QLabel>(entry, "operatingSystemInfoHeader")->text(),
+                 QStringLiteral("Instalacja tylko na:"));
+    }
+}
+
+void TestListElement::httpModeSwitchesSections()
+{
+    ListElement entry;
+    QVERIFY(!entry.httpDownloadMode());
+    QVERIFY(shown(entry, "torrentDownloadSection"));
+    QVERIFY(!shown(entry, "httpDownloadSection"));
+
+    entry.setHttpMode(true);
+    QVERIFY(entry.httpDownloadMode());
+    QVERIFY(!shown(entry, "torrentDownloadSection"));
+    QVERIFY(shown(entry, "httpDownloadSection"));
+
+    entry.setHttpMode(false);
+    QVERIFY(!entry.httpDownloadMode());
+    QVERIFY(shown(entry, "torrentDownloadSection"));
+    QVERIFY(!shown(entry, "httpDownloadSection"));
+}
+
+void TestListElement::savePathGivesTheHttpLocation()
+{
+    ListElement entry;
+    entry.setSavePath(QStringLiteral("/home/gracz/Gry"));
+    QCOMPARE(entry.httpDownloadLocation(), QStringLiteral("/home/gracz/Gry"));
+    QCOMPARE(entry.httpDownloadState().downloadLocation, QStringLiteral("/home/gracz/Gry"));
+
+    entry.setSavePath(GameRecord::notDownloadedMarker);
+    QCOMPARE(entry.savePath(), GameRecord::notDownloadedMarker);
+    QCOMPARE(entry.httpDownloadLocation(), QString());
+    QCOMPARE(entry.httpDownloadState().downloadLocation, QString());
+}
+
+void TestListElement::buttonsForwardTheirPresses()
+{
+    ListElement entry;
+    QSignalSpy action(&entry, &ListElement::buttonClicked);
+    QSignalSpy cancel(&entry, &ListElement::cancelAndDeleteClicked);
+    part<QPushButton>(entry, "pushButton")->click();
+    QCOMPARE(action.count(), 1);
+    QCOMPARE(cancel.count(), 0);
+    part<QPushButton>(entry, "cancelAndDeleteBtn")->click();
+    QCOMPARE(cancel.count(), 1);
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    entry.setGameSite(QStringLiteral("https://sklep.example/gra/wiedzmin?x=1&y=2"));
+    part<QPushButton>(entry, "pushButton_2")->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl("https://sklep.example/gra/wiedzmin?x=1&y=2")});
+}
+
+void TestListElement::serverTextIsPlainText()
+{
+    ListElement entry;
+    entry.setGameTitle(QStringLiteral("<img src=x><b>Gra</b>\nDruga linia"));
+    QCOMPARE(entry.gameTitle(), QStringLiteral("<img src=x><b>Gra</b>\nDruga linia"));
+    for (const char *name : {"gameTitle", "statusText", "statusLabel", "operatingSystemInfo"})
+        QCOMPARE(part<QLabel>(entry, name)->textFormat(), Qt::PlainText);
+}
+
+void TestListElement::busyIndicatorAnimatesOnlyWhenSeen()
+{
+    ListElement entry;
+    QMovie *movie = part<QLabel>(entry, "preloader")->movie();
+    QVERIFY(movie && movie->isValid());
+    entry.show();
+    QCOMPARE(movie->state(), QMovie::Running);
+    entry.setStatus(0, QStringLiteral("pobrano"), false, false, false);
+    QVERIFY(movie->state() != QMovie::Running);
+    entry.setStatus(0, QStringLiteral("instalowanie"), false, true, true);
+    QCOMPARE(movie->state(), QMovie::Running);
+    entry.hide();
+    QVERIFY(movie->state() != QMovie::Running);
+}
+
+void TestListElement::languageChangeKeepsWhatWasSet()
+{
+    ListElement fresh;
+    ListElement used;
+    used.setGameTitle(QStringLiteral("Wiedźmin"));
+    used.showState(EntryState::Downloading, 10);
+    used.setSpeedText(QStringLiteral("1 MB/s"));
+
+    FakeTranslator english;
+    english.add("ListElement", "strona gry", "game page");
+    english.add("ListElement", "anuluj", "cancel");
+    english.add("ListElement", "proszę czekać", "please wait");
+    english.add("ListElement", "TextLabel", "TextLabel");
+    QVERIFY(QCoreApplication::installTranslator(&english));
+    QCoreApplication::processEvents(); // the change reaches top-level widgets as a posted event
+
+    for (ListElement *entry : {&fresh, &used}) {
+        QCOMPARE(part<QPushButton>(*entry, "pushButton_2")->text(), QStringLiteral("game page"));
+        QCOMPARE(part<QPushButton>(*entry, "cancelAndDeleteBtn")->text(), QStringLiteral("cancel"));
+    }
+    QCOMPARE(fresh.statusLine(), QStringLiteral("please wait"));
+    QCOMPARE(used.gameTitle(), QStringLiteral("Wiedźmin"));
+    QCOMPARE(used.statusLine(), QStringLiteral("pobieranie 10%"));
+    QCOMPARE(used.actionButtonText(), QStringLiteral("pauza"));
+    QCOMPARE(part<QLabel>(used, "statusLabel")->text(), QStringLiteral("1 MB/s"));
+    QCoreApplication::removeTranslator(&english);
+}
+
+QTEST_MAIN(TestListElement)
+#include "tst_listelement.moc"
