@@ -99,9 +99,9 @@ void ClientUpdate::downloadNewExeFinished()
         return;
     const QByteArray data = downloader->takeReceivedData();
     const QString transferError = downloader->errorText();
+    const QString downloadedFileSha1 = downloader->receivedSha1();
     downloader->deleteLater();
 
-    const QString downloadedFileSha1 = dataSha1(data);
     qDebug().noquote() << "downloadedFileSha1: " + QLatin1Char('"') + downloadedFileSha1 + QLatin1Char('"');
     qDebug().noquote() << "    serverFileSha1: " + QLatin1Char('"') + serverDigest + QLatin1Char('"');
     // A transfer that reported an error fails even if its (empty) body happens to match.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sha1digest.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -22,6 +24,9 @@ public:
     const QString &errorText() const { return error; }
     // Hands the body over and forgets it, so the program is held in memory once.
     QByteArray takeReceivedData() { return std::exchange(body, QByteArray()); }
+    // SHA-1 of the whole body as 40 lower-case hexadecimal characters, computed while it
+    // arrived; valid once `downloaded()` has been emitted.
+    const QString &receivedSha1() const { return bodySha1; }
 
 signals:
     void downloaded();
@@ -37,5 +42,8 @@ private:
     QNetworkAccessManager *manager = nullptr;
     QNetworkReply *reply = nullptr;
     QByteArray body;
+    bool reserved = false;
+    Sha1Digest hash;
+    QString bodySha1;
     QString error;
 };

@@ -1,6 +1,7 @@
 #include "launcherdirectory.h"
 
-#include <QCryptographicHash>
+#include "sha1digest.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -97,13 +98,22 @@ QString fileSha1(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
+    Sha1Digest hash;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return QString();
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(chunk.constData(), n));
+    }
+    return hash.hexResult();
 }
 
 QString dataSha1(const QByteArray &data)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+    Sha1Digest hash;
+    hash.addData(data);
+    return hash.hexResult();
 }

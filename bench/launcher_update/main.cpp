@@ -1,0 +1,165 @@
+// Updates a 50 MB client through the built Launcher from a local HTTPS update server and
+// compares the time from the launcher's start to the client's start with curl fetching
+// the same file plus sha1sum over it, in the same run. Reports the launcher's peak memory.
+#include "buildsettings.h"
+#include "edition.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 clientSize = 50 * 1024 * 1024;
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+[[noreturn]] void fail(const QString &why)
+{
+    std::fprintf(stderr, "bench_launcher_update: %s\n", qPrintable(why));
+    std::exit(1);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+
+    const Edition &edition = currentEdition();
+    const QStringList hostPort = edition.updateHost.split(QLatin1Char(':'));
+    if (!edition.known || hostPort.size() != 2 || hostPort.first() != QLatin1String("127.0.0.1"))
+        fail(QStringLiteral("the build's update host is not a local port"));
+    const QString certDir = QFileInfo(QStringLiteral(EXTRA_CA_FILE)).path();
+    if (!QFile::exists(certDir + QStringLiteral("/server.pem")))
+        fail(QStringLiteral("no server certificate beside EXTRA_CA_FILE"));
+
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/server");
+    QDir().mkpath(root + QStringLiteral("/files"));
+    QDir().mkpath(QFileInfo(root + QLatin1Char('/') + edition.updatePage).path());
+
+    // The new client: the recording program padded with random bytes to 50 MB.
+    QFile program(QStringLiteral(RECORDING_CLIENT));
+    if (!program.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("recording client missing"));
+    QByteArray client = program.readAll();
+    const qsizetype head = client.size();
+    client.resize(clientSize);
+    QRandomGenerator rng(7);
+    rng.fillRange(reinterpret_cast<quint32 *>(client.data() + ((head + 3) & ~3)),
+                  (clientSize - ((head + 3) & ~3)) / 4);
+    const QString clientPath = root + QStringLiteral("/files/client");
+    if (!writeFile(clientPath, client))
+        fail(QStringLiteral("cannot write the client"));
+    const QByteArray digest = QCryptographicHash::hash(client, QCryptographicHash::Sha1).toHex();
+    client.clear();
+
+    QProcess server;
+    server.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(SOURCE_DIR "/tests/launcher/update_server.py"), QStringLiteral("--root"), root,
+                  QStringLiteral("--port"), hostPort.last(), QStringLiteral("--cert"), certDir + QStringLiteral("/server.pem"),
+                  QStringLiteral("--key"), certDir + QStringLiteral("/server.key")});
+    if (!server.waitForStarted() || !server.waitForReadyRead(10000) || !server.readLine().startsWith("PORT"))
+        fail(QStringLiteral("update server did not start (is port %1 busy?)").arg(hostPort.last()));
+    const QString base = QStringLiteral("https://") + edition.updateHost;
+    const QString fileUrl = base + QStringLiteral("/files/client");
+    writeFile(root + QLatin1Char('/') + edition.updatePage, digest + "|" + fileUrl.toUtf8());
+    // Drain the request log so the server never blocks on its output.
+    QObject::connect(&server, &QProcess::readyReadStandardOutput, [&] { server.readAllStandardOutput(); });
+
+    QList<double> launcherMs, launcherExitMs, curlMs, peakMb;
+    for (int round = 0; round < rounds; ++round) {
+        // curl + sha1sum of the same file.
+        {
+            const QString out = tmp.path() + QStringLiteral("/curl-client");
+            QFile::remove(out);
+            QElapsedTimer timer;
+            timer.start();
+            QProcess sh;
+            sh.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                     QStringLiteral("curl -sS --cacert '%1' -o '%2' '%3' && sha1sum '%2'")
+                             .arg(QStringLiteral(EXTRA_CA_FILE), out, fileUrl)});
+            sh.waitForFinished(120000);
+            curlMs << timer.nsecsElapsed() / 1e6;
+            if (!sh.readAllStandardOutput().startsWith(digest))
+                fail(QStringLiteral("curl + sha1sum gave another digest"));
+        }
+        // The launcher, from an outdated client to the started new one.
+        {
+            const QString appDir = tmp.path() + QStringLiteral("/app %1").arg(round);
+            QDir().mkpath(appDir);
+            QFile::copy(QStringLiteral(LAUNCHER_PROGRAM), appDir + QStringLiteral("/Launcher"));
+            writeFile(appDir + QLatin1Char('/') + edition.clientFileName, "old client");
+            const QString record = tmp.path() + QStringLiteral("/record-%1").arg(round);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("LAUNCHER_TEST_RECORD"), record);
+            QProcess launcher;
+            launcher.setProcessEnvironment(env);
+            launcher.setWorkingDirectory(appDir);
+            const qint64 startUs = QDateTime::currentMSecsSinceEpoch() * 1000;
+            QElapsedTimer timer;
+            timer.start();
+            launcher.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-v"), appDir + QStringLiteral("/Launcher")});
+            launcher.waitForFinished(120000);
+            launcherExitMs << timer.nsecsElapsed() / 1e6;
+            const QString timeOutput = QString::fromLocal8Bit(launcher.readAllStandardError());
+            QDeadlineTimer deadline(30000);
+            QByteArray ran;
+            while (!deadline.hasExpired()) {
+                QFile f(record);
+                if (f.open(QIODevice::ReadOnly) && (ran = f.readAll()).contains("time "))
+                    break;
+                QThread::msleep(5);
+            }
+            const QRegularExpression timeLine(QStringLiteral("time (\\d+)"));
+            const auto m = timeLine.match(QString::fromUtf8(ran));
+            if (!m.hasMatch())
+                fail(QStringLiteral("the client did not start:\n") + timeOutput);
+            launcherMs << (m.captured(1).toLongLong() - startUs) / 1e3;
+            const auto rss = QRegularExpression(QStringLiteral("Maximum resident set size \\(kbytes\\): (\\d+)")).match(timeOutput);
+            peakMb << (rss.hasMatch() ? rss.captured(1).toDouble() / 1024 : -1);
+            QDir(appDir).removeRecursively();
+        }
+        std::printf("round %d: launcher start->client start %.0f ms (exit %.0f ms), curl+sha1sum %.0f ms, peak RSS %.1f MiB\n",
+                    round + 1, launcherMs.last(), launcherExitMs.last(), curlMs.last(), peakMb.last());
+        std::fflush(stdout);
+    }
+    server.kill();
+    server.waitForFinished();
+
+    const double ratio = median(launcherMs) / median(curlMs);
+    const double limitMb = clientSize / 1048576.0 + 30;
+    std::printf("\nclient %lld bytes, %d rounds (medians)\n", static_cast<long long>(clientSize), rounds);
+    std::printf("launcher start->hand-over: %.0f ms\ncurl + sha1sum:            %.0f ms\nratio: %.2f (goal <= 1.2)\n",
+                median(launcherMs), median(curlMs), ratio);
+    std::printf("launcher peak RSS: %.1f MiB (max of rounds %.1f; goal <= %.0f MiB)\n",
+                median(peakMb), *std::max_element(peakMb.begin(), peakMb.end()), limitMb);
+    return 0;
+}
