@@ -97,7 +97,8 @@ void PasswordStore::keep(bool remember, const QString &password)
 {
     if (busy)
         return;
-    if (remember) {
+    // An empty password field has nothing to remember.
+    if (remember && !password.isEmpty()) {
         if (!known || held != password)
             write(password);
     } else if (!known || held.has_value()) {

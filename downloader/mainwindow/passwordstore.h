@@ -31,8 +31,9 @@ public:
     // (used this once: the next settings save removes it, and keep() moves it to the keyring).
     QString readRemembered(const QString &legacyPassword);
 
-    // Called with every settings save: keeps password in the keyring when remember is set,
-    // removes it otherwise; does nothing when the keyring already holds that state.
+    // Called with every settings save: keeps password in the keyring when remember is set and
+    // the password is not empty, removes it otherwise; does nothing when the keyring already
+    // holds that state.
     void keep(bool remember, const QString &password);
 
     // Removes the remembered password (logout).

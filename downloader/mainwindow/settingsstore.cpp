@@ -4,6 +4,8 @@
 #include "scrambler.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QSettings>
 
 namespace {
@@ -131,6 +133,7 @@ QString SettingsStore::applicationName()
 SettingsStore::SettingsStore(QString organisation, QString application)
     : org(std::move(organisation))
     , app(std::move(application))
+    , path(QSettings(QSettings::NativeFormat, QSettings::UserScope, org, app).fileName())
 {
 }
 
@@ -169,7 +172,27 @@ QString SettingsStore::legacyPassword() const
     return settings.value(Key::legacyPass, QString()).toString();
 }
 
-void SettingsStore::save(const StoredOptions &options, const QList<SavedGame> &library) const
+bool SettingsStore::save(const StoredOptions &options, const QList<SavedGame> &library)
+{
+    // The periodic save runs every few seconds while the library mostly stays the same; a
+    // full rewrite of a large library costs tens of milliseconds each time.
+    if (writtenOptions == options && writtenLibrary == library && writtenStamp.exists
+        && stamp() == writtenStamp)
+        return false;
+
+    writeAll(options, library);
+    writtenOptions = options;
+    writtenLibrary = library;
+    writtenStamp = stamp();
+    return true;
+}
+
+bool SettingsStore::saveKeepingLibrary(const StoredOptions &options)
+{
+    return save(options, readLibrary());
+}
+
+void SettingsStore::writeAll(const StoredOptions &options, const QList<SavedGame> &library) const
 {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
     // Rewritten from scratch: keys this version does not write (a plain "pass") disappear.
@@ -191,6 +214,17 @@ void SettingsStore::save(const StoredOptions &options, const QList<SavedGame> &l
     settings.sync();
 }
 
+SettingsStore::FileStamp SettingsStore::stamp() const
+{
+    // The content itself, not the modification time: another write within the same
+    // millisecond must not pass for ours.
+    QFile file(fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return FileStamp();
+    const QByteArray content = file.readAll();
+    return FileStamp{true, content.size(), qHash(content)};
+}
+
 void SettingsStore::forgetLogin() const
 {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
@@ -201,5 +235,5 @@ void SettingsStore::forgetLogin() const
 
 QString SettingsStore::fileName() const
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, org, app).fileName();
+    return path;
 }

@@ -54,7 +54,14 @@ public:
 
     // Rewrites the whole store: every key is removed, then the options and the array
     // "Torrents" (one element per game, in the given order) are written, then flushed.
-    void save(const StoredOptions &options, const QList<SavedGame> &library) const;
+    // A save of exactly what this store wrote last, into a file nobody has touched since,
+    // would write the same bytes again: it is skipped (false). Otherwise true.
+    bool save(const StoredOptions &options, const QList<SavedGame> &library);
+
+    // A save before the library has been read back (before the first successful sign-in):
+    // the options are written and the stored library is kept as it is, not replaced by the
+    // still empty list of entries.
+    bool saveKeepingLibrary(const StoredOptions &options);
 
     // Logout: "login" becomes empty and a plain "pass" goes; the rest stays as last saved.
     void forgetLogin() const;
@@ -63,6 +70,20 @@ public:
     QString fileName() const;
 
 private:
+    struct FileStamp {
+        bool exists = false;
+        qint64 size = 0;
+        size_t contentHash = 0;
+        friend bool operator==(const FileStamp &, const FileStamp &) = default;
+    };
+    FileStamp stamp() const;
+    void writeAll(const StoredOptions &options, const QList<SavedGame> &library) const;
+
     QString org;
     QString app;
+    QString path;
+    // What the last save wrote, and the file as that save left it.
+    std::optional<StoredOptions> writtenOptions;
+    QList<SavedGame> writtenLibrary;
+    FileStamp writtenStamp;
 };

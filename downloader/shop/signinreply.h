@@ -42,6 +42,9 @@ struct SignInReply {
     TorrentLimits limits;
     QList<CatalogueGame> games;
 
+    bool isSignedIn() const { return status == signedIn; }
+    bool isRefused() const { return status == refused; }
+
     // body: the reply body read as UTF-8 text.
     static SignInReply read(const QString &body);
 };

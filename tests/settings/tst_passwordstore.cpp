@@ -167,6 +167,11 @@ void TestPasswordStore::rememberOffRemovesPassword()
     store.keep(false, "to-be-dropped");
     store.keep(false, "");
     QCOMPARE(store.keyringCalls(), calls);
+    // An empty password field is nothing to remember either.
+    PasswordStore().keep(true, "to-be-dropped");
+    PasswordStore emptyField;
+    emptyField.keep(true, "");
+    QCOMPARE(readFresh(), QString());
     // A store that does not know the keyring's state removes on its first save.
     PasswordStore().keep(true, "to-be-dropped");
     PasswordStore fresh;
@@ -190,7 +195,7 @@ void TestPasswordStore::forgetRemovesPassword()
 void TestPasswordStore::legacyPlainPasswordMovesToKeyring()
 {
     passwords << "legacy plain secret";
-    const SettingsStore settings;
+    SettingsStore settings;
     {
         QSettings raw(QSettings::NativeFormat, QSettings::UserScope, "Corvane",
                       SettingsStore::applicationName());

@@ -73,8 +73,10 @@ private slots:
     void plainSourceFileNameIsTakenAsUrl();
     void missingElementKeysReadAsDefaults();
     void saveRewritesWholeStore();
+    void unchangedSaveSkippedUntilFileChanges();
     void legacyPlainPasswordReadOnceThenRemoved();
     void forgetLoginKeepsLibrary();
+    void saveBeforeLibraryReadKeepsLibrary();
 };
 
 void TestSettingsStore::initTestCase()
@@ -93,7 +95,7 @@ void TestSettingsStore::init()
 
 void TestSettingsStore::defaultsWhenAbsent()
 {
-    const SettingsStore store;
+    SettingsStore store;
     const StoredOptions options = store.readOptions();
     QCOMPARE(options.login, QString());
     QCOMPARE(options.winPosX, 10);
@@ -108,7 +110,7 @@ void TestSettingsStore::defaultsWhenAbsent()
 
 void TestSettingsStore::optionsRoundTrip()
 {
-    const SettingsStore store;
+    SettingsStore store;
     StoredOptions options;
     options.login = "józef.k@example.com";
     options.winPosX = -1200;
@@ -146,7 +148,7 @@ void TestSettingsStore::libraryRoundTrip_data()
 void TestSettingsStore::libraryRoundTrip()
 {
     QFETCH(Library, library);
-    const SettingsStore store;
+    SettingsStore store;
     store.save(StoredOptions(), library);
     QCOMPARE(raw().value("Torrents/size").toInt(), library.size());
     QCOMPARE(store.readLibrary(), library);
@@ -154,7 +156,7 @@ void TestSettingsStore::libraryRoundTrip()
 
 void TestSettingsStore::httpKeysOnlyInHttpMode()
 {
-    const SettingsStore store;
+    SettingsStore store;
     // A running transfer (not paused), and a torrent entry that carries a state it must not save.
     store.save(StoredOptions(), {{record("Http", "jan@example.com", true), progress(false)},
                                  {record("Torrent", "jan@example.com", false), progress(false)}});
@@ -191,7 +193,7 @@ void TestSettingsStore::httpKeysOnlyInHttpMode()
 
 void TestSettingsStore::torrentUrlIsScrambled()
 {
-    const SettingsStore store;
+    SettingsStore store;
     const GameRecord r = record("Alfa", "jan@example.com", false);
     store.save(StoredOptions(), {{r, std::nullopt}});
     const QString stored = raw().value("Torrents/1/sourceFileName").toString();
@@ -241,7 +243,7 @@ void TestSettingsStore::missingElementKeysReadAsDefaults()
 
 void TestSettingsStore::saveRewritesWholeStore()
 {
-    const SettingsStore store;
+    SettingsStore store;
     store.save(StoredOptions(), {{record("A", "a@x.pl", false), std::nullopt},
                                  {record("B", "a@x.pl", true), progress(true)},
                                  {record("C", "a@x.pl", false), std::nullopt}});
@@ -254,11 +256,44 @@ void TestSettingsStore::saveRewritesWholeStore()
     QVERIFY(!settings.contains("Torrents/3/gameTitle"));
 }
 
+void TestSettingsStore::unchangedSaveSkippedUntilFileChanges()
+{
+    SettingsStore store;
+    StoredOptions options;
+    options.login = "jan@example.com";
+    Library library{{record("A", "jan@example.com", true), progress(true)}};
+    QVERIFY(store.save(options, library));
+    const QByteArray written = fileBytes(store);
+    QVERIFY(!store.save(options, library));
+    QCOMPARE(fileBytes(store), written);
+
+    // Touched from outside (same length, same millisecond is likely): written again.
+    raw().setValue("login", "ewa@example.com");
+    QVERIFY(store.save(options, library));
+    QCOMPARE(fileBytes(store), written);
+    raw().setValue("pass", "x");
+    QVERIFY(store.save(options, library));
+    QVERIFY(!raw().contains("pass"));
+    QVERIFY(QFile::remove(store.fileName()));
+    QVERIFY(store.save(options, library));
+    QCOMPARE(fileBytes(store), written);
+
+    // Any change of what is saved is written.
+    library[0].httpState->bytesReceived += 1;
+    QVERIFY(store.save(options, library));
+    QCOMPARE(store.readLibrary(), library);
+    options.rememberPass = false;
+    QVERIFY(store.save(options, library));
+    QCOMPARE(store.readOptions(), options);
+    // A store that has not written yet always writes.
+    QVERIFY(SettingsStore().save(options, library));
+}
+
 void TestSettingsStore::legacyPlainPasswordReadOnceThenRemoved()
 {
     raw().setValue("pass", "stare hasło & 100%");
     raw().setValue("login", "jan@example.com");
-    const SettingsStore store;
+    SettingsStore store;
     QCOMPARE(store.legacyPassword(), QString("stare hasło & 100%"));
 
     StoredOptions options = store.readOptions();
@@ -271,7 +306,7 @@ void TestSettingsStore::legacyPlainPasswordReadOnceThenRemoved()
 
 void TestSettingsStore::forgetLoginKeepsLibrary()
 {
-    const SettingsStore store;
+    SettingsStore store;
     StoredOptions options;
     options.login = "jan@example.com";
     const Library library{{record("A", "jan@example.com", false), std::nullopt}};
@@ -282,6 +317,24 @@ void TestSettingsStore::forgetLoginKeepsLibrary()
     QCOMPARE(store.readOptions().login, QString());
     QCOMPARE(store.legacyPassword(), QString());
     QCOMPARE(store.readLibrary(), library);
+}
+
+void TestSettingsStore::saveBeforeLibraryReadKeepsLibrary()
+{
+    const Library library{{record("A", "jan@example.com", false), std::nullopt},
+                          {record("B", "ewa@example.com", true), progress(true)}};
+    SettingsStore().save(StoredOptions(), library);
+    raw().setValue("pass", "plain");
+
+    // The next run closes before signing in: options change, the library stays.
+    SettingsStore store;
+    StoredOptions options;
+    options.winPosX = 333;
+    options.autoLog = false;
+    QVERIFY(store.saveKeepingLibrary(options));
+    QCOMPARE(store.readOptions(), options);
+    QCOMPARE(store.readLibrary(), library);
+    QVERIFY(!raw().contains("pass"));
 }
 
 int main(int argc, char **argv)
