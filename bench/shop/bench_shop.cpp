@@ -1,17 +1,14 @@
 // The settings save with a large library, as a share of its 3-second period, and the reading
-// and merging of a sign-in reply with as many games.
+// of a sign-in reply with as many games.
 //   bench_shop [entries] [rounds]
 #include "isolatedhome.h"
 
 #include "mainwindow/settingsstore.h"
-#include "shop/cataloguemerge.h"
-#include "shop/gameidentity.h"
 #include "shop/signinreply.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
 
 #include <algorithm>
 #include <cstdio>
@@ -147,26 +144,9 @@ int main(int argc, char **argv)
     const Figures parse = measure(std::max(1, rounds / 3), [&] { (void)SignInReply::read(body); });
     const SignInReply parsed = SignInReply::read(body);
 
-    // Merge into a list that already holds every game (the refresh case) through an identity
-    // index, as a list of entries would keep it.
-    const QString host = "shop.example.com";
-    const Figures merge = measure(std::max(1, rounds / 3), [&] {
-        QHash<QString, int> index;
-        QList<GameRecord> entriesList;
-        CatalogueMerge::Target target{
-            [&](const QString &t) { return index.contains(GameIdentity::gameIdentity(t, host)); },
-            [&](const GameRecord &r) {
-                index.insert(GameIdentity::gameIdentity(r.torrentUrl, host), int(entriesList.size()));
-                entriesList.append(r);
-            },
-            [&](const QString &, const QList<CatalogueFieldUpdate> &) {},
-            {}};
-        CatalogueMerge::mergeAtSignIn(parsed.games, "jan@example.com", target);
-        CatalogueMerge::mergeRefresh(parsed.games, "jan@example.com", target);
-    });
     std::printf("sign-in reply, %d games, %lld bytes\n", entries,
                 static_cast<long long>(body.toUtf8().size()));
-    std::printf("  read: median %.2f ms; sign-in merge + refresh merge: median %.2f ms\n",
-                parse.median, merge.median);
+    std::printf("  read: median %.2f ms (%lld games)\n", parse.median,
+                static_cast<long long>(parsed.games.size()));
     return 0;
 }

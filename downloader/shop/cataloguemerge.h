@@ -26,7 +26,7 @@ namespace CatalogueMerge {
 
 // What a merge does to the list of game entries.
 struct Target {
-    // Is there an entry with this game identity (host-insensitive, see GameIdentity)?
+    // Is there an entry with this game identity (host-insensitive: GameList::hasGameEntry)?
     std::function<bool(const QString &torrentUrl)> hasGameEntry;
     // Create an entry; afterwards hasGameEntry must find it.
     std::function<void(const GameRecord &record)> addGameEntry;

@@ -1,5 +1,5 @@
 #include "shop/cataloguemerge.h"
-#include "shop/gameidentity.h"
+#include "library/gamelist.h"
 
 #include <QtTest>
 
@@ -41,7 +41,7 @@ QString url(const QString &file)
     return "http://" + shopHost + "/torrents/" + file;
 }
 
-// A list of game entries as the main window keeps it: identity by GameIdentity, updates
+// A list of game entries as the main window keeps it: identity by CatalogueGames's rule, updates
 // applied to the first entry of that identity.
 struct FakeList {
     QList<GameRecord> entries;
@@ -51,7 +51,7 @@ struct FakeList {
     int find(const QString &torrentUrl) const
     {
         for (int i = 0; i < entries.size(); ++i)
-            if (GameIdentity::isSameGame(entries[i].torrentUrl, torrentUrl, shopHost))
+            if (GameList::sameGame(entries[i].torrentUrl, torrentUrl, shopHost))
                 return i;
         return -1;
     }
@@ -90,66 +90,37 @@ QStringList titles(const QList<GameRecord> &entries)
 
 } // namespace
 
-using GameList = QList<CatalogueGame>;
+using CatalogueGames = QList<CatalogueGame>;
 using RecordList = QList<GameRecord>;
-Q_DECLARE_METATYPE(GameList)
+Q_DECLARE_METATYPE(CatalogueGames)
 Q_DECLARE_METATYPE(RecordList)
 
 class TestCatalogueMerge : public QObject
 {
     Q_OBJECT
 private slots:
-    void identity_data();
-    void identity();
     void merge_data();
     void merge();
     void newEntryFields();
     void refreshUpdatesListedGameInOrder();
 };
 
-void TestCatalogueMerge::identity_data()
-{
-    QTest::addColumn<QString>("a");
-    QTest::addColumn<QString>("b");
-    QTest::addColumn<bool>("same");
-    QTest::newRow("equal") << url("a.torrent") << url("a.torrent") << true;
-    QTest::newRow("host left out") << url("a.torrent") << "http:///torrents/a.torrent" << true;
-    QTest::newRow("host in the query") << "http://cdn/a?from=" + shopHost << "http://cdn/a?from="
-                                       << true;
-    QTest::newRow("other file") << url("a.torrent") << url("b.torrent") << false;
-    QTest::newRow("case matters") << url("a.torrent") << url("A.torrent") << false;
-    QTest::newRow("other host is not removed") << url("a.torrent")
-                                               << "http://mirror.test/torrents/a.torrent" << false;
-    QTest::newRow("scheme matters") << url("a.torrent") << "https://" + shopHost + "/torrents/a.torrent"
-                                    << false;
-    QTest::newRow("both empty") << "" << "" << true;
-}
-
-void TestCatalogueMerge::identity()
-{
-    QFETCH(QString, a);
-    QFETCH(QString, b);
-    QFETCH(bool, same);
-    QCOMPARE(GameIdentity::isSameGame(a, b, shopHost), same);
-    QCOMPARE(GameIdentity::isSameGame(b, a, shopHost), same);
-}
-
 void TestCatalogueMerge::merge_data()
 {
     QTest::addColumn<bool>("refresh");
     QTest::addColumn<RecordList>("before");
-    QTest::addColumn<GameList>("games");
+    QTest::addColumn<CatalogueGames>("games");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("after");
 
-    const GameList ab{game("A", url("a.torrent")), game("B", url("b.torrent"))};
+    const CatalogueGames ab{game("A", url("a.torrent")), game("B", url("b.torrent"))};
     for (bool refresh : {false, true}) {
         const QByteArray v = refresh ? "refresh: " : "sign-in: ";
         QTest::newRow(v + "empty list gets every game")
             << refresh << RecordList{} << ab << QStringList{"+A", "+B"}
             << QStringList{"A@" + email, "B@" + email};
         QTest::newRow(v + "empty reply changes nothing")
-            << refresh << RecordList{saved("S", url("s"), email)} << GameList{}
+            << refresh << RecordList{saved("S", url("s"), email)} << CatalogueGames{}
             << QStringList{} << QStringList{"S@" + email};
         QTest::newRow(v + "game of another account counts as listed")
             << refresh << RecordList{saved("A", url("a.torrent"), "other@example.com")} << ab
@@ -159,19 +130,19 @@ void TestCatalogueMerge::merge_data()
             << QStringList{"=A", "+B"} << QStringList{"A@" + email, "B@" + email};
         QTest::newRow(v + "duplicates in one reply give one entry")
             << refresh << RecordList{}
-            << GameList{game("A", url("a.torrent")), game("A2", url("a.torrent")),
+            << CatalogueGames{game("A", url("a.torrent")), game("A2", url("a.torrent")),
                         game("B", url("b.torrent"))}
             << QStringList{"+A", "=A2", "+B"}
             // A refresh sets the second one's fields on the entry the first one made.
             << QStringList{(refresh ? "A2@" : "A@") + email, "B@" + email};
         QTest::newRow(v + "games without torrent: the first one only")
             << refresh << RecordList{}
-            << GameList{game("X", ""), game("Y", ""), game("B", url("b.torrent"))}
+            << CatalogueGames{game("X", ""), game("Y", ""), game("B", url("b.torrent"))}
             << QStringList{"+X", "=Y", "+B"}
             << QStringList{(refresh ? "Y@" : "X@") + email, "B@" + email};
         QTest::newRow(v + "a game the shop dropped stays")
             << refresh << RecordList{saved("Old", url("old.torrent"), email)}
-            << GameList{game("B", url("b.torrent"))} << QStringList{"+B"}
+            << CatalogueGames{game("B", url("b.torrent"))} << QStringList{"+B"}
             << QStringList{"Old@" + email, "B@" + email};
     }
 }
@@ -180,7 +151,7 @@ void TestCatalogueMerge::merge()
 {
     QFETCH(bool, refresh);
     QFETCH(RecordList, before);
-    QFETCH(GameList, games);
+    QFETCH(CatalogueGames, games);
 
     FakeList list{before, {}, {}};
     if (refresh)
