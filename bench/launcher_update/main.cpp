@@ -93,7 +93,55 @@ int main(int argc, char *argv[])
     // Drain the request log so the server never blocks on its output.
     QObject::connect(&server, &QProcess::readyReadStandardOutput, [&] { server.readAllStandardOutput(); });
 
-    QList<double> launcherMs, launcherExitMs, curlMs, peakMb;
+    // Runs the launcher in a fresh directory holding `installed` as the client; returns
+    // the start-to-client-start time in ms and the peak RSS in MiB.
+    auto runLauncher = [&](const QString &name, const QByteArray &installed, double *peak) -> double {
+        const QString appDir = tmp.path() + QLatin1Char('/') + name;
+        QDir().mkpath(appDir);
+        QFile::copy(QStringLiteral(LAUNCHER_PROGRAM), appDir + QStringLiteral("/Launcher"));
+        writeFile(appDir + QLatin1Char('/') + edition.clientFileName, installed);
+        QFile::setPermissions(appDir + QLatin1Char('/') + edition.clientFileName,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString record = appDir + QStringLiteral(".record");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LAUNCHER_TEST_RECORD"), record);
+        QProcess launcher;
+        launcher.setProcessEnvironment(env);
+        launcher.setWorkingDirectory(appDir);
+        const qint64 startUs = QDateTime::currentMSecsSinceEpoch() * 1000;
+        launcher.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-v"), appDir + QStringLiteral("/Launcher")});
+        launcher.waitForFinished(120000);
+        const QString timeOutput = QString::fromLocal8Bit(launcher.readAllStandardError());
+        QDeadlineTimer deadline(30000);
+        QByteArray ran;
+        while (!deadline.hasExpired()) {
+            QFile f(record);
+            if (f.open(QIODevice::ReadOnly) && (ran = f.readAll()).contains("time "))
+                break;
+            QThread::msleep(5);
+        }
+        const auto m = QRegularExpression(QStringLiteral("time (\\d+)")).match(QString::fromUtf8(ran));
+        if (!m.hasMatch())
+            fail(QStringLiteral("the client did not start:\n") + timeOutput);
+        const auto rss = QRegularExpression(QStringLiteral("Maximum resident set size \\(kbytes\\): (\\d+)")).match(timeOutput);
+        *peak = rss.hasMatch() ? rss.captured(1).toDouble() / 1024 : -1;
+        QDir(appDir).removeRecursively();
+        return (m.captured(1).toLongLong() - startUs) / 1e3;
+    };
+
+    // The same launcher finding its client current: the program's own size without a download.
+    double idlePeak = 0;
+    {
+        QFile f(clientPath);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray current = f.readAll();
+        writeFile(root + QLatin1Char('/') + edition.updatePage, digest + "|");
+        runLauncher(QStringLiteral("idle"), current, &idlePeak);
+        writeFile(root + QLatin1Char('/') + edition.updatePage, digest + "|" + fileUrl.toUtf8());
+    }
+
+    QList<double> launcherMs, curlMs, peakMb;
     for (int round = 0; round < rounds; ++round) {
         // curl + sha1sum of the same file.
         {
@@ -111,44 +159,11 @@ int main(int argc, char *argv[])
                 fail(QStringLiteral("curl + sha1sum gave another digest"));
         }
         // The launcher, from an outdated client to the started new one.
-        {
-            const QString appDir = tmp.path() + QStringLiteral("/app %1").arg(round);
-            QDir().mkpath(appDir);
-            QFile::copy(QStringLiteral(LAUNCHER_PROGRAM), appDir + QStringLiteral("/Launcher"));
-            writeFile(appDir + QLatin1Char('/') + edition.clientFileName, "old client");
-            const QString record = tmp.path() + QStringLiteral("/record-%1").arg(round);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            env.insert(QStringLiteral("LAUNCHER_TEST_RECORD"), record);
-            QProcess launcher;
-            launcher.setProcessEnvironment(env);
-            launcher.setWorkingDirectory(appDir);
-            const qint64 startUs = QDateTime::currentMSecsSinceEpoch() * 1000;
-            QElapsedTimer timer;
-            timer.start();
-            launcher.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-v"), appDir + QStringLiteral("/Launcher")});
-            launcher.waitForFinished(120000);
-            launcherExitMs << timer.nsecsElapsed() / 1e6;
-            const QString timeOutput = QString::fromLocal8Bit(launcher.readAllStandardError());
-            QDeadlineTimer deadline(30000);
-            QByteArray ran;
-            while (!deadline.hasExpired()) {
-                QFile f(record);
-                if (f.open(QIODevice::ReadOnly) && (ran = f.readAll()).contains("time "))
-                    break;
-                QThread::msleep(5);
-            }
-            const QRegularExpression timeLine(QStringLiteral("time (\\d+)"));
-            const auto m = timeLine.match(QString::fromUtf8(ran));
-            if (!m.hasMatch())
-                fail(QStringLiteral("the client did not start:\n") + timeOutput);
-            launcherMs << (m.captured(1).toLongLong() - startUs) / 1e3;
-            const auto rss = QRegularExpression(QStringLiteral("Maximum resident set size \\(kbytes\\): (\\d+)")).match(timeOutput);
-            peakMb << (rss.hasMatch() ? rss.captured(1).toDouble() / 1024 : -1);
-            QDir(appDir).removeRecursively();
-        }
-        std::printf("round %d: launcher start->client start %.0f ms (exit %.0f ms), curl+sha1sum %.0f ms, peak RSS %.1f MiB\n",
-                    round + 1, launcherMs.last(), launcherExitMs.last(), curlMs.last(), peakMb.last());
+        double peak = 0;
+        launcherMs << runLauncher(QStringLiteral("app %1").arg(round), "old client", &peak);
+        peakMb << peak;
+        std::printf("round %d: launcher start->client start %.0f ms, curl+sha1sum %.0f ms, launcher peak RSS %.1f MiB\n",
+                    round + 1, launcherMs.last(), curlMs.last(), peakMb.last());
         std::fflush(stdout);
     }
     server.kill();
@@ -159,7 +174,9 @@ int main(int argc, char *argv[])
     std::printf("\nclient %lld bytes, %d rounds (medians)\n", static_cast<long long>(clientSize), rounds);
     std::printf("launcher start->hand-over: %.0f ms\ncurl + sha1sum:            %.0f ms\nratio: %.2f (goal <= 1.2)\n",
                 median(launcherMs), median(curlMs), ratio);
-    std::printf("launcher peak RSS: %.1f MiB (max of rounds %.1f; goal <= %.0f MiB)\n",
-                median(peakMb), *std::max_element(peakMb.begin(), peakMb.end()), limitMb);
+    const double maxPeak = *std::max_element(peakMb.begin(), peakMb.end());
+    std::printf("launcher peak RSS: %.1f MiB (max of rounds %.1f; goal <= %.0f MiB)\n", median(peakMb), maxPeak, limitMb);
+    std::printf("launcher peak RSS without a download: %.1f MiB; the update adds %.1f MiB (file %.0f MiB)\n",
+                idlePeak, maxPeak - idlePeak, clientSize / 1048576.0);
     return 0;
 }
