@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <utility>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
