@@ -45,6 +45,8 @@ void applySpeedSettings(lt::settings_pack &pack)
 {
     pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
     pack.set_int(lt::settings_pack::connection_speed, 200);
+    // A resumed game reconnects to the peers it had within seconds, not after a minute.
+    pack.set_int(lt::settings_pack::min_reconnect_time, 2);
     pack.set_int(lt::settings_pack::max_out_request_queue, 1500);
     pack.set_int(lt::settings_pack::max_allowed_in_request_queue, 2000);
     pack.set_int(lt::settings_pack::request_queue_time, 3);
@@ -172,8 +174,8 @@ TorrentSession::TorrentSession(const TorrentSessionOptions &options, QObject *pa
     // uTP connections stay out of the session's rate limits: they do not belong to the
     // global peer class, whose limits those are.
     lt::peer_class_type_filter filter = d->session->get_peer_class_type_filter();
-    filter.remove(lt::peer_class_type_filter::utp_socket, lt::session::global_peer_class_id);
-    filter.remove(lt::peer_class_type_filter::ssl_utp_socket, lt::session::global_peer_class_id);
+    filter.disallow(lt::peer_class_type_filter::utp_socket, lt::session::global_peer_class_id);
+    filter.disallow(lt::peer_class_type_filter::ssl_utp_socket, lt::session::global_peer_class_id);
     d->session->set_peer_class_type_filter(filter);
     qDebug().noquote() << QStringLiteral("After change: ");
     logRateLimitSettings(*d->session);

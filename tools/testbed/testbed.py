@@ -14,6 +14,9 @@ Run with Debian's own interpreter (/usr/bin/python3): it carries the libtorrent 
       Seeds the torrent from DIR (the folder that holds the torrent's file or top
       folder) on its own loopback address, in the foreground, until SIGTERM.
       lt: libtorrent; aria2: aria2c; transmission: transmission-daemon (-er when forced).
+  testbed.py layout --torrent FILE --data DIR --content FILE
+      Writes CONTENT (the torrent's files back to back) to the paths libtorrent gives the
+      torrent's files under DIR, so that a libtorrent seeder finds them there.
   testbed.py wait-seeders --tracker URL --hash HEX [--count N] [--timeout S]
       Waits until the tracker's scrape counts N seeders of the torrent (exit 1 on timeout).
 Every seeder binds its listening and outgoing sockets to ADDR, so that each has its own
@@ -175,6 +178,21 @@ def cmd_wait_seeders(a):
     sys.exit(1)
 
 
+def cmd_layout(a):
+    import libtorrent as lt
+    fs = lt.torrent_info(a.torrent).files()
+    with open(a.content, "rb") as f:
+        content = f.read()
+    for i in range(fs.num_files()):
+        if fs.file_flags(i) & lt.file_storage.flag_pad_file:
+            continue
+        path = os.path.join(a.data, fs.file_path(i))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(content[fs.file_offset(i):fs.file_offset(i) + fs.file_size(i)])
+        print(fs.file_path(i))
+
+
 def main():
     p = argparse.ArgumentParser()
     sub = p.add_subparsers(dest="cmd", required=True)
@@ -204,6 +222,11 @@ def main():
     s.add_argument("--work", default="")
     s.set_defaults(fn=lambda a: {"lt": seed_lt, "aria2": seed_aria2,
                                  "transmission": seed_transmission}[a.kind](a))
+    lay = sub.add_parser("layout")
+    lay.add_argument("--torrent", required=True)
+    lay.add_argument("--data", required=True)
+    lay.add_argument("--content", required=True)
+    lay.set_defaults(fn=cmd_layout)
     w = sub.add_parser("wait-seeders")
     w.add_argument("--tracker", required=True)
     w.add_argument("--hash", required=True)
