@@ -1,4 +1,6 @@
 #include "app/restart.h"
+#include "library/gamelist.h"
+#include "library/listelement.h"
 #include "mainwindow/consoleline.h"
 #include "mainwindow/mainwindow.h"
 
@@ -77,6 +79,7 @@ private slots:
     void dragging();
 
     void filterWidgetsWriteConsoleLines();
+    void filterWidgetsFilterTheList();
     void openLumoOpensShopSite();
     void closeButtonClosesWindow();
     void quitFromTrayWhileHiddenEndsEventLoop();
@@ -479,6 +482,37 @@ void MainWindowTest::filterWidgetsWriteConsoleLines()
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines.at(1).endsWith(QStringLiteral(">> Filtruje liste gier za pomoca tekstu- W")));
     QVERIFY(lines.at(2).endsWith(QStringLiteral(">> Filtruje liste gier za pomoca tekstu- Wi")));
+}
+
+void MainWindowTest::filterWidgetsFilterTheList()
+{
+    child<QLineEdit>("mLogin")->setText(QStringLiteral("jan@example.com"));
+    auto add = [this](const char *title, const char *user) {
+        GameRecord record;
+        record.gameTitle = QString::fromUtf8(title);
+        record.user = QString::fromLatin1(user);
+        record.torrentUrl = QStringLiteral("http://127.0.0.1:1/t/") + record.gameTitle;
+        return window->gameList()->addGameEntry(record, std::nullopt);
+    };
+    ListElement *witcher = add("Wiedźmin", "jan@example.com");
+    ListElement *gothic = add("Gothic", "jan@example.com");
+    ListElement *foreign = add("Wiedźmin 2", "ola@example.com");
+    auto shown = [&] {
+        QStringList titles;
+        for (ListElement *entry : {witcher, gothic, foreign})
+            if (!entry->isHidden())
+                titles << entry->gameTitle();
+        return titles;
+    };
+
+    QTest::keyClicks(child<QLineEdit>("filterEdit"), QStringLiteral("WIE"));
+    QCOMPARE(shown(), QStringList{QStringLiteral("Wiedźmin")});
+    child<QComboBox>("comboBox")->setCurrentText(QStringLiteral("Pobrane"));
+    QCOMPARE(shown(), QStringList());
+    child<QComboBox>("comboBox")->setCurrentText(QStringLiteral("Nie pobrane"));
+    QCOMPARE(shown(), QStringList{QStringLiteral("Wiedźmin")});
+    child<QLineEdit>("filterEdit")->clear();
+    QCOMPARE(shown(), (QStringList{QStringLiteral("Wiedźmin"), QStringLiteral("Gothic")}));
 }
 
 void MainWindowTest::openLumoOpensShopSite()
