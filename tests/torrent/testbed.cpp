@@ -173,11 +173,11 @@ void TestBed::stopSeeder(int id)
     delete p;
 }
 
-bool TestBed::waitForSeeders(const QByteArray &infoHashHex, int count, int timeoutSeconds)
+bool TestBed::waitForSeeder(const QByteArray &infoHashHex, const QString &address, int timeoutSeconds)
 {
     return run({QStringLiteral("wait-seeders"), QStringLiteral("--tracker"), announceUrl(),
                 QStringLiteral("--hash"), QString::fromLatin1(infoHashHex),
-                QStringLiteral("--count"), QString::number(count),
+                QStringLiteral("--addr"), address,
                 QStringLiteral("--timeout"), QString::number(timeoutSeconds)},
                nullptr, (timeoutSeconds + 10) * 1000);
 }

@@ -45,8 +45,8 @@ public:
         return startSeeder(kind, address, torrentFile, dataDir, SeedOptions());
     }
     void stopSeeder(int id);
-    // Waits until the tracker counts that many seeders of the torrent.
-    bool waitForSeeders(const QByteArray &infoHashHex, int count, int timeoutSeconds = 60);
+    // Waits until the tracker lists a peer of the torrent at the address.
+    bool waitForSeeder(const QByteArray &infoHashHex, const QString &address, int timeoutSeconds = 60);
 
     static QString python();
     static QString script();

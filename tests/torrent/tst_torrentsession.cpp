@@ -181,7 +181,7 @@ void TstTorrentSession::initTestCase()
     slowSeeder = bed.startSeeder(TestBed::Seeder::Libtorrent, QStringLiteral("127.0.4.20"),
                                  s.torrentFile, s.seedDir, slow);
     QVERIFY(slowSeeder >= 0);
-    QVERIFY(bed.waitForSeeders(s.hashHex, 1));
+    QVERIFY(bed.waitForSeeder(s.hashHex, QStringLiteral("127.0.4.20")));
 }
 
 bool TstTorrentSession::waitFor(TorrentSession &session, const QByteArray &hash,
@@ -278,7 +278,7 @@ void TstTorrentSession::downloadsFromEachSeeder()
     const DataSet &s = sets[set];
     const int seeder = bed.startSeeder(kind, address, s.torrentFile, s.seedDir);
     QVERIFY(seeder >= 0);
-    QVERIFY(bed.waitForSeeders(s.hashHex, 1));
+    QVERIFY(bed.waitForSeeder(s.hashHex, address));
 
     TorrentSession session;
     const QString save = dir(QStringLiteral("save/") + QString::fromLatin1(QTest::currentDataTag()));
@@ -403,7 +403,8 @@ void TstTorrentSession::closeWritesOneResumeFilePerTorrent()
     const DataSet &two = sets[QStringLiteral("multi")];
     const int s1 = bed.startSeeder(TestBed::Seeder::Libtorrent, QStringLiteral("127.0.4.8"), one.torrentFile, one.seedDir);
     const int s2 = bed.startSeeder(TestBed::Seeder::Libtorrent, QStringLiteral("127.0.4.9"), two.torrentFile, two.seedDir);
-    QVERIFY(bed.waitForSeeders(one.hashHex, 1) && bed.waitForSeeders(two.hashHex, 1));
+    QVERIFY(bed.waitForSeeder(one.hashHex, QStringLiteral("127.0.4.8")));
+    QVERIFY(bed.waitForSeeder(two.hashHex, QStringLiteral("127.0.4.9")));
 
     resumeAccount = dir(QStringLiteral("cache/gracz_example_pl"));
     resumeSavePath = dir(QStringLiteral("save/resume"));
@@ -496,7 +497,7 @@ void TstTorrentSession::unencryptedSeederIsNeverConnected()
     plain.encrypted = false;
     const int seeder = bed.startSeeder(TestBed::Seeder::Libtorrent, QStringLiteral("127.0.4.10"),
                                        s.torrentFile, s.seedDir, plain);
-    QVERIFY(bed.waitForSeeders(s.hashHex, 1));
+    QVERIFY(bed.waitForSeeder(s.hashHex, QStringLiteral("127.0.4.10")));
 
     TorrentSession session;
     const QString save = dir(QStringLiteral("save/plain"));
@@ -515,7 +516,7 @@ void TstTorrentSession::unencryptedSeederIsNeverConnected()
     // The same torrent from a seeder that speaks encryption arrives.
     const int encrypted = bed.startSeeder(TestBed::Seeder::Libtorrent, QStringLiteral("127.0.4.11"),
                                           s.torrentFile, s.seedDir);
-    QVERIFY(bed.waitForSeeders(s.hashHex, 1));
+    QVERIFY(bed.waitForSeeder(s.hashHex, QStringLiteral("127.0.4.11")));
     session.resume(hash);  // announces at once
     QVERIFY(waitFor(session, hash, isCompleted, 60000));
     QVERIFY(sameFiles(s, save));
@@ -597,7 +598,7 @@ void TstTorrentSession::namesNeverLeaveTheirFolder()
 
     bed.allow(added.infoHash.toHex());
     const int seeder = bed.startSeeder(TestBed::Seeder::Libtorrent, QStringLiteral("127.0.4.12"), torrentFile, seedData);
-    QVERIFY(bed.waitForSeeders(added.infoHash.toHex(), 1));
+    QVERIFY(bed.waitForSeeder(added.infoHash.toHex(), QStringLiteral("127.0.4.12")));
     session.resume(added.infoHash);
     QVERIFY(waitFor(session, added.infoHash, isCompleted, 60000));
     QCOMPARE(session.saveResumeData(account), 1);

@@ -17,8 +17,10 @@ Run with Debian's own interpreter (/usr/bin/python3): it carries the libtorrent 
   testbed.py layout --torrent FILE --data DIR --content FILE
       Writes CONTENT (the torrent's files back to back) to the paths libtorrent gives the
       torrent's files under DIR, so that a libtorrent seeder finds them there.
-  testbed.py wait-seeders --tracker URL --hash HEX [--count N] [--timeout S]
-      Waits until the tracker's scrape counts N seeders of the torrent (exit 1 on timeout).
+  testbed.py wait-seeders --tracker URL --hash HEX [--addr ADDR]... [--count N] [--timeout S]
+      Waits until the tracker lists a peer of the torrent at every ADDR (it asks as a
+      leecher that leaves at once), or without ADDR until its scrape counts N seeders.
+      Exit 1 on timeout. Stopped seeders may stay listed: wait for the addresses.
 Every seeder binds its listening and outgoing sockets to ADDR, so that each has its own
 address: libtorrent keeps one peer per address and bans an address it meets itself at.
 """
@@ -160,18 +162,42 @@ def seed_transmission(a):
     os.execvp(args[0], args)
 
 
-def cmd_wait_seeders(a):
+def announce_peers(tracker, info_hash, event):
+    """Announces as a short-lived leecher and returns the peers the tracker gives back."""
+    import socket
     import urllib.parse
     import urllib.request
-    url = a.tracker.replace("/announce", "/scrape")
-    url += "?info_hash=" + urllib.parse.quote(bytes.fromhex(a.hash))
+    peer_id = b"-TB0001-" + os.urandom(6).hex().encode()
+    q = "info_hash=%s&peer_id=%s&port=1&uploaded=0&downloaded=0&left=1&compact=1&numwant=200&event=%s" % (
+        urllib.parse.quote(info_hash), urllib.parse.quote(peer_id), event)
+    body = urllib.request.urlopen(tracker + "?" + q, timeout=2).read()
+    urllib.request.urlopen(tracker + "?" + q.replace("event=" + event, "event=stopped"), timeout=2).read()
+    i = body.find(b"5:peers")
+    if i < 0:
+        return []
+    j = body.index(b":", i + 7)
+    n = int(body[i + 7:j])
+    raw = body[j + 1:j + 1 + n]
+    return [socket.inet_ntoa(raw[k:k + 4]) for k in range(0, len(raw) - 5, 6)]
+
+
+def cmd_wait_seeders(a):
+    """Waits until the tracker lists a peer at each given address (or counts N seeders)."""
+    import urllib.parse
+    import urllib.request
+    info_hash = bytes.fromhex(a.hash)
+    scrape = a.tracker.replace("/announce", "/scrape") + "?info_hash=" + urllib.parse.quote(info_hash)
     deadline = time.time() + a.timeout
     while time.time() < deadline:
         try:
-            body = urllib.request.urlopen(url, timeout=2).read()
-            i = body.find(b"8:completei")
-            if i >= 0 and int(body[i + 11:body.index(b"e", i + 11)]) >= a.count:
-                return
+            if a.addr:
+                if set(a.addr) <= set(announce_peers(a.tracker, info_hash, "started")):
+                    return
+            else:
+                body = urllib.request.urlopen(scrape, timeout=2).read()
+                i = body.find(b"8:completei")
+                if i >= 0 and int(body[i + 11:body.index(b"e", i + 11)]) >= a.count:
+                    return
         except OSError:
             pass
         time.sleep(0.1)
@@ -231,6 +257,7 @@ def main():
     w.add_argument("--tracker", required=True)
     w.add_argument("--hash", required=True)
     w.add_argument("--count", type=int, default=1)
+    w.add_argument("--addr", action="append", default=[])
     w.add_argument("--timeout", type=float, default=60)
     w.set_defaults(fn=cmd_wait_seeders)
     a = p.parse_args()
