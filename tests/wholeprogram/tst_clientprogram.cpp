@@ -1,5 +1,5 @@
 // Runs the built client as a person would see it: on a virtual X display with a tray host,
-// inspected and driven from outside with the X tools. Runs inside dbus-run-session.
+// looked at and driven from outside with the X tools. Runs inside dbus-run-session.
 #include "app/restart.h"
 
 #include <QDeadlineTimer>
