@@ -37,22 +37,17 @@ std::string localPath(const QString &path)
     return QFile::encodeName(path).toStdString();
 }
 
-// The Part of the settings that the Parts leave to the library, chosen for speed. Games come
-// from peers that mostly speak TCP only: a uTP attempt against such a peer times out before
-// the library falls back to TCP (about 4 s lost per peer), so outgoing connections use TCP.
-// Incoming uTP stays on. The rest lets one fast peer fill a fast link from the first second.
+// Settings the library would otherwise take from its defaults, chosen for speed (measured:
+// see the torrent benchmark). Games come from peers that mostly speak TCP only: an outgoing
+// uTP attempt against such a peer times out before the library falls back to TCP, about 4 s
+// lost per peer, so outgoing connections use TCP; incoming uTP is still accepted. Request
+// queue, disk queue and thread settings made no difference that a loopback run could measure
+// and keep their defaults.
 void applySpeedSettings(lt::settings_pack &pack)
 {
     pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
-    pack.set_int(lt::settings_pack::connection_speed, 200);
     // A resumed game reconnects to the peers it had within seconds, not after a minute.
     pack.set_int(lt::settings_pack::min_reconnect_time, 2);
-    pack.set_int(lt::settings_pack::max_out_request_queue, 1500);
-    pack.set_int(lt::settings_pack::max_allowed_in_request_queue, 2000);
-    pack.set_int(lt::settings_pack::request_queue_time, 3);
-    pack.set_int(lt::settings_pack::max_queued_disk_bytes, 32 * 1024 * 1024);
-    pack.set_int(lt::settings_pack::send_buffer_watermark, 4 * 1024);
-    pack.set_int(lt::settings_pack::aio_threads, 4);
 }
 
 bool utpRateLimited(lt::session &session)

@@ -151,6 +151,8 @@ int TestBed::startSeeder(Seeder kind, const QString &address, const QString &tor
                          + QLatin1Char('-') + kindName(kind)};
     if (options.tcpOnly)
         args << QStringLiteral("--tcp-only");
+    for (const QString &t : options.moreTorrents)
+        args << QStringLiteral("--torrent") << t;
     p->start(python(), args);
     if (!p->waitForStarted()) {
         delete p;

@@ -17,6 +17,7 @@ public:
         bool encrypted = true;
         qint64 uploadLimit = 0;  // bytes/s, 0: none
         bool tcpOnly = false;
+        QStringList moreTorrents;  // libtorrent seeds these too, from the same dataDir
     };
 
     TestBed();

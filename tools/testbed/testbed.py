@@ -14,6 +14,9 @@ Run with Debian's own interpreter (/usr/bin/python3): it carries the libtorrent 
       Seeds the torrent from DIR (the folder that holds the torrent's file or top
       folder) on its own loopback address, in the foreground, until SIGTERM.
       lt: libtorrent; aria2: aria2c; transmission: transmission-daemon (-er when forced).
+  testbed.py download --torrent FILE --save DIR [--encryption forced|plain]
+      A bare libtorrent downloader over TCP only (no uTP, no DHT/LSD/UPnP/NAT-PMP): prints
+      the seconds from adding the torrent to having all of it.
   testbed.py layout --torrent FILE --data DIR --content FILE
       Writes CONTENT (the torrent's files back to back) to the paths libtorrent gives the
       torrent's files under DIR, so that a libtorrent seeder finds them there.
@@ -95,12 +98,12 @@ def seed_lt(a):
         f = lt.ip_filter()
         f.add_rule("0.0.0.0", "255.255.255.255", 1)  # 1 << global peer class id
         ses.set_peer_class_filter(f)
-    ti = lt.torrent_info(a.torrent)
-    atp = lt.add_torrent_params()
-    atp.ti = ti
-    atp.save_path = a.data
-    atp.flags = lt.torrent_flags.seed_mode if a.seed_mode else 0
-    ses.add_torrent(atp)
+    for torrent in a.torrent:
+        atp = lt.add_torrent_params()
+        atp.ti = lt.torrent_info(torrent)
+        atp.save_path = a.data
+        atp.flags = lt.torrent_flags.seed_mode if a.seed_mode else 0
+        ses.add_torrent(atp)
     stop = []
     signal.signal(signal.SIGTERM, lambda *x: stop.append(1))
     signal.signal(signal.SIGINT, lambda *x: stop.append(1))
@@ -126,13 +129,13 @@ def seed_aria2(a):
         args += ["--bt-require-crypto=true", "--bt-min-crypto-level=plain"]
     else:
         args += ["--bt-require-crypto=false"]
-    args.append(a.torrent)
+    args.append(a.torrent[0])
     os.execvp(args[0], args)
 
 
 def seed_transmission(a):
     import json
-    work = a.work or os.path.join(os.path.dirname(os.path.abspath(a.torrent)), ".tr-" + a.addr)
+    work = a.work or os.path.join(os.path.dirname(os.path.abspath(a.torrent[0])), ".tr-" + a.addr)
     os.makedirs(work, exist_ok=True)
     watch = os.path.join(work, "watch")
     os.makedirs(watch, exist_ok=True)
@@ -155,7 +158,7 @@ def seed_transmission(a):
     with open(os.path.join(work, "settings.json"), "w") as f:
         json.dump(settings, f)
     import shutil
-    shutil.copy(a.torrent, os.path.join(watch, os.path.basename(a.torrent)))
+    shutil.copy(a.torrent[0], os.path.join(watch, os.path.basename(a.torrent[0])))
     args = ["transmission-daemon", "-f", "-g", work]
     args += ["-er"] if a.encryption == "forced" else ["-ep"]
     args += ["-i", a.addr, "-P", str(a.port), "-p", str(rpc_port), "-w", a.data]
@@ -204,6 +207,30 @@ def cmd_wait_seeders(a):
     sys.exit(1)
 
 
+def cmd_download(a):
+    import libtorrent as lt
+    pol = lt.enc_policy.forced if a.encryption == "forced" else lt.enc_policy.disabled
+    ses = lt.session({
+        "listen_interfaces": "127.0.0.1:0", "alert_mask": 0,
+        "enable_dht": False, "enable_lsd": False, "enable_upnp": False, "enable_natpmp": False,
+        "enable_outgoing_utp": False, "enable_incoming_utp": False,
+        "out_enc_policy": int(pol), "in_enc_policy": int(pol),
+        "allowed_enc_level": int(lt.enc_level.both), "prefer_rc4": False,
+    })
+    atp = lt.add_torrent_params()
+    atp.ti = lt.torrent_info(a.torrent)
+    atp.save_path = a.save
+    atp.flags = 0
+    start = time.monotonic()
+    h = ses.add_torrent(atp)
+    while not h.status().is_seeding:
+        if time.monotonic() - start > a.timeout:
+            sys.exit(1)
+        time.sleep(0.01)
+    print("%.3f" % (time.monotonic() - start), flush=True)
+    ses.remove_torrent(h)
+
+
 def cmd_layout(a):
     import libtorrent as lt
     fs = lt.torrent_info(a.torrent).files()
@@ -239,7 +266,8 @@ def main():
     s.add_argument("--kind", choices=["lt", "aria2", "transmission"], required=True)
     s.add_argument("--addr", required=True)
     s.add_argument("--port", type=int, required=True)
-    s.add_argument("--torrent", required=True)
+    s.add_argument("--torrent", required=True, action="append",
+                   help="libtorrent seeds every one given; the others the first")
     s.add_argument("--data", required=True)
     s.add_argument("--encryption", choices=["forced", "plain"], default="forced")
     s.add_argument("--tcp-only", action="store_true")
@@ -248,6 +276,12 @@ def main():
     s.add_argument("--work", default="")
     s.set_defaults(fn=lambda a: {"lt": seed_lt, "aria2": seed_aria2,
                                  "transmission": seed_transmission}[a.kind](a))
+    dl = sub.add_parser("download")
+    dl.add_argument("--torrent", required=True)
+    dl.add_argument("--save", required=True)
+    dl.add_argument("--encryption", choices=["forced", "plain"], default="forced")
+    dl.add_argument("--timeout", type=float, default=600)
+    dl.set_defaults(fn=cmd_download)
     lay = sub.add_parser("layout")
     lay.add_argument("--torrent", required=True)
     lay.add_argument("--data", required=True)

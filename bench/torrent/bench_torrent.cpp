@@ -1,0 +1,327 @@
+// Time to download one 256 MiB game from one local seeder over loopback: the client's torrent
+// session against qbittorrent-nox, aria2c and a bare TCP-only libtorrent downloader, all
+// fetching the same torrent from the same seeder with encryption forced. Then the cost of one
+// status refresh tick with 10 torrents downloading.
+//
+//   tools/in-loopback-netns.sh build/bench/torrent/bench_torrent [work dir]
+#include "testbed.h"
+#include "torrent/sessionfigures.h"
+#include "torrent/torrentdisplay.h"
+#include "torrent/torrentsession.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString seederAddress = QStringLiteral("127.0.0.2");
+
+void say(const QString &text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+void pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QNetworkReply *wait(QNetworkReply *reply)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    return reply;
+}
+
+double ours(const QByteArray &torrent, const QString &save)
+{
+    TorrentSession session;
+    QElapsedTimer t;
+    t.start();
+    const QByteArray hash = session.addTorrent(torrent, save, save + QStringLiteral("/none.fastresume")).infoHash;
+    while (t.elapsed() < 600000) {
+        const auto st = session.status(hash);
+        if (st && st->state == TorrentState::Seeding)
+            return t.nsecsElapsed() / 1e9;
+        pump(10);
+    }
+    return -1;
+}
+
+double bare(const QString &torrentFile, const QString &save)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(TestBed::python(), {TestBed::script(), QStringLiteral("download"), QStringLiteral("--torrent"),
+                                torrentFile, QStringLiteral("--save"), save});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
+double aria2(const QString &torrentFile, const QString &save)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("aria2c"),
+            {QStringLiteral("--seed-time=0"), QStringLiteral("--bt-require-crypto=true"),
+             QStringLiteral("--bt-min-crypto-level=plain"), QStringLiteral("--enable-dht=false"),
+             QStringLiteral("--enable-dht6=false"), QStringLiteral("--bt-enable-lpd=false"),
+             QStringLiteral("--enable-peer-exchange=false"), QStringLiteral("--quiet=true"),
+             QStringLiteral("--listen-port=%1").arg(TestBed::freePort(QStringLiteral("127.0.0.1"))),
+             QStringLiteral("--dir=") + save, torrentFile});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    return t.nsecsElapsed() / 1e9;
+}
+
+double qbittorrent(const QString &torrentFile, const QByteArray &hashHex, const QString &save,
+                   const QString &profile)
+{
+    const int webPort = TestBed::freePort(QStringLiteral("127.0.0.1"));
+    const int peerPort = TestBed::freePort(QStringLiteral("127.0.0.1"));
+    QDir().mkpath(profile + QStringLiteral("/qBittorrent/config"));
+    QFile conf(profile + QStringLiteral("/qBittorrent/config/qBittorrent.conf"));
+    if (!conf.open(QIODevice::WriteOnly))
+        return -1;
+    conf.write("[LegalNotice]\nAccepted=true\n\n"
+               "[BitTorrent]\nSession\\DHTEnabled=false\nSession\\LSDEnabled=false\n"
+               "Session\\PeXEnabled=false\nSession\\Encryption=1\n\n"
+               "[Preferences]\nWebUI\\LocalHostAuth=false\nConnection\\ResolvePeerCountries=false\n");
+    conf.close();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("qbittorrent-nox"),
+            {QStringLiteral("--profile=") + profile, QStringLiteral("--webui-port=%1").arg(webPort),
+             QStringLiteral("--torrenting-port=%1").arg(peerPort)});
+    if (!p.waitForStarted())
+        return -1;
+    QNetworkAccessManager net;
+    const QString api = QStringLiteral("http://127.0.0.1:%1/api/v2/").arg(webPort);
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        QNetworkReply *r = wait(net.get(QNetworkRequest(QUrl(api + QStringLiteral("app/version")))));
+        up = r->error() == QNetworkReply::NoError;
+        r->deleteLater();
+        if (!up)
+            pump(50);
+    }
+    double result = -1;
+    if (up) {
+        QFile f(torrentFile);
+        f.open(QIODevice::ReadOnly);
+        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"torrents\"; filename=\"game.torrent\""));
+        file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-bittorrent"));
+        file.setBody(f.readAll());
+        QHttpPart path;
+        path.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"savepath\""));
+        path.setBody(save.toUtf8());
+        multi->append(file);
+        multi->append(path);
+        QNetworkRequest add(QUrl(api + QStringLiteral("torrents/add")));
+        QElapsedTimer t;
+        t.start();
+        QNetworkReply *r = wait(net.post(add, multi));
+        multi->setParent(r);
+        const bool added = r->error() == QNetworkReply::NoError;
+        r->deleteLater();
+        while (added && t.elapsed() < 600000) {
+            QNetworkReply *info = wait(net.get(QNetworkRequest(
+                QUrl(api + QStringLiteral("torrents/info?hashes=") + QString::fromLatin1(hashHex)))));
+            const QJsonArray list = QJsonDocument::fromJson(info->readAll()).array();
+            info->deleteLater();
+            if (!list.isEmpty() && list.first().toObject().value(QStringLiteral("progress")).toDouble() >= 1.0) {
+                result = t.nsecsElapsed() / 1e9;
+                break;
+            }
+            pump(10);
+        }
+    }
+    p.terminate();
+    if (!p.waitForFinished(10000))
+        p.kill();
+    p.waitForFinished();
+    return result;
+}
+
+bool sameAsSeed(const QString &seedFile, const QString &gotFile)
+{
+    return fileDigest(seedFile) == fileDigest(gotFile);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qSetMessagePattern(QStringLiteral("%{if-debug}%{endif}"));  // the session's debug lines off
+    QTemporaryDir tmp;
+    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    TestBed bed;
+    if (!bed.startTracker(work + QStringLiteral("/tracker"))) {
+        say(QStringLiteral("no tracker"));
+        return 1;
+    }
+
+    const qint64 size = 256ll * 1024 * 1024;
+    const QString name = QStringLiteral("Gra 256 MiB.bin");
+    const QString seedDir = work + QStringLiteral("/seed");
+    writeFile(seedDir + QLatin1Char('/') + name, randomBytes(size, 256));
+    const QString torrentFile = work + QStringLiteral("/game.torrent");
+    const QByteArray hashHex = bed.makeTorrent(seedDir + QLatin1Char('/') + name, torrentFile);
+    bed.allow(hashHex);
+    QFile tf(torrentFile);
+    tf.open(QIODevice::ReadOnly);
+    const QByteArray torrent = tf.readAll();
+
+    TestBed::SeedOptions seedOptions;
+    seedOptions.tcpOnly = true;
+    const int seeder = bed.startSeeder(TestBed::Seeder::Libtorrent, seederAddress, torrentFile, seedDir, seedOptions);
+    if (seeder < 0 || !bed.waitForSeeder(hashHex, seederAddress)) {
+        say(QStringLiteral("no seeder"));
+        return 1;
+    }
+    say(QStringLiteral("256 MiB from one libtorrent seeder on %1 (TCP only, encryption forced), one run each:")
+            .arg(seederAddress));
+
+    struct Run {
+        QString who;
+        std::function<double(const QString &)> go;
+    };
+    const QList<Run> runs{
+        {QStringLiteral("bare libtorrent, TCP only"), [&](const QString &s) { return bare(torrentFile, s); }},
+        {QStringLiteral("client (TorrentSession)"), [&](const QString &s) { return ours(torrent, s); }},
+        {QStringLiteral("qbittorrent-nox"),
+         [&](const QString &s) { return qbittorrent(torrentFile, hashHex, s, work + QStringLiteral("/qbt")); }},
+        {QStringLiteral("aria2c"), [&](const QString &s) { return aria2(torrentFile, s); }},
+    };
+    // "quick N": only the client and the bare downloader, N times each (for tuning).
+    const bool quick = argc > 3 && qstrcmp(argv[2], "quick") == 0;
+    const int rounds = quick ? QByteArray(argv[3]).toInt() : 1;
+    QList<Run> chosen = runs;
+    if (quick)
+        chosen = runs.mid(0, 2);
+    QList<Run> order;
+    for (int i = 0; i < rounds; ++i)
+        order += chosen;
+    QMap<QString, double> seconds;
+    for (const Run &run : order) {
+        const QString save = work + QStringLiteral("/down");
+        QDir(save).removeRecursively();
+        QDir().mkpath(save);
+        const double s = run.go(save);
+        const bool ok = s > 0 && sameAsSeed(seedDir + QLatin1Char('/') + name, save + QLatin1Char('/') + name);
+        seconds[run.who] = ok ? s : -1;
+        say(QStringLiteral("  %1 %2 s%3").arg(run.who, -28).arg(s, 0, 'f', 2).arg(ok ? QString() : QStringLiteral("  FAILED")));
+        QDir(save).removeRecursively();
+        pump(1000);
+    }
+    if (quick)
+        return 0;
+    const double mine = seconds[QStringLiteral("client (TorrentSession)")];
+    say(QStringLiteral("  client / qbittorrent-nox: %1 (goal <= 1.0)")
+            .arg(mine / seconds[QStringLiteral("qbittorrent-nox")], 0, 'f', 2));
+    say(QStringLiteral("  client / bare TCP: %1 (goal <= 1.5)")
+            .arg(mine / seconds[QStringLiteral("bare libtorrent, TCP only")], 0, 'f', 2));
+    bed.stopSeeder(seeder);
+
+    // Refresh tick: 10 torrents downloading slowly from one seeder.
+    QStringList torrents;
+    QList<QByteArray> hashes;
+    for (int i = 0; i < 10; ++i) {
+        const QString n = QStringLiteral("Gra %1.bin").arg(i);
+        writeFile(seedDir + QLatin1Char('/') + n, randomBytes(16ll * 1024 * 1024, 1000 + i));
+        const QString tfile = work + QStringLiteral("/tick%1.torrent").arg(i);
+        const QByteArray h = bed.makeTorrent(seedDir + QLatin1Char('/') + n, tfile);
+        bed.allow(h);
+        torrents << tfile;
+        hashes << h;
+    }
+    TestBed::SeedOptions slow;
+    slow.uploadLimit = 1024 * 1024;
+    slow.moreTorrents = torrents.mid(1);
+    const QString tickSeeder = QStringLiteral("127.0.0.3");
+    bed.startSeeder(TestBed::Seeder::Libtorrent, tickSeeder, torrents.first(), seedDir, slow);
+    for (const QByteArray &h : hashes)
+        bed.waitForSeeder(h, tickSeeder);
+    TorrentSession session;
+    QList<QByteArray> keys;
+    for (const QString &tfile : torrents) {
+        QFile f(tfile);
+        f.open(QIODevice::ReadOnly);
+        keys << session.addTorrent(f.readAll(), work + QStringLiteral("/tick"), QString()).infoHash;
+    }
+    QElapsedTimer warm;
+    warm.start();
+    int downloading = 0;
+    while (warm.elapsed() < 30000 && downloading < 10) {
+        pump(200);
+        downloading = 0;
+        for (const TorrentStatus &st : session.statuses())
+            downloading += st.state == TorrentState::Downloading && st.downloadRate > 0;
+    }
+    QList<qint64> costs;
+    QString sink;
+    int active = 0;
+    for (int tick = 0; tick < 200; ++tick) {
+        QElapsedTimer t;
+        t.start();
+        const QHash<QByteArray, TorrentStatus> all = session.statuses();
+        active = 0;
+        for (const QByteArray &k : keys) {
+            const auto it = all.constFind(k);
+            if (it == all.cend())
+                continue;
+            const TorrentDisplayRow row = TorrentDisplay::row(*it);
+            active += row.reportsRate;
+            sink += row.statusText;
+            sink += row.speedText;
+        }
+        const SessionFigures f = session.sessionFigures();
+        sink += f.uploadText();
+        sink += f.downloadText();
+        costs << t.nsecsElapsed() / 1000;
+        sink.clear();
+        pump(50);
+    }
+    std::sort(costs.begin(), costs.end());
+    double mean = 0;
+    for (qint64 c : costs)
+        mean += c;
+    mean /= costs.size();
+    say(QStringLiteral("Refresh tick with 10 torrents (%1 downloading at the end): mean %2 us, median %3 us, "
+                       "max %4 us; mean = %5 % of the 500 ms period")
+            .arg(active).arg(mean, 0, 'f', 0).arg(costs.at(costs.size() / 2)).arg(costs.last())
+            .arg(mean / 5000.0, 0, 'f', 4));
+    return 0;
+}
