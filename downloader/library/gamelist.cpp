@@ -70,6 +70,7 @@ ListElement *GameList::addGameEntry(const GameRecord &record,
 
     const int index = m_nextIndex++;
     m_entries.insert(entry, index);
+    m_creationIndexOf.insert(entry, index);
     m_byCreation.append(entry);
     m_identities.push_back({entry->torrentUrl(), identityOf(entry->torrentUrl())});
     connect(entry, &QObject::destroyed, this, &GameList::forget);
@@ -167,12 +168,12 @@ void GameList::sortList()
             spacerLast = j == m_layout->count() - 1;
             continue;
         }
-        auto *entry = qobject_cast<ListElement *>(widget);
-        const auto known = m_entries.constFind(entry);
-        if (!entry || known == m_entries.cend())
+        const auto known = m_creationIndexOf.constFind(widget);
+        if (known == m_creationIndexOf.cend())
             continue;
+        auto *entry = static_cast<ListElement *>(widget);
         listed.push_back(entry);
-        items.push_back({entry->gameTitle(), table.weight(entry->sortStatusText(table)), *known});
+        items.push_back({entry->gameTitle(), table.lineWeight(entry->statusLine()), *known});
     }
 
     const std::vector<int> order = LibraryOrder::sortedOrder(items);
@@ -182,18 +183,26 @@ void GameList::sortList()
     if (unchanged && spacerLast)
         return;
 
-    if (m_spacer)
-        m_layout->removeWidget(m_spacer);
-    for (std::size_t j = 0; j < order.size(); ++j) {
-        ListElement *wanted = listed[order[j]];
-        QLayoutItem *item = m_layout->itemAt(int(j));
-        if (item && item->widget() == wanted)
-            continue;
-        m_layout->removeWidget(wanted);
-        m_layout->insertWidget(int(j), wanted);
+    // Move only the entries outside the longest run that is already in order, each
+    // straight to its place. The layout items themselves move, so the widgets are not
+    // taken out of the layout and added again.
+    const std::vector<bool> stays = LibraryOrder::longestOrderedRun(order);
+    if (m_spacer && !spacerLast) {
+        const int at = m_layout->indexOf(m_spacer);
+        if (at < 0)
+            m_layout->addWidget(m_spacer);
+        else
+            m_layout->addItem(m_layout->takeAt(at));
     }
-    if (m_spacer)
-        m_layout->addWidget(m_spacer);
+    std::vector<QLayoutItem *> moving(order.size(), nullptr);
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        if (!stays[j])
+            moving[j] = m_layout->takeAt(m_layout->indexOf(listed[order[j]]));
+    }
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        if (moving[j])
+            m_layout->insertItem(int(j), moving[j]);
+    }
 }
 
 void GameList::filter(const QString &searchText, const QString &groupItemText)
@@ -202,7 +211,7 @@ void GameList::filter(const QString &searchText, const QString &groupItemText)
     const StatusTable table;
     const QString account = accountEmail();
     for (ListElement *entry : std::as_const(m_byCreation)) {
-        const LibraryFilter::Candidate candidate{table.group(entry->sortStatusText(table)),
+        const LibraryFilter::Candidate candidate{table.lineGroup(entry->statusLine()),
                                                  entry->gameTitle(), entry->user()};
         entry->setVisible(LibraryFilter::isShown(candidate, selected, searchText, account));
     }
@@ -213,6 +222,7 @@ void GameList::forget(QObject *entry)
     for (int i = 0; i < m_byCreation.size(); ++i) {
         if (static_cast<QObject *>(m_byCreation[i]) == entry) {
             m_entries.remove(m_byCreation[i]);
+            m_creationIndexOf.remove(m_byCreation[i]);
             m_byCreation.removeAt(i);
             m_identities.erase(m_identities.begin() + i);
             return;

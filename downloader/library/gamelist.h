@@ -4,6 +4,7 @@
 #include "http/httpdownloadstate.h"
 #include "listelement.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -88,6 +89,7 @@ private:
     int m_platform = GameRecord::windowsPlatform;
 
     QMap<ListElement *, int> m_entries;
+    QHash<const QWidget *, int> m_creationIndexOf; // the same, for layout items
     QList<ListElement *> m_byCreation;
     int m_nextIndex = 0;
     // Per entry, by creation: the identity of its torrent address, renewed when the

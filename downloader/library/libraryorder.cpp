@@ -65,4 +65,26 @@ std::vector<int> sortedOrder(const std::vector<Item> &list)
     return order;
 }
 
+std::vector<bool> longestOrderedRun(const std::vector<int> &order)
+{
+    const int n = int(order.size());
+    // tails[l]: place of the smallest last value of an ascending run of length l + 1.
+    std::vector<int> tails;
+    std::vector<int> previous(n, -1);
+    for (int j = 0; j < n; ++j) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), order[j],
+                                         [&](int place, int value) { return order[place] < value; });
+        if (at != tails.begin())
+            previous[j] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(j);
+        else
+            *at = j;
+    }
+    std::vector<bool> inRun(n, false);
+    for (int j = tails.empty() ? -1 : tails.back(); j >= 0; j = previous[j])
+        inRun[j] = true;
+    return inRun;
+}
+
 } // namespace LibraryOrder

@@ -28,4 +28,8 @@ std::vector<int> sortPositions(const std::vector<Item> &list);
 // The list order after the moves: indices into `list`, in their new order.
 std::vector<int> sortedOrder(const std::vector<Item> &list);
 
+// For a new order (indices of the old positions), which of its places hold an entry of
+// one longest run whose old positions already ascend: those need not move.
+std::vector<bool> longestOrderedRun(const std::vector<int> &order);
+
 } // namespace LibraryOrder

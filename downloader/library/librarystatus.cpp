@@ -44,6 +44,21 @@ QString StatusTable::statusWord(const QString &statusLine) const
     return blank < 0 ? statusLine : statusLine.left(blank);
 }
 
+StatusGroup StatusTable::lineGroup(QStringView statusLine) const
+{
+    for (std::size_t i = 0; i < statusTextRows.size(); ++i) {
+        if (!statusTextRows[i].showsPercentage && m_translated[i] == statusLine)
+            return statusTextRows[i].group;
+    }
+    const qsizetype blank = statusLine.lastIndexOf(QLatin1Char(' '));
+    const QStringView word = blank < 0 ? statusLine : statusLine.left(blank);
+    for (std::size_t i = 0; i < statusTextRows.size(); ++i) {
+        if (m_translated[i] == word)
+            return statusTextRows[i].group;
+    }
+    return StatusGroup::None;
+}
+
 EntryDisplay entryDisplay(EntryState state)
 {
     using namespace StatusText;

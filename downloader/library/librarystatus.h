@@ -76,6 +76,9 @@ public:
     // The status line without its percentage: a text shown without one stays whole,
     // any other line is cut at its last blank.
     QString statusWord(const QString &statusLine) const;
+    // The group of a status line's word, without building the word.
+    StatusGroup lineGroup(QStringView statusLine) const;
+    int lineWeight(QStringView statusLine) const { return groupWeight(lineGroup(statusLine)); }
 
 private:
     std::array<QString, statusTextRows.size()> m_translated;

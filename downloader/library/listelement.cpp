@@ -107,22 +107,26 @@ void ListElement::decideTargetPlatform()
 void ListElement::setStatus(int progress, const QString &text, bool showPercent, bool highlight,
                             bool busy)
 {
-    ui->progressBar->setValue(progress);
-    ui->progressBar->setVisible(showPercent);
-    ui->statusLabel->setVisible(showPercent);
-    // Multi-argument arg(): a title-like text holding "%2" cannot swallow the number.
-    ui->statusText->setText(showPercent ? tr("%1 %2%").arg(text, QString::number(progress))
-                                        : tr("%1").arg(text));
-
-    // Setting a style sheet re-polishes the label; on every refresh tick of a long list
-    // that would cost more than all the rest, so it changes only with the colour.
-    const int style = highlight ? 1 : 2;
-    if (m_statusStyle != style) {
-        ui->statusText->setStyleSheet(statusStyle(highlight));
-        m_statusStyle = style;
+    // The refresh loop repeats the same status for most entries on every tick; touching
+    // a thousand widgets for nothing would cost more than the rest of the tick.
+    const DisplayedStatus status{progress, text, showPercent, highlight, busy};
+    if (m_displayedStatus != status) {
+        // A progress bar repaints at once when its value changes; for a long list that is a
+        // paint pass per entry. Let the change be painted with the rest of the window.
+        ui->progressBar->setUpdatesEnabled(false);
+        ui->progressBar->setValue(progress);
+        ui->progressBar->setUpdatesEnabled(true);
+        ui->progressBar->setVisible(showPercent);
+        ui->statusLabel->setVisible(showPercent);
+        // Multi-argument arg(): a text holding "%2" cannot swallow the number.
+        ui->statusText->setText(showPercent ? tr("%1 %2%").arg(text, QString::number(progress))
+                                            : tr("%1").arg(text));
+        // A style sheet re-polishes the label: set it only when the colour changes.
+        if (!m_displayedStatus || m_displayedStatus->highlight != highlight)
+            ui->statusText->setStyleSheet(statusStyle(highlight));
+        ui->preloader->setVisible(busy);
+        m_displayedStatus = status;
     }
-
-    ui->preloader->setVisible(busy);
     emit statusChanged();
 }
 
@@ -251,6 +255,9 @@ void ListElement::loadCover(QNetworkReply *reply)
 void ListElement::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
+        // The same status set again must reach the label in the new language.
+        const bool statusSet = m_displayedStatus.has_value();
+        m_displayedStatus.reset();
         // The form's fixed texts follow the new catalogue; what the operations have set
         // for the game and its state stays as it was.
         const QString title = ui->gameTitle->text();
@@ -261,7 +268,7 @@ void ListElement::changeEvent(QEvent *event)
         ui->retranslateUi(this);
         ui->gameTitle->setText(title);
         ui->statusLabel->setText(speed);
-        if (m_statusStyle != 0)
+        if (statusSet)
             ui->statusText->setText(status);
         if (m_actionButtonSet)
             ui->pushButton->setText(action);
@@ -269,6 +276,13 @@ void ListElement::changeEvent(QEvent *event)
             ui->operatingSystemInfo->setText(platform);
     }
     QWidget::changeEvent(event);
+}
+
+bool ListElement::hasHeightForWidth() const
+{
+    // The entry's height is fixed. Without this the word-wrapped title would make the list
+    // ask every entry for its height at each width whenever any entry changes.
+    return false;
 }
 
 bool ListElement::eventFilter(QObject *watched, QEvent *event)

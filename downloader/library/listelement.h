@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QMovie;
 class QNetworkAccessManager;
@@ -109,6 +110,7 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool hasHeightForWidth() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -127,8 +129,16 @@ private:
     // The reply the cover waits for; replies of earlier cover paths are ignored.
     QPointer<QNetworkReply> m_coverReply;
     int m_coverRedirects = 0;
-    // Colour of the status line last set: 0 the form's, 1 highlighted, 2 normal.
-    int m_statusStyle = 0;
+    struct DisplayedStatus {
+        int progress;
+        QString text;
+        bool showPercent;
+        bool highlight;
+        bool busy;
+        friend bool operator==(const DisplayedStatus &, const DisplayedStatus &) = default;
+    };
+    // The status last shown; none while the form's initial one is shown.
+    std::optional<DisplayedStatus> m_displayedStatus;
     bool m_actionButtonSet = false;
     bool m_platformNoticeSet = false;
 };

@@ -394,18 +394,28 @@ void TestGameList::sortListLeavesAnOrderedLayoutAlone()
     for (const char *title : {"Gothic", "Age", "Zmierzch", "Bastion"})
         add(title, int(EntryState::Downloading));
     m_list->sortList();
-    QList<QLayoutItem *> items;
-    for (int j = 0; j < m_layout->count(); ++j)
-        items << m_layout->itemAt(j);
+    m_layout->activate();
 
     m_list->sortList();
-    for (int j = 0; j < m_layout->count(); ++j)
-        QCOMPARE(m_layout->itemAt(j), items[j]);
+    QVERIFY(!m_layout->activate()); // nothing to lay out again
 
     // A state change that moves an entry does reorder.
     m_list->entriesByCreation().at(1)->showState(EntryState::Installed);
     m_list->sortList();
+    QVERIFY(m_layout->activate());
     QCOMPARE(layoutTitles(), QStringList({"Bastion", "Gothic", "Zmierzch", "Age"}));
+    QCOMPARE(m_layout->itemAt(m_layout->count() - 1)->widget(), m_spacer);
+
+    // The spacer goes back to the end wherever it was.
+    m_layout->removeWidget(m_spacer);
+    m_layout->insertWidget(1, m_spacer);
+    m_list->sortList();
+    QCOMPARE(layoutTitles(), QStringList({"Bastion", "Gothic", "Zmierzch", "Age"}));
+    QCOMPARE(m_layout->itemAt(m_layout->count() - 1)->widget(), m_spacer);
+    m_layout->removeWidget(m_spacer);
+    m_list->sortList();
+    QCOMPARE(m_layout->count(), 5);
+    QCOMPARE(m_layout->itemAt(4)->widget(), m_spacer);
 }
 
 void TestGameList::filter_data()

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <numeric>
+#include <random>
 
 using LibraryOrder::Item;
 
@@ -76,10 +77,13 @@ private slots:
     void smallListGroupsByWeightThenTitle();
     void equalTitlesAndWeightsEndUpAdjacent();
     void titlesCompareCaseSensitively();
+    void longestOrderedRun();
     void statusWords_data();
     void statusWords();
     void weights_data();
     void weights();
+    void lineWeights_data();
+    void lineWeights();
     void selectedGroup_data();
     void selectedGroup();
 };
@@ -183,6 +187,43 @@ void TestLibraryOrder::titlesCompareCaseSensitively()
              QStringList({"Beta", "alpha", "Żuk"}));
 }
 
+void TestLibraryOrder::longestOrderedRun()
+{
+    // The entries left in place must already be in order, and as many as possible.
+    QRandomGenerator random(3);
+    for (int n : {0, 1, 2, 7, 40}) {
+        for (int round = 0; round < 30; ++round) {
+            std::vector<int> order(n);
+            std::iota(order.begin(), order.end(), 0);
+            for (int swaps = random.bounded(4); swaps > 0 && n > 1; --swaps)
+                std::swap(order[random.bounded(n)], order[random.bounded(n)]);
+            if (round % 5 == 0)
+                std::shuffle(order.begin(), order.end(), std::mt19937(round));
+
+            const std::vector<bool> stays = LibraryOrder::longestOrderedRun(order);
+            int kept = 0;
+            int last = -1;
+            for (int j = 0; j < n; ++j) {
+                if (!stays[j])
+                    continue;
+                QVERIFY(order[j] > last);
+                last = order[j];
+                ++kept;
+            }
+            std::vector<int> best(n, 1); // longest ascending run ending at j
+            int longest = 0;
+            for (int j = 0; j < n; ++j) {
+                for (int i = 0; i < j; ++i) {
+                    if (order[i] < order[j])
+                        best[j] = std::max(best[j], best[i] + 1);
+                }
+                longest = std::max(longest, best[j]);
+            }
+            QCOMPARE(kept, longest);
+        }
+    }
+}
+
 void TestLibraryOrder::statusWords_data()
 {
     QTest::addColumn<QString>("line");
@@ -225,6 +266,31 @@ void TestLibraryOrder::weights()
     QFETCH(QString, word);
     QFETCH(int, weight);
     QCOMPARE(StatusTable().weight(word), weight);
+}
+
+void TestLibraryOrder::lineWeights_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("weight");
+
+    QTest::newRow("downloading") << "pobieranie 45%" << 100;
+    QTest::newRow("checking") << "sprawdzanie danych 3%" << 100;
+    QTest::newRow("queued") << "w kolejce" << 100;
+    QTest::newRow("installed") << "zainstalowano" << 200;
+    QTest::newRow("downloaded") << "pobrano" << 300;
+    QTest::newRow("installing") << "instalowanie" << 300;
+    QTest::newRow("not downloaded") << "nie pobrano" << 400;
+    QTest::newRow("not downloaded with a number") << "nie pobrano 5%" << 400;
+    QTest::newRow("form's initial text") << "proszę czekać" << 100;
+}
+
+void TestLibraryOrder::lineWeights()
+{
+    QFETCH(QString, line);
+    QFETCH(int, weight);
+    const StatusTable table;
+    QCOMPARE(table.lineWeight(line), weight);
+    QCOMPARE(table.lineWeight(line), table.weight(table.statusWord(line)));
 }
 
 void TestLibraryOrder::selectedGroup_data()
