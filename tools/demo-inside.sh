@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The part of tools/demo.sh that runs inside the loopback-only network namespace.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+demo=$root/.demo
+shop=$demo/shop
+install=$demo/install
+py=/usr/bin/python3
+testbed="$py $root/tools/testbed/testbed.py"
+mkdir -p "$demo/home" "$install" "$demo/run"
+pids=()
+cleanup() {
+  set +e
+  "$root/tools/demoshop/shop.sh" stop --data "$shop" >/dev/null 2>&1
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT INT TERM
+
+client=$build/bin/VyxDownloader
+[ -x "$client" ] || client=$build/bin/Downloader
+"$root/tools/demoshop/shop.sh" setup --data "$shop" >/dev/null
+"$root/tools/demoshop/shop.sh" start --data "$shop" --client "$client"
+
+# Tracker and one seeder per demo game, on their own loopback address.
+$testbed tracker --dir "$demo/run/tracker" --port 6969 $(cat "$shop/infohashes.txt") \
+  >"$demo/run/tracker.log" 2>&1 &
+pids+=($!)
+port=7001
+for t in "$shop"/torrents/*.torrent; do
+  $testbed seed --kind lt --addr 127.0.0.2 --port $port --torrent "$t" --data "$shop/seed" \
+    --encryption forced --tcp-only >"$demo/run/seed-$port.log" 2>&1 &
+  pids+=($!)
+  port=$((port + 1))
+done
+
+# The user starts the launcher from the client's folder, as installed.
+cp "$build/bin/Launcher" "$install/Launcher"
+echo "demo: shop log $shop/shop.log; client folder $install"
+echo "demo: accounts gracz@example.com / 'Haslo&Demo=1+%ż' and tester@example.com / 'Drugie konto 2'"
+
+export HOME=$demo/home XDG_CONFIG_HOME=$demo/home/.config XDG_DATA_HOME=$demo/home/.local/share
+export XDG_RUNTIME_DIR=$demo/run/xdg; mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+export DEMO_ROOT=$root DEMO_INSTALL=$install DEMO_DIR=$demo
+exec dbus-run-session -- bash "$root/tools/demo-session.sh"

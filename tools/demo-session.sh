@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Inside the demo's own D-Bus session: a keyring for the remembered password, a display with a
+# tray (Xvfb and trayer when there is none), then the launcher.
+set -euo pipefail
+printf %s demo | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+headless=0
+if [ -z "${DISPLAY:-}" ]; then
+  headless=1
+  export DISPLAY=:93
+  Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
+  sleep 0.5
+fi
+cd "$DEMO_INSTALL"
+./Launcher
+seconds=${DEMO_SECONDS:-}
+[ $headless = 1 ] && seconds=${seconds:-60}
+client=
+for _ in $(seq 100); do
+  client=$(pgrep -n -f "$DEMO_INSTALL/(VyxDownloader|Downloader)" || true)
+  [ -n "$client" ] && break; sleep 0.2
+done
+if [ -z "$client" ]; then echo "demo: the client did not start" >&2; exit 1; fi
+echo "demo: client running (pid $client)"
+if [ $headless = 1 ]; then
+  sleep 3
+  # Sign in as a user would: e-mail, password, Enter.
+  xdotool search --sync --onlyvisible --name 'Vyx Downloader' windowactivate --sync 2>/dev/null || true
+  xdotool type --delay 20 'tester@example.com'; xdotool key Tab
+  xdotool type --delay 20 'Drugie konto 2'; xdotool key Return
+  sleep 8
+  import -window root "$DEMO_DIR/screenshot.png"
+  echo "demo: screenshot in $DEMO_DIR/screenshot.png"
+fi
+if [ -n "$seconds" ]; then
+  end=$((SECONDS + seconds))
+  while kill -0 "$client" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 1; done
+  kill "$client" 2>/dev/null || true
+else
+  while kill -0 "$client" 2>/dev/null; do sleep 1; done
+fi
