@@ -200,8 +200,8 @@ int main(int argc, char *argv[])
     List fast;
     List literal;
     QElapsedTimer timer;
-    timer.start();
     for (List *list : {&fast, &literal}) {
+        timer.start();
         for (const QString &title : titles) {
             GameRecord record;
             record.gameTitle = title;
@@ -210,9 +210,9 @@ int main(int argc, char *argv[])
             list->games->addGameEntry(record, std::nullopt);
         }
         list->area.show();
+        std::printf("%d entries listed in %.0f ms (addGameEntry sorts after each)\n", count,
+                    elapsedMs(timer));
     }
-    std::printf("%d entries listed twice in %.0f ms (addGameEntry sorts after each)\n", count,
-                elapsedMs(timer));
     QCoreApplication::processEvents();
 
     Figures fastFigures, fastFirst, literalFigures, literalFirst, literalLinearFigures;
