@@ -5,18 +5,31 @@
 
 #include "app/restart.h"
 #include "library/gamelist.h"
-
-#include "edition.h"
+#include "library/listelement.h"
+#include "shop/accountcache.h"
+#include "shop/bannerpage.h"
+#include "shop/cataloguemerge.h"
+#include "shop/shopaddress.h"
+#include "shop/shoprequest.h"
+#include "shop/signinform.h"
+#include "shop/signinreply.h"
+#include "shop/signinretry.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPixmap>
 #include <QTime>
 #include <QTimer>
 #include <QUrl>
@@ -27,6 +40,16 @@ namespace {
 MainWindow *theWindow = nullptr;
 
 const QString appIcon = QStringLiteral(":/international/ikonka.png");
+
+constexpr int saveSettingsPeriodMs = 3000;
+constexpr int updateListPeriodMs = 1200000;
+constexpr int loginWatchdogMs = 10000;
+// The report timer's first period; the reporting service sets the later ones.
+constexpr int firstReportPeriodMs = 60000;
+
+constexpr int signedInWidth = 832;
+constexpr int signedInMinHeight = 600;
+constexpr int signedInMaxHeight = 16000;
 
 } // namespace
 
@@ -87,21 +110,45 @@ MainWindow::MainWindow(QWidget *parent)
     reportTimer = new QTimer(this);
     reportTimer->setObjectName(QStringLiteral("reportTimer"));
 
-    // The banner is requested here once it exists.
+    bannerManager = new QNetworkAccessManager(this);
+    bannerManager->setObjectName(QStringLiteral("bannerManager"));
+    // An edition the shop does not serve has no banner page.
+    if (const QString page = ShopAddress::bannerPageUrl(); !page.isEmpty())
+        ShopRequest::get(bannerManager, page, this, [this](QNetworkReply *reply) { openUrl(reply); });
+
+    connect(loginTimer, &QTimer::timeout, this, &MainWindow::logIn);
+    // reportTimer drives the reporting service once it exists; it is started at sign-in.
+    connect(ui->logBtn, &QPushButton::clicked, this, &MainWindow::logIn);
 
     connect(ui->torrentBtn, &QPushButton::clicked, this, &MainWindow::openTorrentView);
+    connect(ui->mPass, &QLineEdit::returnPressed, this, &MainWindow::logIn);
     connect(ui->pushButton_2, &QPushButton::clicked, this, &MainWindow::close);
     connect(ui->pushButton_3, &QPushButton::clicked, this, &MainWindow::hideWindow);
     connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconActivated);
+    connect(ui->pushButton, &QPushButton::clicked, this, &MainWindow::openBanner);
     connect(ui->lumoBtn, &QPushButton::clicked, this, &MainWindow::openLumo);
+    connect(saveSettingsTimer, &QTimer::timeout, this, &MainWindow::saveSettings);
     connect(ui->filterEdit, &QLineEdit::textChanged, this, &MainWindow::filterList);
     connect(ui->comboBox, &QComboBox::currentTextChanged, this, &MainWindow::filterCombo);
+    connect(updateListTimer, &QTimer::timeout, this, &MainWindow::updateList);
+    connect(ui->logoutBtn, &QPushButton::clicked, this, &MainWindow::logout);
+    connect(ui->listRefreshBtn, &QPushButton::clicked, this, &MainWindow::updateList);
 
     ui->reportBugButtton->hide();
     ui->logoutBtn->hide();
     ui->logBtn->setFocus();
 
-    // The options are read and the automatic sign-in started here once they exist.
+    // A failed attempt is followed by the next one after a pause (see SignInRetry).
+    signInRetry = new SignInRetry(this);
+    connect(signInRetry, &SignInRetry::retryDue, this, &MainWindow::logIn);
+
+    options = settingsStore.readOptions();
+    if (options.rememberPass) {
+        ui->mLogin->setText(options.login);
+        ui->mPass->setText(passwordStore.readRemembered(settingsStore.legacyPassword()));
+    }
+    if (options.autoLog && !ui->mLogin->text().isEmpty() && !ui->mPass->text().isEmpty())
+        logIn();
 
     platform = 0;
     games->setPlatform(platform);
@@ -109,7 +156,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // The settings are saved here first once they exist.
+    saveSettings();
     reportTimer->stop();
     delete reportTimer;
     reportTimer = nullptr;
@@ -121,6 +168,25 @@ MainWindow::~MainWindow()
 MainWindow *MainWindow::instance()
 {
     return theWindow;
+}
+
+QString MainWindow::accountEmail() const
+{
+    return ui->mLogin->text();
+}
+
+void MainWindow::postRequest(const QString &url, const QByteArray &body, ReplySlot slot)
+{
+    writeToConsole(QStringLiteral("Wysylam post na ") + url);
+    qDebug().noquote() << ShopRequest::postTrace(url, body);
+    ShopRequest::post(networkManager, url, body, this,
+                      [this, slot](QNetworkReply *reply) { (this->*slot)(reply); });
+}
+
+void MainWindow::getRequest(const QString &url, ReplySlot slot)
+{
+    ShopRequest::get(networkManager, url, this,
+                     [this, slot](QNetworkReply *reply) { (this->*slot)(reply); });
 }
 
 void MainWindow::createTray()
@@ -166,6 +232,96 @@ void MainWindow::openTorrentView()
         ui->widget_2->show();
 }
 
+void MainWindow::logIn()
+{
+    loginTimer->start(loginWatchdogMs);
+    writeToConsole(tr("Loguje się"));
+    ui->logBtn->hide();
+    ui->label_7->show();
+    postRequest(ShopAddress::loginUrl(),
+                SignInForm::loginPostData(ui->mLogin->text(), ui->mPass->text()),
+                &MainWindow::auth);
+}
+
+void MainWindow::logout()
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Downloader"),
+                    tr("Czy na pewno chcesz się wylogować?"));
+    box.setObjectName(QStringLiteral("logoutBox"));
+    QPushButton *ok = box.addButton(tr("OK"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(tr("Anuluj"), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == ok) {
+        settingsSaveBlocked = true;
+        qDebug() << "reset";
+        settingsStore.forgetLogin();
+        passwordStore.forget();
+        restart();
+    } else if (box.clickedButton() == cancel) {
+        qDebug() << "anuluj";
+    }
+}
+
+void MainWindow::auth(QNetworkReply *reply)
+{
+    loginTimer->stop();
+    qDebug() << "  Error code: " << int(reply->error());
+    qDebug() << "Error string: " << reply->errorString();
+    if (reply->error() != QNetworkReply::NoError) {
+        // An attempt left over from before the sign-in does not start another one.
+        if (!signedIn)
+            signInRetry->scheduleAfterError();
+        return;
+    }
+    signInRetry->reset();
+
+    writeToConsole(QStringLiteral("Autoryzuje"));
+    const QString body = QString::fromUtf8(reply->readAll());
+    qDebug().noquote() << body;
+    const SignInReply answer = SignInReply::read(body);
+    AccountCache::createCacheDirs(accountEmail());
+    AccountCache::saveCatalogueCache(body);
+    ui->reportBugButtton->show();
+
+    if (answer.isSignedIn()) {
+        writeToConsole(tr("Zalogowano"));
+        // A later successful reply merges the catalogue only: the library is restored once.
+        if (!libraryLoaded)
+            loadSettings();
+        signedIn = true;
+        saveSettingsTimer->start(saveSettingsPeriodMs);
+        updateListTimer->start(updateListPeriodMs);
+        reportTimer->start(firstReportPeriodMs);
+        showSignedInLayout();
+        move(settingsStore.readOptions().windowPosition());
+        setMaximumSize(signedInWidth, signedInMaxHeight);
+        setMinimumSize(signedInWidth, signedInMinHeight);
+        userId = answer.userId;
+        qDebug() << "USERID = " << userId;
+        ui->uploadLimitSpin->setValue(answer.limits.uploadRateLimit);
+        ui->maxUploadsSpin->setValue(answer.limits.maxUploads);
+        ui->maxConnectionsSpin->setValue(answer.limits.maxConnections);
+        ui->maxHalfConnectionsSpin->setValue(answer.limits.maxHalfOpenConnections);
+        CatalogueMerge::mergeAtSignIn(answer.games, accountEmail(), catalogueTarget(true));
+    } else if (answer.isRefused()) {
+        writeToConsole(tr("Błędny login lub hasło"));
+        QMessageBox::warning(this, tr("Blad logowania"), tr("Bledny login lub haslo"));
+        ui->logBtn->show();
+        ui->label_7->hide();
+    }
+}
+
+void MainWindow::showSignedInLayout()
+{
+    ui->logGroup->hide();
+    ui->lumoBtn->show();
+    ui->scrollArea->show();
+    ui->widget_5->show();
+    ui->pushButton->setVisible(bannerShown);
+    ui->optionBtn->show();
+    ui->logoutBtn->show();
+}
+
 void MainWindow::hideWindow()
 {
     writeToConsole(tr("Chowam okno główne"));
@@ -189,10 +345,87 @@ void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
     activateWindow();
 }
 
+void MainWindow::openBanner()
+{
+    QDesktopServices::openUrl(bannerLink);
+}
+
+void MainWindow::openUrl(QNetworkReply *reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        writeToConsole(QStringLiteral("Error: ") + reply->errorString());
+        return;
+    }
+    writeToConsole(tr("Pobieram banner"));
+    const BannerPage page = BannerPage::read(QString::fromUtf8(reply->readAll()));
+    qDebug().noquote() << QStringLiteral("Image Path: ") + page.imagePath;
+    if (page.hasImage()) {
+        ShopRequest::get(bannerManager, ShopAddress::shopBaseUrl() + page.imagePath, this,
+                         [this](QNetworkReply *image) { getBanner(image); });
+        ui->pushButton->show();
+        bannerShown = true;
+    } else {
+        ui->pushButton->hide();
+        bannerShown = false;
+    }
+    bannerLink = QUrl(ShopAddress::shopBaseUrl() + page.linkPath);
+}
+
+void MainWindow::getBanner(QNetworkReply *reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        writeToConsole(QStringLiteral("Error: ") + reply->errorString());
+        return;
+    }
+    writeToConsole(tr("Ustawiam banner"));
+    const QPixmap banner = QPixmap::fromImage(QImage::fromData(reply->readAll()));
+    ui->pushButton->setFlat(true);
+    ui->pushButton->setIconSize(banner.size());
+    ui->pushButton->setIcon(QIcon(banner));
+}
+
 void MainWindow::openLumo()
 {
-    QDesktopServices::openUrl(
-        QUrl(QStringLiteral("http://") + currentEdition().shopHost + QLatin1Char('/')));
+    QDesktopServices::openUrl(QUrl(ShopAddress::shopSiteUrl()));
+}
+
+void MainWindow::saveSettings()
+{
+    if (settingsSaveBlocked) {
+        qDebug() << "settings save blocked";
+        return;
+    }
+    options.login = ui->mLogin->text();
+    options.winPosX = x();
+    options.winPosY = y();
+    passwordStore.keep(options.rememberPass, ui->mPass->text());
+    if (libraryLoaded)
+        settingsStore.save(options, savedLibrary());
+    else
+        settingsStore.saveKeepingLibrary(options);
+}
+
+QList<SavedGame> MainWindow::savedLibrary() const
+{
+    QList<SavedGame> library;
+    const QList<ListElement *> entries = games->entriesByCreation();
+    library.reserve(entries.size());
+    for (const ListElement *entry : entries) {
+        SavedGame game{entry->record(), std::nullopt};
+        if (game.record.httpDownloadMode)
+            game.httpState = entry->httpDownloadState();
+        library.append(std::move(game));
+    }
+    return library;
+}
+
+void MainWindow::loadSettings()
+{
+    writeToConsole(tr("Wczytuje ustawienia"));
+    const QList<SavedGame> library = settingsStore.readLibrary();
+    for (const SavedGame &game : library)
+        games->addGameEntry(game.record, game.httpState);
+    libraryLoaded = true;
 }
 
 void MainWindow::filterList(QString text)
@@ -205,6 +438,77 @@ void MainWindow::filterCombo(QString option)
 {
     writeToConsole(QStringLiteral("Filtruje liste gier za pomoca opcji - ") + option);
     games->filter(ui->filterEdit->text(), option);
+}
+
+void MainWindow::updateList()
+{
+    postRequest(ShopAddress::loginUrl(),
+                SignInForm::loginPostData(ui->mLogin->text(), ui->mPass->text()),
+                &MainWindow::loadNewGames);
+    // The install state of downloaded games is looked at again without waiting for the reply.
+    const QList<ListElement *> entries = games->entriesByCreation();
+    for (ListElement *entry : entries) {
+        entry->updatePlatformInfo(false, platform);
+        if (entry->isDownloaded()) {
+            entry->updatePlatformInfo(true, platform);
+            // The installer's install-state check is called here once it exists.
+        }
+    }
+}
+
+void MainWindow::loadNewGames(QNetworkReply *reply)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        return;
+    const QString body = QString::fromUtf8(reply->readAll());
+    qDebug() << "XML";
+    qDebug().noquote() << body;
+    const SignInReply answer = SignInReply::read(body);
+    AccountCache::saveCatalogueCache(body);
+    if (!answer.isSignedIn()) {
+        writeToConsole(QStringLiteral("Error: Blad logowania"));
+        return;
+    }
+    CatalogueMerge::mergeRefresh(answer.games, accountEmail(), catalogueTarget(false));
+}
+
+CatalogueMerge::Target MainWindow::catalogueTarget(bool translatedLines)
+{
+    CatalogueMerge::Target target;
+    target.hasGameEntry = [this](const QString &torrentUrl) {
+        return games->hasGameEntry(torrentUrl);
+    };
+    target.addGameEntry = [this](const GameRecord &record) {
+        games->addGameEntry(record, std::nullopt);
+    };
+    target.updateGameEntry = [this](const QString &torrentUrl,
+                                    const QList<CatalogueFieldUpdate> &updates) {
+        ListElement *entry = games->gameEntryByTorrent(torrentUrl);
+        if (!entry)
+            return;
+        for (const CatalogueFieldUpdate &update : updates) {
+            switch (update.field) {
+            case CatalogueField::CoverPath: entry->setCoverPath(update.value); break;
+            case CatalogueField::GameTitle: entry->setGameTitle(update.value); break;
+            case CatalogueField::GameSite: entry->setGameSite(update.value); break;
+            case CatalogueField::SetupPath: entry->setSetupPath(update.value); break;
+            case CatalogueField::RegPath: entry->setRegPath(update.value); break;
+            case CatalogueField::GameExe: entry->setGameExe(update.value); break;
+            }
+        }
+    };
+    target.announce = [this, translatedLines](bool alreadyListed, const QString &title) {
+        if (translatedLines) {
+            writeToConsole((alreadyListed ? tr("Comm: jest taka gra na liscie ")
+                                          : tr("Comm: nie ma gry na liscie "))
+                           + title);
+        } else {
+            writeToConsole(QString::fromUtf8(alreadyListed ? CatalogueMerge::alreadyListedText
+                                                           : CatalogueMerge::notListedText)
+                           + title);
+        }
+    };
+    return target;
 }
 
 void MainWindow::restart()
@@ -237,6 +541,9 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The torrent state is saved here once the torrent engine exists.
+    // The settings are saved here as well as in the destructor: a keyring write runs a local
+    // event loop, which must not deliver events to a window that is being destroyed.
+    saveSettings();
     QMainWindow::closeEvent(event);
     // Closing a window that sits hidden in the tray does not count as the last window
     // closing, so the loop is ended here: closing this window always ends the program.

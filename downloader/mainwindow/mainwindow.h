@@ -1,15 +1,25 @@
 #pragma once
 
+#include "passwordstore.h"
+#include "settingsstore.h"
+
 #include <QMainWindow>
 #include <QPoint>
 #include <QSystemTrayIcon>
+#include <QUrl>
 
 class GameList;
 class QAction;
 class QMenu;
 class QNetworkAccessManager;
+class QNetworkReply;
 class QTimer;
 class QVBoxLayout;
+class SignInRetry;
+
+namespace CatalogueMerge {
+struct Target;
+}
 
 namespace Ui {
 class MainWindow;
@@ -31,22 +41,38 @@ public:
 
     GameList *gameList() const { return games; }
 
+    // The signed-in e-mail: the text of the sign-in field.
+    QString accountEmail() const;
+    // While set, saveSettings() writes nothing (logout, options reset).
+    void setSettingsSaveBlocked(bool blocked) { settingsSaveBlocked = blocked; }
+    bool isSettingsSaveBlocked() const { return settingsSaveBlocked; }
+
 public slots:
     // Appends "HH:MM:SS>> text" to the console; every subsystem logs through it.
     void writeToConsole(QString text);
 
 private slots:
     void openTorrentView();
-    // Status refresh, torrent adding and sign-in slots come here, in that order.
+    // The status refresh and torrent opening slots come here.
+    void logIn();
+    void logout();
+    void auth(QNetworkReply *reply);
     void hideWindow();
     void showWindow();
     void iconActivated(QSystemTrayIcon::ActivationReason reason);
-    // Banner slots come here.
+    void openBanner();
+    void openUrl(QNetworkReply *reply);
+    void getBanner(QNetworkReply *reply);
     void openLumo();
-    // Game actions, settings, torrent state, limits and installer slots come here.
+    // The game action slots come here.
+    void saveSettings();
+    void loadSettings();
+    // Torrent state, limits and installer slots come here.
     void filterList(QString text);
     void filterCombo(QString option);
-    // Catalogue and torrent adding slots come here.
+    void updateList();
+    void loadNewGames(QNetworkReply *reply);
+    // The torrent adding slot comes here.
     void restart();
     // The torrent panel's spin box slots and the bug report slot come here.
 
@@ -57,7 +83,16 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    using ReplySlot = void (MainWindow::*)(QNetworkReply *);
+
     void createTray();
+    // Shop requests on networkManager; each reply goes to the slot of its own request.
+    void postRequest(const QString &url, const QByteArray &body, ReplySlot slot);
+    void getRequest(const QString &url, ReplySlot slot);
+    void showSignedInLayout();
+    // How a catalogue merge changes the list; the sign-in merge's console lines are translated.
+    CatalogueMerge::Target catalogueTarget(bool translatedLines);
+    QList<SavedGame> savedLibrary() const;
 
     Ui::MainWindow *ui;
     QTimer *refreshTimer = nullptr;
@@ -67,12 +102,28 @@ private:
     QTimer *reportTimer = nullptr;
     QVBoxLayout *listLayout = nullptr;
     QNetworkAccessManager *networkManager = nullptr;
+    QNetworkAccessManager *bannerManager = nullptr;
     QPoint dragPosition;
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayIconMenu = nullptr;
     QAction *minimizeAction = nullptr;
     QAction *restoreAction = nullptr;
     QAction *quitAction = nullptr;
+    QUrl bannerLink;
+    bool bannerShown = false;
     GameList *games = nullptr;  // the game entries and their order and filter
+    int userId = 0;
     int platform = 0;           // 0 Windows, 1 macOS: which installers the client runs
+
+    bool settingsSaveBlocked = false;
+    // The options of the settings store; the options dialog takes them over once it exists.
+    StoredOptions options;
+    // One store for the window's life: it remembers what it wrote last.
+    SettingsStore settingsStore;
+    PasswordStore passwordStore;
+    // The saved library is restored by the first successful sign-in only; until then a save
+    // keeps the stored library as it is.
+    bool libraryLoaded = false;
+    bool signedIn = false;
+    SignInRetry *signInRetry = nullptr;
 };

@@ -1,3 +1,5 @@
+#include "../settings/isolatedhome.h"
+
 #include "app/restart.h"
 #include "library/gamelist.h"
 #include "library/listelement.h"
@@ -98,6 +100,10 @@ private:
 void MainWindowTest::init()
 {
     window = new MainWindow;
+    // The window asks for the banner page at once; its answer (an error here: no shop is
+    // listening) writes one console line. Start each case with an empty console.
+    QTRY_VERIFY_WITH_TIMEOUT(!consoleLines(*window).isEmpty(), 30000);
+    window->findChild<QPlainTextEdit *>(QStringLiteral("console"))->clear();
 }
 
 void MainWindowTest::cleanup()
@@ -600,6 +606,8 @@ int main(int argc, char *argv[])
         out.flush();
         return file.commit() ? 0 : 2;
     }
+    // The window reads and writes the settings store: never the real user's.
+    IsolatedHome home;
     QApplication application(argc, argv);
     MainWindowTest test;
     return QTest::qExec(&test, argc, argv);
