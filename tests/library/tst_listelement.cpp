@@ -12,7 +12,7 @@
 namespace {
 
 template <typename T = QWidget>
-T *part(const ListElement &entry, const char *name)
+T *formWidget(const ListElement &entry, const char *name)
 {
     T *widget = entry.findChild<T *>(QLatin1String(name));
     if (!widget)
@@ -22,7 +22,7 @@ T *part(const ListElement &entry, const char *name)
 
 bool shown(const ListElement &entry, const char *name)
 {
-    return part(entry, name)->isVisibleTo(&entry);
+    return formWidget(entry, name)->isVisibleTo(&entry);
 }
 
 } // namespace
@@ -109,14 +109,14 @@ void TestListElement::displayStates()
     }
 
     QCOMPARE(entry.statusLine(), statusLine);
-    QCOMPARE(part<QProgressBar>(entry, "progressBar")->value(), progress);
+    QCOMPARE(formWidget<QProgressBar>(entry, "progressBar")->value(), progress);
     QCOMPARE(shown(entry, "progressBar"), barShown);
     QCOMPARE(shown(entry, "statusLabel"), barShown);
-    QVERIFY2(part(entry, "statusText")->styleSheet().contains(colour),
-             qPrintable(part(entry, "statusText")->styleSheet()));
+    QVERIFY2(formWidget(entry, "statusText")->styleSheet().contains(colour),
+             qPrintable(formWidget(entry, "statusText")->styleSheet()));
     QCOMPARE(shown(entry, "preloader"), busy);
     QCOMPARE(entry.actionButtonText(), action);
-    QCOMPARE(part(entry, "pushButton")->isEnabled(), actionEnabled);
+    QCOMPARE(formWidget(entry, "pushButton")->isEnabled(), actionEnabled);
     QCOMPARE(shown(entry, "cancelAndDeleteBtn"), cancelShown);
 }
 
@@ -154,12 +154,12 @@ void TestListElement::setStatusSignalsOnceAndKeepsProgressWhileHidden()
     QSignalSpy changed(&entry, &ListElement::statusChanged);
     entry.setStatus(63, QStringLiteral("pobrano"), false, true, false);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(part<QProgressBar>(entry, "progressBar")->value(), 63);
-    QVERIFY(part(entry, "statusText")->styleSheet().contains("#ff6601"));
+    QCOMPARE(formWidget<QProgressBar>(entry, "progressBar")->value(), 63);
+    QVERIFY(formWidget(entry, "statusText")->styleSheet().contains("#ff6601"));
 
     entry.setStatus(64, QStringLiteral("pobieranie"), true, false, false);
     QCOMPARE(changed.count(), 2);
-    QVERIFY(part(entry, "statusText")->styleSheet().contains("#adc941"));
+    QVERIFY(formWidget(entry, "statusText")->styleSheet().contains("#adc941"));
 }
 
 void TestListElement::sortStatusTextFollowsTheCatalogue()
@@ -247,8 +247,8 @@ void TestListElement::updatePlatformInfo()
     QCOMPARE(shown(entry, "buttonsCont"), buttonsShown);
     QCOMPARE(shown(entry, "operatingSystemInfoCont"), !buttonsShown);
     if (!notice.isEmpty()) {
-        QCOMPARE(part<QLabel>(entry, "operatingSystemInfo")->text(), notice);
-        QCOMPARE(part<QLabel>(entry, "operatingSystemInfoHeader")->text(),
+        QCOMPARE(formWidget<QLabel>(entry, "operatingSystemInfo")->text(), notice);
+        QCOMPARE(formWidget<QLabel>(entry, "operatingSystemInfoHeader")->text(),
                  QStringLiteral("Instalacja tylko na:"));
     }
 }
@@ -289,16 +289,16 @@ void TestListElement::buttonsForwardTheirPresses()
     ListElement entry;
     QSignalSpy action(&entry, &ListElement::buttonClicked);
     QSignalSpy cancel(&entry, &ListElement::cancelAndDeleteClicked);
-    part<QPushButton>(entry, "pushButton")->click();
+    formWidget<QPushButton>(entry, "pushButton")->click();
     QCOMPARE(action.count(), 1);
     QCOMPARE(cancel.count(), 0);
-    part<QPushButton>(entry, "cancelAndDeleteBtn")->click();
+    formWidget<QPushButton>(entry, "cancelAndDeleteBtn")->click();
     QCOMPARE(cancel.count(), 1);
 
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     entry.setGameSite(QStringLiteral("https://sklep.example/gra/wiedzmin?x=1&y=2"));
-    part<QPushButton>(entry, "pushButton_2")->click();
+    formWidget<QPushButton>(entry, "pushButton_2")->click();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl("https://sklep.example/gra/wiedzmin?x=1&y=2")});
 }
@@ -309,13 +309,13 @@ void TestListElement::serverTextIsPlainText()
     entry.setGameTitle(QStringLiteral("<img src=x><b>Gra</b>\nDruga linia"));
     QCOMPARE(entry.gameTitle(), QStringLiteral("<img src=x><b>Gra</b>\nDruga linia"));
     for (const char *name : {"gameTitle", "statusText", "statusLabel", "operatingSystemInfo"})
-        QCOMPARE(part<QLabel>(entry, name)->textFormat(), Qt::PlainText);
+        QCOMPARE(formWidget<QLabel>(entry, name)->textFormat(), Qt::PlainText);
 }
 
 void TestListElement::busyIndicatorAnimatesOnlyWhenSeen()
 {
     ListElement entry;
-    QMovie *movie = part<QLabel>(entry, "preloader")->movie();
+    QMovie *movie = formWidget<QLabel>(entry, "preloader")->movie();
     QVERIFY(movie && movie->isValid());
     entry.show();
     QCOMPARE(movie->state(), QMovie::Running);
@@ -344,14 +344,14 @@ void TestListElement::languageChangeKeepsWhatWasSet()
     QCoreApplication::processEvents(); // the change reaches top-level widgets as a posted event
 
     for (ListElement *entry : {&fresh, &used}) {
-        QCOMPARE(part<QPushButton>(*entry, "pushButton_2")->text(), QStringLiteral("game page"));
-        QCOMPARE(part<QPushButton>(*entry, "cancelAndDeleteBtn")->text(), QStringLiteral("cancel"));
+        QCOMPARE(formWidget<QPushButton>(*entry, "pushButton_2")->text(), QStringLiteral("game page"));
+        QCOMPARE(formWidget<QPushButton>(*entry, "cancelAndDeleteBtn")->text(), QStringLiteral("cancel"));
     }
     QCOMPARE(fresh.statusLine(), QStringLiteral("please wait"));
     QCOMPARE(used.gameTitle(), QStringLiteral("Wiedźmin"));
     QCOMPARE(used.statusLine(), QStringLiteral("pobieranie 10%"));
     QCOMPARE(used.actionButtonText(), QStringLiteral("pauza"));
-    QCOMPARE(part<QLabel>(used, "statusLabel")->text(), QStringLiteral("1 MB/s"));
+    QCOMPARE(formWidget<QLabel>(used, "statusLabel")->text(), QStringLiteral("1 MB/s"));
     QCoreApplication::removeTranslator(&english);
 }
 
