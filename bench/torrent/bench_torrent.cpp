@@ -10,6 +10,7 @@
 #include "torrent/torrentsession.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -211,6 +212,7 @@ int main(int argc, char **argv)
         say(QStringLiteral("no seeder"));
         return 1;
     }
+    QProcess::execute(QStringLiteral("sync"), {});
     say(QStringLiteral("256 MiB from one libtorrent seeder on %1 (TCP only, encryption forced), one run each:")
             .arg(seederAddress));
 
@@ -244,6 +246,8 @@ int main(int argc, char **argv)
         seconds[run.who] = ok ? s : -1;
         say(QStringLiteral("  %1 %2 s%3").arg(run.who, -28).arg(s, 0, 'f', 2).arg(ok ? QString() : QStringLiteral("  FAILED")));
         QDir(save).removeRecursively();
+        // Each run starts with the previous one's 256 MiB written out, not still being flushed.
+        QProcess::execute(QStringLiteral("sync"), {});
         pump(1000);
     }
     if (quick)
@@ -290,6 +294,13 @@ int main(int argc, char **argv)
         for (const TorrentStatus &st : session.statuses())
             downloading += st.state == TorrentState::Downloading && st.downloadRate > 0;
     }
+    // The same tick walking 1000 entries, 10 of which have their torrent in the session
+    // (entry widgets and sortList are not part of this figure).
+    QList<QByteArray> entries = keys;
+    for (int i = entries.size(); i < 1000; ++i)
+        entries << QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha1);
+    for (int pass = 0; pass < 2; ++pass) {
+    const QList<QByteArray> &walk = pass == 0 ? keys : entries;
     QList<qint64> costs;
     QString sink;
     int active = 0;
@@ -298,7 +309,7 @@ int main(int argc, char **argv)
         t.start();
         const QHash<QByteArray, TorrentStatus> all = session.statuses();
         active = 0;
-        for (const QByteArray &k : keys) {
+        for (const QByteArray &k : walk) {
             const auto it = all.constFind(k);
             if (it == all.cend())
                 continue;
@@ -319,9 +330,10 @@ int main(int argc, char **argv)
     for (qint64 c : costs)
         mean += c;
     mean /= costs.size();
-    say(QStringLiteral("Refresh tick with 10 torrents (%1 downloading at the end): mean %2 us, median %3 us, "
-                       "max %4 us; mean = %5 % of the 500 ms period")
-            .arg(active).arg(mean, 0, 'f', 0).arg(costs.at(costs.size() / 2)).arg(costs.last())
-            .arg(mean / 5000.0, 0, 'f', 4));
+    say(QStringLiteral("Refresh tick, %1 entries, 10 torrents (%2 downloading at the end): mean %3 us, "
+                       "median %4 us, max %5 us; mean = %6 % of the 500 ms period")
+            .arg(walk.size()).arg(active).arg(mean, 0, 'f', 0).arg(costs.at(costs.size() / 2))
+            .arg(costs.last()).arg(mean / 5000.0, 0, 'f', 4));
+    }
     return 0;
 }

@@ -273,11 +273,6 @@ AddedTorrent TorrentSession::addTorrent(const QByteArray &torrentData, const QSt
     }
     params.ti = info;
     params.save_path = localPath(savePath);
-    if (!resumeDataUsed) {
-        // Nothing from a file that was not used.
-        params.have_pieces.clear();
-        params.verified_pieces.clear();
-    }
 
     lt::torrent_handle h = d->session->add_torrent(std::move(params), ec);
     if (ec)
