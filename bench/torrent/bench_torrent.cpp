@@ -227,15 +227,19 @@ int main(int argc, char **argv)
          [&](const QString &s) { return qbittorrent(torrentFile, hashHex, s, work + QStringLiteral("/qbt")); }},
         {QStringLiteral("aria2c"), [&](const QString &s) { return aria2(torrentFile, s); }},
     };
-    // "quick N": only the client and the bare downloader, N times each (for tuning).
+    // "quick N": only the client and the bare downloader, N times each, the order swapped
+    // every round (for tuning).
     const bool quick = argc > 3 && qstrcmp(argv[2], "quick") == 0;
     const int rounds = quick ? QByteArray(argv[3]).toInt() : 1;
     QList<Run> chosen = runs;
     if (quick)
         chosen = runs.mid(0, 2);
     QList<Run> order;
-    for (int i = 0; i < rounds; ++i)
+    for (int i = 0; i < rounds; ++i) {
         order += chosen;
+        if (quick)
+            std::reverse(chosen.begin(), chosen.end());
+    }
     QMap<QString, double> seconds;
     for (const Run &run : order) {
         const QString save = work + QStringLiteral("/down");

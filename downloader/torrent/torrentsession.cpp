@@ -21,10 +21,17 @@
 
 namespace {
 
+// The 20-byte info-hash a torrent is known by: its SHA-1 (v1) hash, which trackers and other
+// clients know it by too; a v2-only torrent has none and gives its truncated v2 hash.
 QByteArray hashKey(const lt::info_hash_t &hashes)
 {
-    const lt::sha1_hash best = hashes.get_best();
-    return QByteArray(best.data(), int(best.size()));
+    const lt::sha1_hash key = hashes.has_v1() ? hashes.v1 : hashes.get_best();
+    return QByteArray(key.data(), int(key.size()));
+}
+
+bool sameTorrent(const lt::info_hash_t &a, const lt::info_hash_t &b)
+{
+    return (a.has_v1() && b.has_v1() && a.v1 == b.v1) || (a.has_v2() && b.has_v2() && a.v2 == b.v2);
 }
 
 QString fromStd(const std::string &s)
@@ -261,7 +268,7 @@ AddedTorrent TorrentSession::addTorrent(const QByteArray &torrentData, const QSt
             lt::add_torrent_params resumed = lt::read_resume_data(
                 lt::span<const char>(resumeData.constData(), resumeData.size()), rec);
             // Resume data of another torrent would make the library refuse the add.
-            if (!rec && resumed.info_hashes.get_best() == info->info_hashes().get_best()) {
+            if (!rec && sameTorrent(resumed.info_hashes, info->info_hashes())) {
                 params = std::move(resumed);
                 resumeDataUsed = true;
             } else {

@@ -118,12 +118,14 @@ bool TestBed::allow(const QByteArray &infoHashHex)
     return true;
 }
 
-QByteArray TestBed::makeTorrent(const QString &dataPath, const QString &torrentFile)
+QByteArray TestBed::makeTorrent(const QString &dataPath, const QString &torrentFile, bool hybrid)
 {
     QByteArray hash;
-    if (!run({QStringLiteral("make-torrent"), QStringLiteral("--data"), dataPath,
-              QStringLiteral("--tracker"), announceUrl(), QStringLiteral("--out"), torrentFile},
-             &hash))
+    QStringList args{QStringLiteral("make-torrent"), QStringLiteral("--data"), dataPath,
+                     QStringLiteral("--tracker"), announceUrl(), QStringLiteral("--out"), torrentFile};
+    if (hybrid)
+        args << QStringLiteral("--hybrid");
+    if (!run(args, &hash))
         return {};
     return hash;
 }

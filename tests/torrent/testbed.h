@@ -29,8 +29,9 @@ public:
     // Lets the tracker accept the torrent (whitelist + reload).
     bool allow(const QByteArray &infoHashHex);
 
-    // Writes a torrent of dataPath (a file or a folder) and returns its info-hash in hex.
-    QByteArray makeTorrent(const QString &dataPath, const QString &torrentFile);
+    // Writes a torrent of dataPath (a file or a folder), v1 only or hybrid v1+v2, and returns
+    // its v1 info-hash in hex.
+    QByteArray makeTorrent(const QString &dataPath, const QString &torrentFile, bool hybrid = false);
 
     // Places content (the torrent's files back to back) where libtorrent puts the torrent's
     // files under dataDir.

@@ -117,7 +117,8 @@ private slots:
     void unusableSaveFolderShowsError();
 
 private:
-    DataSet makeSet(const QString &key, const QString &name, const QList<QPair<QString, qint64>> &files);
+    DataSet makeSet(const QString &key, const QString &name, const QList<QPair<QString, qint64>> &files,
+                    bool hybrid = false);
     bool waitFor(TorrentSession &session, const QByteArray &hash,
                  const std::function<bool(const TorrentStatus &)> &done, int timeoutMs,
                  TorrentStatus *last = nullptr);
@@ -135,7 +136,8 @@ private:
 Q_DECLARE_METATYPE(TestBed::Seeder)
 
 TstTorrentSession::DataSet TstTorrentSession::makeSet(const QString &key, const QString &name,
-                                                      const QList<QPair<QString, qint64>> &files)
+                                                      const QList<QPair<QString, qint64>> &files,
+                                                      bool hybrid)
 {
     DataSet set;
     set.name = name;
@@ -149,7 +151,7 @@ TstTorrentSession::DataSet TstTorrentSession::makeSet(const QString &key, const 
     set.files.sort();
     set.torrentFile = dir(QStringLiteral("torrents/") + key + QStringLiteral(".torrent"));
     QDir().mkpath(QFileInfo(set.torrentFile).absolutePath());
-    set.hashHex = bed.makeTorrent(set.seedDir + QLatin1Char('/') + name, set.torrentFile);
+    set.hashHex = bed.makeTorrent(set.seedDir + QLatin1Char('/') + name, set.torrentFile, hybrid);
     set.torrent = readFile(set.torrentFile);
     bed.allow(set.hashHex);
     return set;
@@ -167,6 +169,9 @@ void TstTorrentSession::initTestCase()
                                             {{QStringLiteral("dane/świat 1.pak"), 3 * MiB + 5},
                                              {QStringLiteral("dane/małe.txt"), 777},
                                              {QStringLiteral("setup.exe"), 2 * MiB}});
+    sets[QStringLiteral("hybrid")] = makeSet(QStringLiteral("hybrid"), QStringLiteral("Gra v1+v2"),
+                                             {{QStringLiteral("a.bin"), 1 * MiB + 1},
+                                              {QStringLiteral("b/c.bin"), 2 * MiB + 3}}, true);
     sets[QStringLiteral("slow")] = makeSet(QStringLiteral("slow"), QStringLiteral("Powolna gra"),
                                            {{QStringLiteral("archiwum.bin"), 24 * MiB}});
     sets[QStringLiteral("plain")] = makeSet(QStringLiteral("plain"), QStringLiteral("Bez szyfrowania.bin"),
@@ -268,6 +273,8 @@ void TstTorrentSession::downloadsFromEachSeeder_data()
     QTest::newRow("libtorrent, folder") << TestBed::Seeder::Libtorrent << "multi" << "127.0.4.5";
     QTest::newRow("transmission, folder") << TestBed::Seeder::Transmission << "multi" << "127.0.4.6";
     QTest::newRow("aria2c, folder") << TestBed::Seeder::Aria2 << "multi" << "127.0.4.7";
+    // Known by its v1 hash, like every other client and tracker knows it.
+    QTest::newRow("libtorrent, hybrid v1+v2") << TestBed::Seeder::Libtorrent << "hybrid" << "127.0.4.13";
 }
 
 void TstTorrentSession::downloadsFromEachSeeder()

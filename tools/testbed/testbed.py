@@ -3,8 +3,9 @@
 
 Run with Debian's own interpreter (/usr/bin/python3): it carries the libtorrent module.
 
-  testbed.py make-torrent --data PATH --tracker URL --out FILE [--name NAME] [--piece-size N]
-      Writes a torrent of PATH (a file or a folder); prints its info-hash (hex).
+  testbed.py make-torrent --data PATH --tracker URL --out FILE [--name NAME] [--piece-size N] [--hybrid]
+      Writes a torrent of PATH (a file or a folder), v1 only unless --hybrid; prints its
+      v1 info-hash (hex).
   testbed.py tracker --dir DIR --port PORT [--bind ADDR] HASH...
       Runs opentracker in the foreground, accepting only the given info-hashes.
       More hashes: append lines to DIR/whitelist.txt and send SIGHUP.
@@ -40,8 +41,8 @@ def cmd_make_torrent(a):
     lt.add_files(fs, a.data)
     if a.name:
         fs.set_name(a.name)
-    # v1 only: transmission 3 and aria2 do not take hybrid v1/v2 torrents.
-    t = lt.create_torrent(fs, a.piece_size, flags=lt.create_torrent.v1_only)
+    # v1 only unless asked: transmission 3 and aria2 do not take hybrid v1/v2 torrents.
+    t = lt.create_torrent(fs, a.piece_size, flags=0 if a.hybrid else lt.create_torrent.v1_only)
     if a.tracker:
         t.add_tracker(a.tracker)
     t.set_creator("testbed")
@@ -50,7 +51,7 @@ def cmd_make_torrent(a):
     with open(a.out, "wb") as f:
         f.write(data)
     ti = lt.torrent_info(a.out)
-    print(str(ti.info_hash()))
+    print(str(ti.info_hashes().v1))
 
 
 def cmd_tracker(a):
@@ -255,6 +256,7 @@ def main():
     m.add_argument("--out", required=True)
     m.add_argument("--name", default="")
     m.add_argument("--piece-size", type=int, default=0)
+    m.add_argument("--hybrid", action="store_true", help="v1 and v2 (libtorrent's default)")
     m.set_defaults(fn=cmd_make_torrent)
     t = sub.add_parser("tracker")
     t.add_argument("--dir", required=True)
