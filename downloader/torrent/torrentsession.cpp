@@ -395,7 +395,8 @@ int TorrentSession::saveResumeData(const QString &accountDir, std::chrono::milli
 {
     d->session->pause();
     int outstanding = 0;
-    for (const lt::torrent_handle &h : d->session->get_torrents()) {
+    // The torrents still in the session: one being removed would never answer.
+    for (const lt::torrent_handle &h : std::as_const(d->handles)) {
         if (!h.is_valid() || !h.torrent_file())
             continue;
         h.save_resume_data(lt::torrent_handle::save_info_dict);

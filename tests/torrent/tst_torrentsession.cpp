@@ -425,6 +425,11 @@ void TstTorrentSession::closeWritesOneResumeFilePerTorrent()
         const AddedTorrent b = session.addTorrent(two.torrent, resumeSavePath, ResumeFile::path(resumeAccount, QString()));
         QVERIFY(waitFor(session, a.infoHash, isCompleted, 120000));
         QVERIFY(waitFor(session, b.infoHash, isCompleted, 120000));
+        // A game cancelled just before the window closes gets no new resume file.
+        const DataSet &slow = sets[QStringLiteral("slow")];
+        const QByteArray gone = session.addTorrent(slow.torrent, resumeSavePath, QString()).infoHash;
+        QVERIFY(waitFor(session, gone, [](const TorrentStatus &st) { return st.totalWantedDone > 0; }, 60000));
+        QVERIFY(session.remove(gone, TorrentSession::Files::Delete));
         QCOMPARE(session.saveResumeData(resumeAccount), 2);
         QVERIFY(session.isSessionPaused());
     }
