@@ -2,9 +2,29 @@
 
 #include "buildsettings.h"
 
+#include <QFile>
+#include <QList>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QList>
+
+namespace {
+
+// Debian keeps every system root in one bundle as well as one file each; reading the bundle
+// takes half the time of Qt's walk over the certificate directory (which also reads each
+// root twice, once from the bundle and once from its own file).
+QList<QSslCertificate> systemRoots()
+{
+    static const char bundle[] = "/etc/ssl/certs/ca-certificates.crt";
+    if (QFile::exists(QString::fromLatin1(bundle))) {
+        const QList<QSslCertificate> roots =
+            QSslCertificate::fromPath(QString::fromLatin1(bundle), QSsl::Pem);
+        if (!roots.isEmpty())
+            return roots;
+    }
+    return QSslConfiguration::systemCaCertificates();
+}
+
+} // namespace
 
 void installTrustedCertificates()
 {
@@ -13,6 +33,6 @@ void installTrustedCertificates()
     if (extra.isEmpty())
         return;
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    config.setCaCertificates(systemRoots() + extra);
     QSslConfiguration::setDefaultConfiguration(config);
 }

@@ -1,0 +1,83 @@
+#!/usr/bin/python3
+"""Fills the translations of the client's catalogues: English for the "en" build, and the few
+texts the Polish catalogue renders differently from its sources. Sources without an entry
+here stay untranslated, so the interface shows the Polish source text."""
+import sys
+import xml.etree.ElementTree as ET
+
+ENGLISH = {
+    "hasło": "password",
+    "Konsola": "Console",
+    "wyszukaj grę": "search game",
+    "Minimalizuj": "Minimalize",
+    "Przywróć": "Restore",
+    "&Zamknij": "&Close",
+    "Wczytuje ustawienia": "Loading settings",
+    "Loguje się": "Logging in",
+    "Zalogowano": "Logged in",
+    "Blad logowania": "Login error",
+    "Bledny login lub haslo": "Bad login or password",
+    "Comm: jest taka gra na liscie ": "Comm: there is already that game on the list",
+    "Comm: nie ma gry na liscie ": "Comm: there is no such game on the list ",
+    "Pobieram banner": "Downloading banner",
+    "Ustawiam banner": "Setting banner",
+    "Wszystkie": "All",
+    "Pobrane": "Downloaded",
+    "Zainstalowane": "Installed",
+    "Pobierane": "Downloading",
+    "Nie pobrane": "Not downloaded",
+    "Prosze wybrac katalog docelowy.": "Please choose destination directory.",
+    "instalowanie": "installing",
+    "proszę czekać": "please wait",
+    "instaluj": "install",
+    "pobrano": "downloaded",
+    "uruchom": "launch",
+    "zainstalowano": "installed",
+    "pobierz": "download",
+    "nie pobrano": "not downloaded",
+    "Błąd": "Error",
+    "strona gry": "game page",
+    "anuluj": "cancel",
+    "pobieranie": "downloading",
+    "pauza": "pause",
+    "wznów": "resume",
+    "w kolejce": "queued",
+    "sprawdzanie danych": "checking data",
+    "allokowanie": "allocating",
+    "Instalacja tylko na:": "Installation only on:",
+    "Szczegóły": "Details",
+    "I couldn't detect any system tray on this system.": "I couldn't detect any system tray on this system.",
+}
+
+POLISH = {
+    "I couldn't detect any system tray on this system.": "Niemogłem znaleść tacki systemowej na tym systemie.",
+    "Blad logowania": "Błąd logowania",
+}
+
+TABLES = {"en": ENGLISH, "pl": POLISH}
+
+
+def fill(path, table):
+    tree = ET.parse(path)
+    for message in tree.iter("message"):
+        source = message.findtext("source")
+        translation = message.find("translation")
+        if translation is None:
+            translation = ET.SubElement(message, "translation")
+        if source in table:
+            translation.text = table[source]
+            translation.attrib.pop("type", None)
+        elif translation.text:
+            continue
+        else:
+            translation.set("type", "unfinished")
+    tree.write(path, encoding="utf-8", xml_declaration=True)
+
+
+def main():
+    folder = sys.argv[1]
+    for code, table in TABLES.items():
+        fill(f"{folder}/downloader_{code}.ts", table)
+
+
+main()
