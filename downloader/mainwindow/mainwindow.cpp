@@ -9,6 +9,7 @@
 #include "shop/accountcache.h"
 #include "shop/bannerpage.h"
 #include "shop/cataloguemerge.h"
+#include "shop/gamelisttarget.h"
 #include "shop/shopaddress.h"
 #include "shop/shoprequest.h"
 #include "shop/signinform.h"
@@ -265,8 +266,8 @@ void MainWindow::logout()
 void MainWindow::auth(QNetworkReply *reply)
 {
     loginTimer->stop();
-    qDebug() << "  Error code: " << int(reply->error());
-    qDebug() << "Error string: " << reply->errorString();
+    qDebug().noquote() << QStringLiteral("  Error code: ") + QString::number(reply->error());
+    qDebug().noquote() << QStringLiteral("Error string: ") + reply->errorString();
     if (reply->error() != QNetworkReply::NoError) {
         // An attempt left over from before the sign-in does not start another one.
         if (!signedIn)
@@ -297,7 +298,8 @@ void MainWindow::auth(QNetworkReply *reply)
         setMaximumSize(signedInWidth, signedInMaxHeight);
         setMinimumSize(signedInWidth, signedInMinHeight);
         userId = answer.userId;
-        qDebug() << "USERID = " << userId;
+        qDebug().noquote() << QStringLiteral("USERID = ") + QString::number(userId);
+        // The report address is written here once reporting exists.
         ui->uploadLimitSpin->setValue(answer.limits.uploadRateLimit);
         ui->maxUploadsSpin->setValue(answer.limits.maxUploads);
         ui->maxConnectionsSpin->setValue(answer.limits.maxConnections);
@@ -474,30 +476,8 @@ void MainWindow::loadNewGames(QNetworkReply *reply)
 
 CatalogueMerge::Target MainWindow::catalogueTarget(bool translatedLines)
 {
-    CatalogueMerge::Target target;
-    target.hasGameEntry = [this](const QString &torrentUrl) {
-        return games->hasGameEntry(torrentUrl);
-    };
-    target.addGameEntry = [this](const GameRecord &record) {
-        games->addGameEntry(record, std::nullopt);
-    };
-    target.updateGameEntry = [this](const QString &torrentUrl,
-                                    const QList<CatalogueFieldUpdate> &updates) {
-        ListElement *entry = games->gameEntryByTorrent(torrentUrl);
-        if (!entry)
-            return;
-        for (const CatalogueFieldUpdate &update : updates) {
-            switch (update.field) {
-            case CatalogueField::CoverPath: entry->setCoverPath(update.value); break;
-            case CatalogueField::GameTitle: entry->setGameTitle(update.value); break;
-            case CatalogueField::GameSite: entry->setGameSite(update.value); break;
-            case CatalogueField::SetupPath: entry->setSetupPath(update.value); break;
-            case CatalogueField::RegPath: entry->setRegPath(update.value); break;
-            case CatalogueField::GameExe: entry->setGameExe(update.value); break;
-            }
-        }
-    };
-    target.announce = [this, translatedLines](bool alreadyListed, const QString &title) {
+    return CatalogueMerge::gameListTarget(games, [this, translatedLines](bool alreadyListed,
+                                                                         const QString &title) {
         if (translatedLines) {
             writeToConsole((alreadyListed ? tr("Comm: jest taka gra na liscie ")
                                           : tr("Comm: nie ma gry na liscie "))
@@ -507,8 +487,7 @@ CatalogueMerge::Target MainWindow::catalogueTarget(bool translatedLines)
                                                            : CatalogueMerge::notListedText)
                            + title);
         }
-    };
-    return target;
+    });
 }
 
 void MainWindow::restart()

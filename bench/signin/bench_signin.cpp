@@ -1,0 +1,301 @@
+// Sign-in with a large catalogue against the local demo shop over TLS: the time from the click
+// on the sign-in button until every game is listed and the list is in order, then the client's
+// memory and threads with all entries shown (covers loaded). Run inside a loopback-only
+// namespace (the shop takes the client's fixed shop port):
+//   tools/in-loopback-netns.sh build/bench/signin/bench_signin [games=1000] [rounds=3] [managers=100]
+// Two catalogues: the shop's bulk games (reply already in title order) and the same number of
+// games in random order. Last, a probe of what a network manager per entry would cost in threads.
+
+#include "demoshop.h"
+#include "isolatedhome.h"
+
+#include "library/gamelist.h"
+#include "library/listelement.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/settingsstore.h"
+#include "shop/shopaddress.h"
+#include "shop/shoprequest.h"
+#include "tlstrust.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QLayout>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The client writes every reply body to the debug output; a terminal would add its own cost.
+void dropMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+struct ProcessFigures {
+    long rssKb = 0;
+    long peakRssKb = 0;
+    int threads = 0;
+};
+
+ProcessFigures processFigures()
+{
+    ProcessFigures figures;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return figures;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        if (parts[0] == "VmRSS:")
+            figures.rssKb = parts[1].toLong();
+        else if (parts[0] == "VmHWM:")
+            figures.peakRssKb = parts[1].toLong();
+        else if (parts[0] == "Threads:")
+            figures.threads = parts[1].toInt();
+    }
+    return figures;
+}
+
+QStringList threadNames()
+{
+    QStringList names;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    names.sort();
+    return names;
+}
+
+// The entries in the order the list shows them.
+QList<ListElement *> shownOrder(MainWindow &window)
+{
+    QList<ListElement *> order;
+    auto *content = window.findChild<QWidget *>(QStringLiteral("scrollAreaWidgetContents_2"));
+    QLayout *layout = content->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto *entry = qobject_cast<ListElement *>(layout->itemAt(i)->widget()))
+            order << entry;
+    }
+    return order;
+}
+
+// Every entry shows the same state here, so the library order is the title order.
+bool inTitleOrder(const QList<ListElement *> &order)
+{
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        if (order[i - 1]->gameTitle() > order[i]->gameTitle())
+            return false;
+    }
+    return true;
+}
+
+template <typename Condition>
+bool waitUntil(Condition condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Round {
+    double replyMs = 0;    // click -> the reply is being read ("Autoryzuje")
+    double listedMs = 0;   // click -> all entries listed
+    int ticks = 0;         // list sorts after that until the list is in order
+    double orderedMs = 0;  // click -> in order (the sorts' own time only, not their period)
+};
+
+// The list is sorted again by the status refresh every 500 ms; here the sorts follow each other.
+constexpr int refreshPeriodMs = 500;
+constexpr int maxTicks = 200;
+
+Round signInOnce(int games, bool measureShown)
+{
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    QFile::remove(SettingsStore().fileName());
+
+    Round round;
+    auto *window = new MainWindow;
+    window->show();
+    auto *console = window->findChild<QPlainTextEdit *>(QStringLiteral("console"));
+    waitUntil([console] { return console->toPlainText().contains(QStringLiteral("banner")); }, 30000);
+    const ProcessFigures idle = processFigures();
+
+    QElapsedTimer clock;
+    QObject::connect(console, &QPlainTextEdit::textChanged, window, [&] {
+        if (round.replyMs == 0 && console->toPlainText().endsWith(QStringLiteral("Autoryzuje")))
+            round.replyMs = clock.nsecsElapsed() / 1e6;
+    });
+    window->findChild<QLineEdit *>(QStringLiteral("mLogin"))->setText(DemoShop::email);
+    window->findChild<QLineEdit *>(QStringLiteral("mPass"))->setText(DemoShop::password);
+    clock.start();
+    window->findChild<QPushButton *>(QStringLiteral("logBtn"))->click();
+
+    GameList *list = window->gameList();
+    waitUntil([&] { return list->entriesByCreation().size() == games; }, 120000);
+    round.listedMs = clock.nsecsElapsed() / 1e6;
+    double sorting = 0;
+    while (!inTitleOrder(shownOrder(*window)) && round.ticks < maxTicks) {
+        QElapsedTimer sort;
+        sort.start();
+        list->sortList();
+        sorting += sort.nsecsElapsed() / 1e6;
+        ++round.ticks;
+    }
+    round.orderedMs = round.listedMs + sorting;
+    if (round.ticks >= maxTicks)
+        round.ticks = -1;
+
+    if (measureShown) {
+        const ProcessFigures listed = processFigures();
+        // All entries on screen with their covers.
+        const QList<ListElement *> entries = list->entriesByCreation();
+        QElapsedTimer covers;
+        covers.start();
+        waitUntil([&entries] {
+            return std::none_of(entries.cbegin(), entries.cend(),
+                                [](ListElement *e) { return e->isCoverLoading(); });
+        }, 120000);
+        const double coversMs = covers.nsecsElapsed() / 1e6;
+        QElapsedTimer settle;
+        settle.start();
+        waitUntil([&settle] { return settle.elapsed() >= 1000; }, 2000);
+        const ProcessFigures shown = processFigures();
+        std::printf("  RSS before sign-in %ld KB, all listed %ld KB, covers loaded (%.0f ms later) %ld KB,"
+                    " peak %ld KB: %.0f KB per entry\n",
+                    idle.rssKb, listed.rssKb, coversMs, shown.rssKb, shown.peakRssKb,
+                    double(shown.rssKb - idle.rssKb) / games);
+        std::printf("  threads before sign-in %d, with the list shown %d: %s\n", idle.threads,
+                    shown.threads, qPrintable(threadNames().join(QStringLiteral(", "))));
+    }
+    delete window;
+    QDir::setCurrent(QDir::tempPath());
+    return round;
+}
+
+void runVariant(const char *name, int games, int rounds, bool measureShown)
+{
+    std::printf("%s, %d games:\n", name, games);
+    std::vector<double> reply;
+    std::vector<double> listed;
+    std::vector<double> ordered;
+    for (int r = 0; r < rounds; ++r) {
+        const Round round = signInOnce(games, measureShown && r == 0);
+        reply.push_back(round.replyMs);
+        listed.push_back(round.listedMs);
+        ordered.push_back(round.orderedMs);
+        std::printf("  round %d: reply read after %.0f ms, all listed after %.0f ms, in order after"
+                    " %d more sorts (%.0f ms of sorting; %d ms apart in the client)\n",
+                    r + 1, round.replyMs, round.listedMs, round.ticks,
+                    round.orderedMs - round.listedMs, refreshPeriodMs);
+    }
+    std::printf("  median: reply %.0f ms, listed %.0f ms (merge %.0f ms), sorted %.0f ms\n",
+                median(reply), median(listed), median(listed) - median(reply), median(ordered));
+}
+
+// What one network access manager per entry would cost: each makes one request.
+void managerProbe(int managers)
+{
+    const int before = processFigures().threads;
+    std::vector<QNetworkAccessManager *> owned;
+    int finished = 0;
+    QObject context;
+    for (int i = 0; i < managers; ++i) {
+        auto *manager = new QNetworkAccessManager;
+        owned.push_back(manager);
+        ShopRequest::get(manager, ShopAddress::shopBaseUrl() + QStringLiteral("/images/covers/bulk.png"),
+                         &context, [&finished](QNetworkReply *) { ++finished; });
+    }
+    waitUntil([&] { return finished == managers; }, 120000);
+    const int during = processFigures().threads;
+    for (QNetworkAccessManager *manager : owned)
+        delete manager;
+    std::printf("%d network managers, one request each: threads %d -> %d (%+d)\n", managers,
+                before, during, during - before);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    IsolatedHome home;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-bus");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    installTrustedCertificates();
+    qInstallMessageHandler(dropMessage);
+    const QStringList args = QCoreApplication::arguments();
+    const int games = args.size() > 1 ? args[1].toInt() : 1000;
+    const int rounds = args.size() > 2 ? args[2].toInt() : 3;
+    const int managers = args.size() > 3 ? args[3].toInt() : 100;
+
+    QTemporaryDir root;
+    DemoShop shop;
+    QString error;
+    if (!shop.setUp(root.filePath(QStringLiteral("shop")), &error) || !shop.start(&error)) {
+        std::fprintf(stderr, "demo shop: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    QJsonObject bulk = DemoShop::account(DemoShop::email, DemoShop::password, 1001, {},
+                                         DemoShop::demoLimits());
+    bulk.insert(QStringLiteral("bulk_games"), games);
+    shop.writeAccounts({bulk});
+    runVariant("bulk games (reply in title order)", games, rounds, true);
+
+    // The same number of games, listed by the shop in random order.
+    QJsonArray catalogue;
+    QStringList ids;
+    for (int i = 0; i < games; ++i) {
+        const QString id = QStringLiteral("g%1").arg(i, 4, 10, QLatin1Char('0'));
+        ids << id;
+        catalogue.append(QJsonObject{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("name"), QStringLiteral("Gra losowa %1").arg(i, 4, 10, QLatin1Char('0'))},
+            {QStringLiteral("image"), QStringLiteral("/images/covers/bulk.png")},
+            {QStringLiteral("url"), QStringLiteral("/games/%1").arg(7000 + i)},
+            {QStringLiteral("torrent"), QStringLiteral("/torrents/losowa/%1.torrent").arg(id)},
+            {QStringLiteral("install_path"), QStringLiteral("Gra\\setup.exe")},
+            {QStringLiteral("game_exe"), QStringLiteral("bin\\gra.exe")},
+            {QStringLiteral("reg_path"), QStringLiteral("HKEY_CURRENT_USER\\Software\\Gra %1").arg(id)}});
+    }
+    std::shuffle(ids.begin(), ids.end(), *QRandomGenerator::global());
+    shop.writeCatalogue(catalogue);
+    shop.writeAccounts({DemoShop::account(DemoShop::email, DemoShop::password, 1001, ids,
+                                          DemoShop::demoLimits())});
+    runVariant("games in random order", games, rounds, false);
+
+    if (managers > 0)
+        managerProbe(managers);
+    shop.stop();
+    return 0;
+}
