@@ -1,0 +1,133 @@
+#pragma once
+
+#include "torrent/downloadratesink.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class GameList;
+class ListElement;
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QWidget;
+class TorrentSession;
+
+// The download path of the game entries: starting a download (folder, torrent file, adding
+// it to the session) and restoring one after sign-in, the status refresh of every entry, the
+// entries' action and cancel buttons, and the resume data written at close. The main
+// window's slots are one-line calls into it; tests drive it without a main window.
+//
+// Everything runs on the GUI thread. The texts are the main window's (translation context
+// "MainWindow").
+class GameTransfers : public QObject {
+    Q_OBJECT
+
+public:
+    // session and games are not owned; window parents the dialogs and message boxes.
+    // Torrent files are fetched on network (the request conventions of ShopRequest) unless
+    // setTorrentRequest() routes them elsewhere.
+    GameTransfers(TorrentSession *session, GameList *games, QNetworkAccessManager *network,
+                  QWidget *window, QObject *parent = nullptr);
+    ~GameTransfers() override;
+
+    // Asks for the download folder; an empty result means the user cancelled.
+    using DirectoryChooser =
+        std::function<QString(QWidget *parent, const QString &caption, const QString &startDir)>;
+    // Asks for a torrent file; an empty result means the user cancelled.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &caption,
+                                              const QString &filter)>;
+    // The toolkit's choosers (directories only; one existing file).
+    static QString askForDirectory(QWidget *parent, const QString &caption, const QString &startDir);
+    static QString askForFile(QWidget *parent, const QString &caption, const QString &filter);
+
+    void setDirectoryChooser(DirectoryChooser chooser) { m_chooseDirectory = std::move(chooser); }
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    // The folder the chooser starts in (the options' default download folder).
+    void setDefaultDirectory(std::function<QString()> folder) { m_defaultDirectory = std::move(folder); }
+    // The signed-in account's directory of resume files.
+    void setAccountDirectory(std::function<QString()> folder) { m_accountDirectory = std::move(folder); }
+    // Where console lines go.
+    void setConsole(std::function<void(const QString &)> console) { m_console = std::move(console); }
+    // Fetches a torrent file; its reply must reach addTorrentToSession().
+    void setTorrentRequest(std::function<void(const QString &url)> request) { m_requestTorrent = std::move(request); }
+    // Receives the downloading games' rates once per refresh; none by default.
+    void setRateSink(DownloadRateSink *sink) { m_rateSink = sink; }
+    // The installer and the game start of the "instaluj" and "uruchom" buttons; none by default.
+    void setInstaller(std::function<void(ListElement *)> install) { m_install = std::move(install); }
+    void setLauncher(std::function<void(ListElement *)> launch) { m_launch = std::move(launch); }
+
+    // The session figures of the settings panel; any label may be null.
+    struct Panel {
+        QLabel *uploadVal = nullptr;
+        QLabel *currentDownload = nullptr;
+        QLabel *connectionsVal = nullptr;
+        QLabel *uploadsVal = nullptr;
+        QLabel *peersVal = nullptr;
+    };
+    void setPanel(const Panel &panel) { m_panel = panel; }
+
+    TorrentSession *session() const;
+    // Refresh ticks so far.
+    int tickCount() const { return m_ticks; }
+
+    // "pobierz": asks for the folder, then fetches the entry's torrent file.
+    void startDownload(ListElement *entry);
+    // Fetches the entry's torrent file again (an unfinished download restored after sign-in).
+    void requestTorrent(ListElement *entry);
+    // The reply of a torrent-file request: adds the torrent with the entry's resume data. A
+    // network error shows the server-error box; data that is not a torrent is raised to the
+    // application's exception guard, and nothing is added.
+    void addTorrentToSession(QNetworkReply *reply);
+    // Adds a torrent file chosen by the user to the session, saved to "./pobrane/", without
+    // any entry.
+    void openTorrent();
+
+    // One status refresh: every entry from its torrent's status, completed torrents out of the
+    // session, the rates to the sink, the settings panel, the list order.
+    void refresh();
+
+    // The entry's action button: dispatches on the button's text.
+    void actionClicked(ListElement *entry);
+    // The entry's cancel button: asks, then removes the torrent, with or without its files.
+    void cancelClicked(ListElement *entry);
+
+    // At close: pauses the session and writes every torrent's resume file. Returns the number
+    // of files written.
+    int saveTorrentState();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void console(const QString &line) const;
+    ListElement *entryForReply(QNetworkReply *reply) const;
+    // Lets an exception reach the application's guard from an event of its own, so that it
+    // does not unwind through the network reply's signal delivery.
+    void raiseToGuard(std::exception_ptr error);
+
+    QPointer<TorrentSession> m_session;
+    QPointer<GameList> m_games;
+    QPointer<QNetworkAccessManager> m_network;
+    QPointer<QWidget> m_window;
+
+    DirectoryChooser m_chooseDirectory;
+    FileChooser m_chooseFile;
+    std::function<QString()> m_defaultDirectory;
+    std::function<QString()> m_accountDirectory;
+    std::function<void(const QString &)> m_console;
+    std::function<void(const QString &)> m_requestTorrent;
+    std::function<void(ListElement *)> m_install;
+    std::function<void(ListElement *)> m_launch;
+    DownloadRateSink *m_rateSink = nullptr;
+    Panel m_panel;
+
+    int m_ticks = 0;
+    QList<GameSpeed> m_speeds;
+    QList<std::exception_ptr> m_pendingErrors;
+};
