@@ -47,6 +47,26 @@ ENGLISH = {
     "Instalacja tylko na:": "Installation only on:",
     "Szczegóły": "Details",
     "I couldn't detect any system tray on this system.": "I couldn't detect any system tray on this system.",
+    "prosze czekać": "please wait",
+    "Blad!": "Error!",
+    "Plik gry na serwerze jest uszkodzony. Prosze skontaktowac się z biurem obslugi klienta":
+        "The game file on the server is damaged. Please contact customer service",
+    "Zamknij": "Close",
+    "Ustawienia": "Settings",
+    "Błąd serwera": "Server error",
+    "Serwer gier nie odpowiada. Sprobuj za chwile.": "The game server does not answer. Try again in a moment.",
+    "Przycisk nacisniety - ": "Button pressed - ",
+    "Przycisk 'cancelAndDelete' nacisniety": "Button 'cancelAndDelete' pressed",
+    "Czy na pewno chcesz anulować ten torrent?": "Do you really want to cancel this torrent?",
+    "Tak": "Yes",
+    "Tak (usuń także ściągnięte pliki z dysku)": "Yes (also delete the downloaded files)",
+    "Anuluj": "Cancel",
+    "Czy na pewno chcesz się wylogować?": "Do you really want to log out?",
+    "Błędny login lub hasło": "Bad login or password",
+    "Chowam okno główne": "Hiding the main window",
+    "Przeciagnij Downloader do Aplikacji, a nastepnie odmontuj obraz i uruchom aplikacje.":
+        "Drag Downloader to Applications, then unmount the image and start the application.",
+    "Downloader jest uruchomiony.": "Downloader is already running.",
 }
 
 POLISH = {

@@ -1,4 +1,347 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en">
+<context>
+    <name>ListElement</name>
+    <message>
+        <source>TextLabel</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>strona gry</source>
+        <translation>game page</translation>
+    </message>
+    <message>
+        <source>proszę czekać</source>
+        <translation>please wait</translation>
+    </message>
+    <message>
+        <source>Szczegóły</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Instalacja tylko na:</source>
+        <translation>Installation only on:</translation>
+    </message>
+    <message>
+        <source>OS name</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>anuluj</source>
+        <translation>cancel</translation>
+    </message>
+    <message>
+        <source>prosze czekać</source>
+        <translation>please wait</translation>
+    </message>
+    <message>
+        <source>pobieranie</source>
+        <translation>downloading</translation>
+    </message>
+    <message>
+        <source>pauza</source>
+        <translation>pause</translation>
+    </message>
+    <message>
+        <source>allokowanie</source>
+        <translation>allocating</translation>
+    </message>
+    <message>
+        <source>sprawdzanie danych</source>
+        <translation>checking data</translation>
+    </message>
+    <message>
+        <source>w kolejce</source>
+        <translation>queued</translation>
+    </message>
+    <message>
+        <source>zainstalowano</source>
+        <translation>installed</translation>
+    </message>
+    <message>
+        <source>instalowanie</source>
+        <translation>installing</translation>
+    </message>
+    <message>
+        <source>pobrano</source>
+        <translation>downloaded</translation>
+    </message>
+    <message>
+        <source>nie pobrano</source>
+        <translation>not downloaded</translation>
+    </message>
+    <message>
+        <source>pobierz</source>
+        <translation>download</translation>
+    </message>
+    <message>
+        <source>wznów</source>
+        <translation>resume</translation>
+    </message>
+    <message>
+        <source>instaluj</source>
+        <translation>install</translation>
+    </message>
+    <message>
+        <source>uruchom</source>
+        <translation>launch</translation>
+    </message>
+    <message>
+        <source>%1 %2%</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Mac OS X</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>MApplication</name>
+    <message>
+        <source>Blad!</source>
+        <translation>Error!</translation>
+    </message>
+    <message>
+        <source>Plik gry na serwerze jest uszkodzony. Prosze skontaktowac się z biurem obslugi klienta</source>
+        <translation>The game file on the server is damaged. Please contact customer service</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Vyx Downloader</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Login&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;login&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>login</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>hasło</source>
+        <translation>password</translation>
+    </message>
+    <message>
+        <source>Zamknij</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Ctrl+Alt+Shift+T</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Konsola</source>
+        <translation>Console</translation>
+    </message>
+    <message>
+        <source>Ustawienia</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Max connections:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Current connections:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Max hafl connections:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Current uploads:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Max uploads:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Current upload:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Current download:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Upload limit:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source> KB/s</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Peers/Seeds:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Wszystkie</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Pobrane</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message>
+        <source>Zainstalowane</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>Pobierane</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>Nie pobrane</source>
+        <translation>Not downloaded</translation>
+    </message>
+    <message>
+        <source>wyszukaj grę</source>
+        <translation>search game</translation>
+    </message>
+    <message>
+        <source>Prosze wybrac katalog docelowy.</source>
+        <translation>Please choose destination directory.</translation>
+    </message>
+    <message>
+        <source>Błąd serwera</source>
+        <translation>Server error</translation>
+    </message>
+    <message>
+        <source>Serwer gier nie odpowiada. Sprobuj za chwile.</source>
+        <translation>The game server does not answer. Try again in a moment.</translation>
+    </message>
+    <message>
+        <source>Przycisk nacisniety - </source>
+        <translation>Button pressed - </translation>
+    </message>
+    <message>
+        <source>Przycisk 'cancelAndDelete' nacisniety</source>
+        <translation>Button 'cancelAndDelete' pressed</translation>
+    </message>
+    <message>
+        <source>Downloader</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Czy na pewno chcesz anulować ten torrent?</source>
+        <translation>Do you really want to cancel this torrent?</translation>
+    </message>
+    <message>
+        <source>Tak</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Tak (usuń także ściągnięte pliki z dysku)</source>
+        <translation>Yes (also delete the downloaded files)</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Minimalizuj</source>
+        <translation>Minimalize</translation>
+    </message>
+    <message>
+        <source>Przywróć</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>&amp;Zamknij</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Loguje się</source>
+        <translation>Logging in</translation>
+    </message>
+    <message>
+        <source>Czy na pewno chcesz się wylogować?</source>
+        <translation>Do you really want to log out?</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Zalogowano</source>
+        <translation>Logged in</translation>
+    </message>
+    <message>
+        <source>Błędny login lub hasło</source>
+        <translation>Bad login or password</translation>
+    </message>
+    <message>
+        <source>Blad logowania</source>
+        <translation>Login error</translation>
+    </message>
+    <message>
+        <source>Bledny login lub haslo</source>
+        <translation>Bad login or password</translation>
+    </message>
+    <message>
+        <source>Chowam okno główne</source>
+        <translation>Hiding the main window</translation>
+    </message>
+    <message>
+        <source>Pobieram banner</source>
+        <translation>Downloading banner</translation>
+    </message>
+    <message>
+        <source>Ustawiam banner</source>
+        <translation>Setting banner</translation>
+    </message>
+    <message>
+        <source>Wczytuje ustawienia</source>
+        <translation>Loading settings</translation>
+    </message>
+    <message>
+        <source>Comm: jest taka gra na liscie </source>
+        <translation>Comm: there is already that game on the list</translation>
+    </message>
+    <message>
+        <source>Comm: nie ma gry na liscie </source>
+        <translation>Comm: there is no such game on the list </translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Downloader</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Przeciagnij Downloader do Aplikacji, a nastepnie odmontuj obraz i uruchom aplikacje.</source>
+        <translation>Drag Downloader to Applications, then unmount the image and start the application.</translation>
+    </message>
+    <message>
+        <source>Downloader jest uruchomiony.</source>
+        <translation>Downloader is already running.</translation>
+    </message>
+    <message>
+        <source>Systray</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>I couldn't detect any system tray on this system.</source>
+        <translation>I couldn't detect any system tray on this system.</translation>
+    </message>
+</context>
 </TS>

@@ -1,4 +1,347 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="pl">
+<context>
+    <name>ListElement</name>
+    <message>
+        <source>TextLabel</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>strona gry</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>proszę czekać</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Szczegóły</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Instalacja tylko na:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>OS name</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>anuluj</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>prosze czekać</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pobieranie</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pauza</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>allokowanie</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>sprawdzanie danych</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>w kolejce</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>zainstalowano</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>instalowanie</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pobrano</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>nie pobrano</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pobierz</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>wznów</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>instaluj</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>uruchom</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 %2%</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Mac OS X</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>MApplication</name>
+    <message>
+        <source>Blad!</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Plik gry na serwerze jest uszkodzony. Prosze skontaktowac się z biurem obslugi klienta</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Vyx Downloader</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Login&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;login&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>login</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>hasło</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Zamknij</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ctrl+Alt+Shift+T</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Konsola</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ustawienia</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Max connections:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Current connections:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Max hafl connections:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Current uploads:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Max uploads:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Current upload:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Current download:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Upload limit:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source> KB/s</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Peers/Seeds:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Wszystkie</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Pobrane</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Zainstalowane</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Pobierane</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Nie pobrane</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>wyszukaj grę</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Prosze wybrac katalog docelowy.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Błąd serwera</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Serwer gier nie odpowiada. Sprobuj za chwile.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Przycisk nacisniety - </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Przycisk 'cancelAndDelete' nacisniety</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Downloader</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Czy na pewno chcesz anulować ten torrent?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tak</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tak (usuń także ściągnięte pliki z dysku)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Minimalizuj</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Przywróć</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>&amp;Zamknij</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Loguje się</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Czy na pewno chcesz się wylogować?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Zalogowano</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Błędny login lub hasło</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Blad logowania</source>
+        <translation>Błąd logowania</translation>
+    </message>
+    <message>
+        <source>Bledny login lub haslo</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Chowam okno główne</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Pobieram banner</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ustawiam banner</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Wczytuje ustawienia</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Comm: jest taka gra na liscie </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Comm: nie ma gry na liscie </source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Downloader</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Przeciagnij Downloader do Aplikacji, a nastepnie odmontuj obraz i uruchom aplikacje.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Downloader jest uruchomiony.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Systray</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>I couldn't detect any system tray on this system.</source>
+        <translation>Niemogłem znaleść tacki systemowej na tym systemie.</translation>
+    </message>
+</context>
 </TS>
