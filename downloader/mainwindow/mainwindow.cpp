@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "consoleline.h"
+#include "gametransfers.h"
 
 #include "app/restart.h"
 #include "library/gamelist.h"
@@ -15,6 +16,7 @@
 #include "shop/signinform.h"
 #include "shop/signinreply.h"
 #include "shop/signinretry.h"
+#include "torrent/torrentsession.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -97,7 +99,24 @@ MainWindow::MainWindow(QWidget *parent)
 
     networkManager = new QNetworkAccessManager(this);
 
-    // The torrent session is created and configured here once it exists.
+    torrentSession = new TorrentSession(TorrentSessionOptions{}, this);
+    torrentSession->setObjectName(QStringLiteral("torrentSession"));
+    transfers = new GameTransfers(torrentSession, games, networkManager, this, this);
+    transfers->setObjectName(QStringLiteral("gameTransfers"));
+    transfers->setConsole([this](const QString &line) { writeToConsole(line); });
+    transfers->setDefaultDirectory([this] { return options.defaultDir; });
+    transfers->setAccountDirectory([this] { return AccountCache::accountCacheDir(accountEmail()); });
+    // Torrent files are shop requests like any other; the reply comes back to its own slot.
+    transfers->setTorrentRequest(
+        [this](const QString &url) { getRequest(url, &MainWindow::addTorrentToSession); });
+    transfers->setPanel({ui->uploadVal, ui->currentDownload, ui->connectionsVal, ui->uploadsVal,
+                         ui->peersVal});
+    // Every entry's buttons reach the game action slots, which find the entry as the sender.
+    connect(games, &GameList::gameEntryAdded, this, [this](ListElement *entry) {
+        connect(entry, &ListElement::buttonClicked, this, &MainWindow::listButtonClicked);
+        connect(entry, &ListElement::cancelAndDeleteClicked, this,
+                &MainWindow::listCancelAndDeleteClicked);
+    });
 
     refreshTimer = new QTimer(this);
     refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
@@ -128,6 +147,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconActivated);
     connect(ui->pushButton, &QPushButton::clicked, this, &MainWindow::openBanner);
     connect(ui->lumoBtn, &QPushButton::clicked, this, &MainWindow::openLumo);
+    connect(refreshTimer, &QTimer::timeout, this, &MainWindow::refresh);
     connect(saveSettingsTimer, &QTimer::timeout, this, &MainWindow::saveSettings);
     connect(ui->filterEdit, &QLineEdit::textChanged, this, &MainWindow::filterList);
     connect(ui->comboBox, &QComboBox::currentTextChanged, this, &MainWindow::filterCombo);
@@ -144,6 +164,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(signInRetry, &SignInRetry::retryDue, this, &MainWindow::logIn);
 
     options = settingsStore.readOptions();
+    // The saved download limit is in force from the first transfer on.
+    setDownLimit(options.downLimit);
     if (options.rememberPass) {
         ui->mLogin->setText(options.login);
         ui->mPass->setText(passwordStore.readRemembered(settingsStore.legacyPassword()));
@@ -231,6 +253,16 @@ void MainWindow::openTorrentView()
         ui->widget_2->hide();
     else
         ui->widget_2->show();
+}
+
+void MainWindow::refresh()
+{
+    transfers->refresh();
+}
+
+void MainWindow::openTorrent()
+{
+    transfers->openTorrent();
 }
 
 void MainWindow::logIn()
@@ -391,6 +423,16 @@ void MainWindow::openLumo()
     QDesktopServices::openUrl(QUrl(ShopAddress::shopSiteUrl()));
 }
 
+void MainWindow::listButtonClicked()
+{
+    transfers->actionClicked(games->knownEntry(sender()));
+}
+
+void MainWindow::listCancelAndDeleteClicked()
+{
+    transfers->cancelClicked(games->knownEntry(sender()));
+}
+
 void MainWindow::saveSettings()
 {
     if (settingsSaveBlocked) {
@@ -428,6 +470,20 @@ void MainWindow::loadSettings()
     for (const SavedGame &game : library)
         games->addGameEntry(game.record, game.httpState);
     libraryLoaded = true;
+}
+
+void MainWindow::saveTorrentState()
+{
+    transfers->saveTorrentState();
+}
+
+void MainWindow::setDownLimit(int kBps)
+{
+    torrentSession->setDownloadLimitKBps(kBps);
+}
+
+void MainWindow::setDownloadUploadLimitTimerTimeout()
+{
 }
 
 void MainWindow::filterList(QString text)
@@ -474,6 +530,11 @@ void MainWindow::loadNewGames(QNetworkReply *reply)
     CatalogueMerge::mergeRefresh(answer.games, accountEmail(), catalogueTarget(false));
 }
 
+void MainWindow::addTorrentToSession(QNetworkReply *reply)
+{
+    transfers->addTorrentToSession(reply);
+}
+
 CatalogueMerge::Target MainWindow::catalogueTarget(bool translatedLines)
 {
     return CatalogueMerge::gameListTarget(games, [this, translatedLines](bool alreadyListed,
@@ -495,6 +556,26 @@ void MainWindow::restart()
     // The loop ends first; the new instance waits for this one to release its lock.
     QCoreApplication::quit();
     Restart::startNewInstance(QCoreApplication::arguments());
+}
+
+void MainWindow::on_maxConnectionsSpin_valueChanged(int count)
+{
+    torrentSession->setMaxConnections(count);
+}
+
+void MainWindow::on_maxHalfConnectionsSpin_valueChanged(int count)
+{
+    torrentSession->setMaxHalfOpen(count);
+}
+
+void MainWindow::on_maxUploadsSpin_valueChanged(int count)
+{
+    torrentSession->setMaxUploads(count);
+}
+
+void MainWindow::on_uploadLimitSpin_valueChanged(int kBps)
+{
+    torrentSession->setUploadLimitKBps(kBps);
 }
 
 void MainWindow::mousePressEvent(QMouseEvent *event)
@@ -519,7 +600,7 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // The torrent state is saved here once the torrent engine exists.
+    saveTorrentState();
     // The settings are saved here as well as in the destructor: a keyring write runs a local
     // event loop, which must not deliver events to a window that is being destroyed.
     saveSettings();

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 class GameList;
+class GameTransfers;
 class QAction;
 class QMenu;
 class QNetworkAccessManager;
@@ -16,6 +17,7 @@ class QNetworkReply;
 class QTimer;
 class QVBoxLayout;
 class SignInRetry;
+class TorrentSession;
 
 namespace CatalogueMerge {
 struct Target;
@@ -40,6 +42,8 @@ public:
     static MainWindow *instance();
 
     GameList *gameList() const { return games; }
+    // The download path of the entries (folder chooser, torrent session, refresh tick).
+    GameTransfers *gameTransfers() const { return transfers; }
 
     // The signed-in e-mail: the text of the sign-in field.
     QString accountEmail() const;
@@ -53,7 +57,8 @@ public slots:
 
 private slots:
     void openTorrentView();
-    // The status refresh and torrent opening slots come here.
+    void refresh();
+    void openTorrent();
     void logIn();
     void logout();
     void auth(QNetworkReply *reply);
@@ -64,17 +69,25 @@ private slots:
     void openUrl(QNetworkReply *reply);
     void getBanner(QNetworkReply *reply);
     void openLumo();
-    // The game action slots come here.
+    void listButtonClicked();
+    void listCancelAndDeleteClicked();
     void saveSettings();
     void loadSettings();
-    // Torrent state, limits and installer slots come here.
+    void saveTorrentState();
+    void setDownLimit(int kBps);
+    void setDownloadUploadLimitTimerTimeout();
+    // The installer slots come here.
     void filterList(QString text);
     void filterCombo(QString option);
     void updateList();
     void loadNewGames(QNetworkReply *reply);
-    // The torrent adding slot comes here.
+    void addTorrentToSession(QNetworkReply *reply);
     void restart();
-    // The torrent panel's spin box slots and the bug report slot come here.
+    void on_maxConnectionsSpin_valueChanged(int count);
+    void on_maxHalfConnectionsSpin_valueChanged(int count);
+    void on_maxUploadsSpin_valueChanged(int count);
+    void on_uploadLimitSpin_valueChanged(int kBps);
+    // The bug report slot comes here.
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -95,6 +108,7 @@ private:
     QList<SavedGame> savedLibrary() const;
 
     Ui::MainWindow *ui;
+    TorrentSession *torrentSession = nullptr;
     QTimer *refreshTimer = nullptr;
     QTimer *saveSettingsTimer = nullptr;
     QTimer *updateListTimer = nullptr;
@@ -112,6 +126,7 @@ private:
     QUrl bannerLink;
     bool bannerShown = false;
     GameList *games = nullptr;  // the game entries and their order and filter
+    GameTransfers *transfers = nullptr;  // the entries' downloads over torrentSession
     int userId = 0;
     int platform = 0;           // 0 Windows, 1 macOS: which installers the client runs
 
