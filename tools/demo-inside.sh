@@ -8,6 +8,8 @@ shop=$demo/shop
 install=$demo/install
 py=/usr/bin/python3
 testbed="$py $root/tools/testbed/testbed.py"
+# Without a display the run is a check: it starts from a user who has never run the client.
+if [ -z "${DISPLAY:-}" ]; then rm -rf "$demo/home" "$install/cache"; fi
 mkdir -p "$demo/home" "$install" "$demo/run"
 pids=()
 cleanup() {
@@ -23,6 +25,18 @@ client=$build/bin/VyxDownloader
 "$root/tools/demoshop/shop.sh" setup --data "$shop" >/dev/null
 "$root/tools/demoshop/shop.sh" start --data "$shop" --client "$client"
 
+# Games arrive at a pace a person can watch (a few seconds each): the seeders and the shop's
+# web seed (used by the torrent library and by the HTTP mode) are throttled.
+$py - "$shop/options.json" <<'EOF'
+import json, sys
+path = sys.argv[1]
+with open(path) as f:
+    options = json.load(f)
+options["seed_urls"] = ["/seed-slow/"]
+with open(path, "w") as f:
+    json.dump(options, f, indent=1)
+EOF
+
 # Tracker and one seeder per demo game, on their own loopback address.
 $testbed tracker --dir "$demo/run/tracker" --port 6969 $(cat "$shop/infohashes.txt") \
   >"$demo/run/tracker.log" 2>&1 &
@@ -30,7 +44,7 @@ pids+=($!)
 port=7001
 for t in "$shop"/torrents/*.torrent; do
   $testbed seed --kind lt --addr 127.0.0.2 --port $port --torrent "$t" --data "$shop/seed" \
-    --encryption forced --tcp-only >"$demo/run/seed-$port.log" 2>&1 &
+    --encryption forced --tcp-only --upload-limit 262144 >"$demo/run/seed-$port.log" 2>&1 &
   pids+=($!)
   port=$((port + 1))
 done
@@ -43,4 +57,5 @@ echo "demo: accounts gracz@example.com / 'Haslo&Demo=1+%ż' and tester@example.c
 export HOME=$demo/home XDG_CONFIG_HOME=$demo/home/.config XDG_DATA_HOME=$demo/home/.local/share
 export XDG_RUNTIME_DIR=$demo/run/xdg; mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
 export DEMO_ROOT=$root DEMO_INSTALL=$install DEMO_DIR=$demo
-exec dbus-run-session -- bash "$root/tools/demo-session.sh"
+# Not exec: the clean-up above must still run when the session ends.
+dbus-run-session -- bash "$root/tools/demo-session.sh"
