@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QTest>
 
-bool TransferBed::setUp(const QString &root, QString *error)
+bool TransferBed::setUp(const QString &root, QString *error, bool testGames)
 {
     m_root = root;
     if (!m_shop.setUp(root + QStringLiteral("/shop"), error))
@@ -17,6 +17,12 @@ bool TransferBed::setUp(const QString &root, QString *error)
     if (!m_swarm.startTracker(root + QStringLiteral("/tracker"))) {
         *error = QStringLiteral("opentracker did not start");
         return false;
+    }
+    // Peers only: no web seeds in the torrents the shop serves.
+    m_shop.writeOptions(QJsonObject{{QStringLiteral("seed_urls"), QJsonArray()}});
+    if (!testGames) {
+        writeCatalogue();
+        return true;
     }
     const QList<Game> games{
         makeGame(QStringLiteral("alfa"), QStringLiteral("Alfa Centauri"),
@@ -36,9 +42,17 @@ bool TransferBed::setUp(const QString &root, QString *error)
             return false;
         m_games.insert(game.id, game);
     }
-    // Peers only: no web seeds in the torrents the shop serves.
-    m_shop.writeOptions(QJsonObject{{QStringLiteral("seed_urls"), QJsonArray()}});
     writeCatalogue();
+    return true;
+}
+
+bool TransferBed::addGame(const QString &id, const QString &title,
+                          const QMap<QString, qint64> &files, quint32 seed, QString *error)
+{
+    const Game game = makeGame(id, title, files, seed, error);
+    if (game.hashHex.isEmpty())
+        return false;
+    m_games.insert(id, game);
     return true;
 }
 
@@ -75,7 +89,8 @@ TransferBed::Game TransferBed::makeGame(const QString &id, const QString &title,
     return game;
 }
 
-void TransferBed::writeCatalogue(const QList<Extra> &extras)
+void TransferBed::writeCatalogue(const QList<Extra> &extras, const QStringList &only,
+                                 int bulkGames)
 {
     QJsonArray catalogue;
     QStringList ids;
@@ -96,13 +111,18 @@ void TransferBed::writeCatalogue(const QList<Extra> &extras)
         ids << id;
         ++page;
     };
-    for (const Game &game : std::as_const(m_games))
-        add(game.id, game.title, QStringLiteral("/torrents/") + game.id + QStringLiteral(".torrent"));
+    for (const Game &game : std::as_const(m_games)) {
+        if (only.isEmpty() || only.contains(game.id))
+            add(game.id, game.title,
+                QStringLiteral("/torrents/") + game.id + QStringLiteral(".torrent"));
+    }
     for (const Extra &extra : extras)
         add(extra.id, extra.title, extra.torrentPath);
     m_shop.writeCatalogue(catalogue);
-    m_shop.writeAccounts(QJsonArray{DemoShop::account(email, password, 1001, ids,
-                                                      DemoShop::demoLimits())});
+    QJsonObject account = DemoShop::account(email, password, 1001, ids, DemoShop::demoLimits());
+    if (bulkGames > 0)
+        account.insert(QStringLiteral("bulk_games"), bulkGames);
+    m_shop.writeAccounts(QJsonArray{account});
 }
 
 int TransferBed::seed(const QString &id, const QString &address, qint64 uploadLimit)

@@ -30,7 +30,12 @@ public:
     static inline const QString email = DemoShop::email;
     static inline const QString password = DemoShop::password;
 
-    bool setUp(const QString &root, QString *error);
+    // The shop, the tracker and (with testGames) the four games of the tests.
+    bool setUp(const QString &root, QString *error, bool testGames = true);
+    // One more game: files (paths below the seed folder, the first component naming the
+    // torrent) of random content, its torrent allowed by the tracker and served by the shop.
+    bool addGame(const QString &id, const QString &title, const QMap<QString, qint64> &files,
+                 quint32 seed, QString *error);
     DemoShop &shop() { return m_shop; }
     TestBed &swarm() { return m_swarm; }
 
@@ -38,11 +43,13 @@ public:
     // The folder that holds every game as its seeders have it.
     QString seedDir() const { return m_root + QStringLiteral("/seed"); }
 
-    // The catalogue: the bed's games, and extra entries whose torrent address is given as is.
+    // The catalogue and the account owning all of it: the bed's games (only those named, when
+    // any are), extra entries whose torrent address is given as is, and the shop's bulk games.
     struct Extra {
         QString id, title, torrentPath;
     };
-    void writeCatalogue(const QList<Extra> &extras = {});
+    void writeCatalogue(const QList<Extra> &extras = {}, const QStringList &only = {},
+                        int bulkGames = 0);
 
     // A libtorrent seeder of the game on its own address, TCP only, encryption forced; with
     // an upload limit (bytes/s) when the download must take its time. Returns once the
