@@ -42,6 +42,8 @@ bool TransferBed::setUp(const QString &root, QString *error, bool testGames)
             return false;
         m_games.insert(game.id, game);
     }
+    // A game made for macOS (its registry path begins with "MAC" after the blanks).
+    m_games[QStringLiteral("zolw")].regPath = QStringLiteral("  MAC Żółw Łódź.app");
     writeCatalogue();
     return true;
 }
@@ -95,7 +97,8 @@ void TransferBed::writeCatalogue(const QList<Extra> &extras, const QStringList &
     QJsonArray catalogue;
     QStringList ids;
     int page = 201;
-    auto add = [&](const QString &id, const QString &title, const QString &torrent) {
+    auto add = [&](const QString &id, const QString &title, const QString &torrent,
+                   const QString &regPath = QString()) {
         catalogue.append(QJsonObject{
             {QStringLiteral("id"), id},
             {QStringLiteral("game_id"), page},
@@ -106,7 +109,8 @@ void TransferBed::writeCatalogue(const QList<Extra> &extras, const QStringList &
             {QStringLiteral("install_path"), title + QStringLiteral("\\setup.exe")},
             {QStringLiteral("game_exe"), QStringLiteral("bin\\gra")},
             {QStringLiteral("reg_path"),
-             QStringLiteral("HKEY_CURRENT_USER\\Software\\Corvane Test\\") + id},
+             regPath.isEmpty() ? QStringLiteral("HKEY_CURRENT_USER\\Software\\Corvane Test\\") + id
+                               : regPath},
             {QStringLiteral("description"), title}});
         ids << id;
         ++page;
@@ -114,7 +118,7 @@ void TransferBed::writeCatalogue(const QList<Extra> &extras, const QStringList &
     for (const Game &game : std::as_const(m_games)) {
         if (only.isEmpty() || only.contains(game.id))
             add(game.id, game.title,
-                QStringLiteral("/torrents/") + game.id + QStringLiteral(".torrent"));
+                QStringLiteral("/torrents/") + game.id + QStringLiteral(".torrent"), game.regPath);
     }
     for (const Extra &extra : extras)
         add(extra.id, extra.title, extra.torrentPath);

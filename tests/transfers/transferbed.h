@@ -24,6 +24,7 @@ public:
         QStringList files;   // paths below the save folder
         QString torrentFile; // the torrent as the shop keeps it
         QByteArray hashHex;
+        QString regPath;     // the catalogue's "reg_path"; a registry path when empty
     };
 
     // The demo account, owning every game of the bed.

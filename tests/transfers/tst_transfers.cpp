@@ -253,13 +253,15 @@ ListElement *TransfersTest::startDownload(const QString &id, const QString &fold
 void TransfersTest::downloadToCompletion_data()
 {
     QTest::addColumn<QString>("id");
-    QTest::newRow("one file") << "alfa";
-    QTest::newRow("folder with non-ASCII names") << "zolw";
+    QTest::addColumn<bool>("otherPlatform");
+    QTest::newRow("one file") << "alfa" << false;
+    QTest::newRow("folder with non-ASCII names, a macOS game") << "zolw" << true;
 }
 
 void TransfersTest::downloadToCompletion()
 {
     QFETCH(QString, id);
+    QFETCH(bool, otherPlatform);
     const TransferBed::Game &game = bed.game(id);
     // Slow enough to be seen downloading for a few ticks.
     const int seeder = bed.seed(id, nextSeederAddress(), 1536 * 1024);
@@ -271,6 +273,12 @@ void TransfersTest::downloadToCompletion()
     QVERIFY(e);
     QCOMPARE(status(e), QStringLiteral("nie pobrano"));
     QCOMPARE(e->actionButtonText(), QStringLiteral("pobierz"));
+    // The saved download limit (none saved: 4096 kB/s) and the sign-in reply's limits reached
+    // the session through the spin boxes.
+    QCOMPARE(session()->downloadLimit(), 4096 * 1024);
+    QCOMPARE(session()->uploadLimit(), 20 * 1024);
+    QCOMPARE(session()->maxUploads(), 4);
+    QCOMPARE(session()->maxConnections(), 200);
 
     // What each refresh tick left on the entry and the panel.
     QStringList lines, speeds, downloadPanel;
@@ -330,6 +338,21 @@ void TransfersTest::downloadToCompletion()
     QVERIFY(session()->torrents().isEmpty());
     QString difference;
     QVERIFY2(bed.sameFiles(id, folder, &difference), qPrintable(difference));
+
+    // A game for the other platform shows where it installs instead of its buttons, also after
+    // the every-tenth-tick pass over the entries without a torrent.
+    auto platformNotice = [e] {
+        return e->findChild<QWidget *>("operatingSystemInfoCont")->isVisibleTo(e)
+            && !e->findChild<QWidget *>("buttonsCont")->isVisibleTo(e);
+    };
+    QCOMPARE(platformNotice(), otherPlatform);
+    const int tenth = (window->gameTransfers()->tickCount() / 10 + 1) * 10;
+    QTRY_VERIFY_WITH_TIMEOUT(window->gameTransfers()->tickCount() > tenth, 15000);
+    QCOMPARE(platformNotice(), otherPlatform);
+    if (otherPlatform) {
+        QCOMPARE(e->findChild<QLabel *>("operatingSystemInfo")->text(), QStringLiteral("Mac OS X"));
+        return;
+    }
 
     // "instaluj" does nothing visible yet, and the entry stays downloaded on later ticks.
     press(e);
