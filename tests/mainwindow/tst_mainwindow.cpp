@@ -82,6 +82,7 @@ private slots:
 
     void filterWidgetsWriteConsoleLines();
     void filterWidgetsFilterTheList();
+    void entriesKeepTheirOwnLook();
     void openLumoOpensShopSite();
     void closeButtonClosesWindow();
     void quitFromTrayWhileHiddenEndsEventLoop();
@@ -519,6 +520,33 @@ void MainWindowTest::filterWidgetsFilterTheList()
     QCOMPARE(shown(), QStringList{QStringLiteral("Wiedźmin")});
     child<QLineEdit>("filterEdit")->clear();
     QCOMPARE(shown(), (QStringList{QStringLiteral("Wiedźmin"), QStringLiteral("Gothic")}));
+}
+
+// The entry's form reuses object names of the window's form (widget_3, pushButton,
+// pushButton_2): the window's style rules for its top bar and banner must not reach entries.
+void MainWindowTest::entriesKeepTheirOwnLook()
+{
+    child<QLineEdit>("mLogin")->setText(QStringLiteral("jan@example.com"));
+    GameRecord record;
+    record.gameTitle = QStringLiteral("Gothic");
+    record.user = QStringLiteral("jan@example.com");
+    record.torrentUrl = QStringLiteral("http://127.0.0.1:1/t/gothic");
+    ListElement *entry = window->gameList()->addGameEntry(record, std::nullopt);
+    entry->resize(700, 104);
+    entry->show();
+
+    auto *status = entry->findChild<QWidget *>(QStringLiteral("widget_3"));
+    QVERIFY(status);
+    const QImage statusImage = status->grab().toImage();
+    QCOMPARE(statusImage.pixelColor(2, status->height() - 3), QColor(0xf7, 0xfc, 0xff));
+
+    auto *siteButton = entry->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
+    QVERIFY(siteButton);
+    // The close button's image is red; the link button must not show it.
+    const QImage siteImage = siteButton->grab().toImage();
+    const QColor centre = siteImage.pixelColor(siteImage.width() / 2, siteImage.height() / 2);
+    QVERIFY2(!(centre.red() > 180 && centre.green() < 110 && centre.blue() < 110),
+             qPrintable(centre.name()));
 }
 
 void MainWindowTest::openLumoOpensShopSite()
