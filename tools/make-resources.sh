@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates the client's images and fonts under downloader/resources (the results are
+# Regenerates the client's images under downloader/resources and the fonts of both programs
+# under common/fonts (the results are
 # committed; run this only to change them). Needs ImageMagick and python3-fonttools.
 #   Images: our own simple drawings.
 #   Fonts: DejaVu (fonts-dejavu-core, free licence, see fonts/LICENSE) renamed to the
@@ -7,7 +8,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 img=$root/downloader/resources/images
-fonts=$root/downloader/resources/fonts
+fonts=$root/common/fonts
 mkdir -p "$img/pl" "$img/international" "$fonts"
 cd "$img/pl"
 
