@@ -1,4 +1,5 @@
 #include "../settings/isolatedhome.h"
+#include "../settings/restartedcopy.h"
 
 #include "app/restart.h"
 #include "library/gamelist.h"
@@ -621,19 +622,8 @@ void MainWindowTest::restartEndsLoopAndStartsSameProgram()
 
 int main(int argc, char *argv[])
 {
-    // A copy started by restart(): record how it was started, and run no tests.
-    if (qEnvironmentVariableIsSet(Restart::markerVariable)) {
-        QCoreApplication application(argc, argv);
-        QSaveFile file(qEnvironmentVariable(restartRecordVariable));
-        if (!file.open(QIODevice::WriteOnly))
-            return 2;
-        QTextStream out(&file);
-        out << "marked\n";
-        for (const QString &argument : QCoreApplication::arguments())
-            out << argument << '\n';
-        out.flush();
-        return file.commit() ? 0 : 2;
-    }
+    if (const std::optional<int> copy = runAsRestartedCopy(argc, argv, restartRecordVariable))
+        return *copy;
     // The window reads and writes the settings store: never the real user's.
     IsolatedHome home;
     QApplication application(argc, argv);

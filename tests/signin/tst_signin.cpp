@@ -5,6 +5,7 @@
 // reachable unless run-with-keyring.sh provides a throw-away one.
 
 #include "../settings/isolatedhome.h"
+#include "../settings/restartedcopy.h"
 #include "demoshop.h"
 
 #include "app/restart.h"
@@ -960,19 +961,8 @@ void SignInTest::rememberedPasswordInKeyring()
 
 int main(int argc, char *argv[])
 {
-    // A copy started by restart(): record that it was started, and run no tests.
-    if (qEnvironmentVariableIsSet(Restart::markerVariable)) {
-        QCoreApplication application(argc, argv);
-        QSaveFile file(qEnvironmentVariable(restartRecordVariable));
-        if (!file.open(QIODevice::WriteOnly))
-            return 2;
-        QTextStream out(&file);
-        out << "marked\n";
-        for (const QString &argument : QCoreApplication::arguments())
-            out << argument << '\n';
-        out.flush();
-        return file.commit() ? 0 : 2;
-    }
+    if (const std::optional<int> copy = runAsRestartedCopy(argc, argv, restartRecordVariable))
+        return *copy;
     IsolatedHome home;
     // Never the user's own keyring: without the throw-away one there is no session bus at all.
     if (!throwawayKeyring())
