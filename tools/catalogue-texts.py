@@ -36,6 +36,7 @@ ENGLISH = {
     "pobierz": "download",
     "nie pobrano": "not downloaded",
     "Błąd": "Error",
+    "błąd": "error",
     "strona gry": "game page",
     "anuluj": "cancel",
     "pobieranie": "downloading",

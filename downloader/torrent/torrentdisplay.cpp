@@ -4,7 +4,7 @@
 
 // The texts are the main window's: its refresh loop shows them and its translation context
 // holds them.
-static QString tr(const char *text)
+static QString translated(const char *text)
 {
     return QCoreApplication::translate("MainWindow", text);
 }
@@ -46,41 +46,41 @@ TorrentDisplayRow row(const TorrentStatus &status)
     r.cancelVisible = true;
     switch (r.state) {
     case TorrentDisplayState::Queued:
-        r.statusText = tr(QT_TRANSLATE_NOOP("MainWindow", "w kolejce"));
-        r.buttonText = tr(QT_TRANSLATE_NOOP("MainWindow", "proszę czekać"));
+        r.statusText = translated(QT_TRANSLATE_NOOP("MainWindow", "w kolejce"));
+        r.buttonText = translated(QT_TRANSLATE_NOOP("MainWindow", "proszę czekać"));
         break;
     case TorrentDisplayState::Checking:
-        r.statusText = tr(QT_TRANSLATE_NOOP("MainWindow", "sprawdzanie danych"));
+        r.statusText = translated(QT_TRANSLATE_NOOP("MainWindow", "sprawdzanie danych"));
         r.showPercent = true;
-        r.buttonText = tr(QT_TRANSLATE_NOOP("MainWindow", "proszę czekać"));
+        r.buttonText = translated(QT_TRANSLATE_NOOP("MainWindow", "proszę czekać"));
         break;
     case TorrentDisplayState::Paused:
-        r.statusText = tr(QT_TRANSLATE_NOOP("MainWindow", "pauza"));
+        r.statusText = translated(QT_TRANSLATE_NOOP("MainWindow", "pauza"));
         r.showPercent = true;
-        r.buttonText = tr(QT_TRANSLATE_NOOP("MainWindow", "wznów"));
+        r.buttonText = translated(QT_TRANSLATE_NOOP("MainWindow", "wznów"));
         r.buttonEnabled = true;
         break;
     case TorrentDisplayState::Downloading:
-        r.statusText = tr(QT_TRANSLATE_NOOP("MainWindow", "pobieranie"));
+        r.statusText = translated(QT_TRANSLATE_NOOP("MainWindow", "pobieranie"));
         r.showPercent = true;
-        r.buttonText = tr(QT_TRANSLATE_NOOP("MainWindow", "pauza"));
+        r.buttonText = translated(QT_TRANSLATE_NOOP("MainWindow", "pauza"));
         r.buttonEnabled = true;
         r.speedText = speedText(status.downloadRate, status.totalWanted, status.totalWantedDone);
         r.reportsRate = true;
         break;
     case TorrentDisplayState::Completed:
-        r.statusText = tr(QT_TRANSLATE_NOOP("MainWindow", "pobrano"));
-        r.buttonText = tr(QT_TRANSLATE_NOOP("MainWindow", "instaluj"));
+        r.statusText = translated(QT_TRANSLATE_NOOP("MainWindow", "pobrano"));
+        r.buttonText = translated(QT_TRANSLATE_NOOP("MainWindow", "instaluj"));
         r.buttonEnabled = true;
         r.cancelVisible = false;
         r.completed = true;
         break;
     case TorrentDisplayState::Failed:
         // "wznów" clears the error and tries again (TorrentSession::resume).
-        r.statusText = tr(QT_TRANSLATE_NOOP("MainWindow", "błąd"));
+        r.statusText = translated(QT_TRANSLATE_NOOP("MainWindow", "błąd"));
         r.showPercent = true;
         r.highlight = true;
-        r.buttonText = tr(QT_TRANSLATE_NOOP("MainWindow", "wznów"));
+        r.buttonText = translated(QT_TRANSLATE_NOOP("MainWindow", "wznów"));
         r.buttonEnabled = true;
         r.speedText = status.error;
         break;
@@ -114,7 +114,7 @@ QString remainingTime(qint64 totalWanted, qint64 totalWantedDone, qint64 bytesPe
 
 QString speedText(qint64 bytesPerSecond, qint64 totalWanted, qint64 totalWantedDone)
 {
-    return tr(QT_TRANSLATE_NOOP("MainWindow", "%1 %2"))
+    return translated(QT_TRANSLATE_NOOP("MainWindow", "%1 %2"))
         .arg(speed(bytesPerSecond), remainingTime(totalWanted, totalWantedDone, bytesPerSecond));
 }
 

@@ -321,6 +321,46 @@
         <source>Comm: nie ma gry na liscie </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>w kolejce</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>proszę czekać</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sprawdzanie danych</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pauza</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>wznów</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pobieranie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pobrano</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>instaluj</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>błąd</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

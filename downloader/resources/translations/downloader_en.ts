@@ -320,6 +320,46 @@
         <source>Comm: nie ma gry na liscie </source>
         <translation>Comm: there is no such game on the list </translation>
     </message>
+    <message>
+        <source>w kolejce</source>
+        <translation>queued</translation>
+    </message>
+    <message>
+        <source>proszę czekać</source>
+        <translation>please wait</translation>
+    </message>
+    <message>
+        <source>sprawdzanie danych</source>
+        <translation>checking data</translation>
+    </message>
+    <message>
+        <source>pauza</source>
+        <translation>pause</translation>
+    </message>
+    <message>
+        <source>wznów</source>
+        <translation>resume</translation>
+    </message>
+    <message>
+        <source>pobieranie</source>
+        <translation>downloading</translation>
+    </message>
+    <message>
+        <source>pobrano</source>
+        <translation>downloaded</translation>
+    </message>
+    <message>
+        <source>instaluj</source>
+        <translation>install</translation>
+    </message>
+    <message>
+        <source>błąd</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -320,6 +320,46 @@
         <source>Comm: nie ma gry na liscie </source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>w kolejce</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>proszę czekać</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>sprawdzanie danych</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pauza</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>wznów</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pobieranie</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pobrano</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>instaluj</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>błąd</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>QObject</name>
