@@ -5,6 +5,7 @@
 // reachable unless run-with-keyring.sh provides a throw-away one.
 
 #include "../settings/isolatedhome.h"
+#include "../settings/messagelog.h"
 #include "../settings/restartedcopy.h"
 #include "demoshop.h"
 
@@ -52,33 +53,6 @@ namespace {
 
 // Where a copy of this program started by restart() writes how it was started.
 constexpr char restartRecordVariable[] = "TST_SIGNIN_RESTART_RECORD";
-
-// Everything written to the debug output, to look for the password in it.
-QMutex messagesLock;
-QStringList messages;
-QtMessageHandler previousHandler = nullptr;
-
-void keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    {
-        QMutexLocker lock(&messagesLock);
-        messages.append(text);
-    }
-    if (previousHandler)
-        previousHandler(type, context, text);
-}
-
-QStringList messagesSince(qsizetype first)
-{
-    QMutexLocker lock(&messagesLock);
-    return messages.mid(first);
-}
-
-qsizetype messageCount()
-{
-    QMutexLocker lock(&messagesLock);
-    return messages.size();
-}
 
 bool throwawayKeyring()
 {
@@ -219,7 +193,7 @@ void SignInTest::initTestCase()
 {
     if (DemoShop::shopPort() == 0)
         QSKIP("the build's shop host is not on loopback");
-    previousHandler = qInstallMessageHandler(keepMessage);
+    MessageLog::install(true);
     QVERIFY(shopRoot.isValid());
     QString error;
     QVERIFY2(shop.setUp(shopRoot.filePath(QStringLiteral("shop")), &error), qPrintable(error));
@@ -246,7 +220,7 @@ void SignInTest::init()
         PasswordStore().forget();
     qunsetenv(restartRecordVariable);
     shop.markLog();
-    firstMessage = messageCount();
+    firstMessage = MessageLog::count();
 }
 
 void SignInTest::cleanup()
@@ -260,7 +234,7 @@ void SignInTest::cleanup()
 
 void SignInTest::cleanupTestCase()
 {
-    qInstallMessageHandler(previousHandler);
+    MessageLog::uninstall();
     shop.stop();
 }
 
@@ -335,7 +309,7 @@ void SignInTest::verifyNoPasswordAnywhere()
     const QByteArray stem = utf8.left(6);   // "Haslo&": the demo password's start
     const QList<QByteArray> forms{utf8, encoded, stem, encoded.left(8)};
 
-    for (const QString &message : messagesSince(0)) {
+    for (const QString &message : MessageLog::since(0)) {
         for (const QByteArray &form : forms)
             QVERIFY2(!message.toUtf8().contains(form), qPrintable(message.left(200)));
     }
@@ -447,7 +421,7 @@ void SignInTest::signInSucceeds()
     QCOMPARE(consoleCount("Wysylam post na " + ShopAddress::loginUrl()), 1);
     QCOMPARE(consoleCount(QStringLiteral("Autoryzuje")), 1);
     QCOMPARE(consoleCount(QStringLiteral("Wczytuje ustawienia")), 1);
-    const QStringList debug = messagesSince(firstMessage);
+    const QStringList debug = MessageLog::since(firstMessage);
     const bool userIdShown = games == 0
         || std::any_of(debug.cbegin(), debug.cend(), [](const QString &m) {
                return m.contains("USERID") && m.contains("1001");
@@ -556,7 +530,7 @@ void SignInTest::untrustedCertificateIsNetworkError()
     // The attempt fails and the next one follows by itself.
     QTRY_VERIFY_WITH_TIMEOUT(consoleCount(QStringLiteral("Loguje się")) >= 3, 60000);
 
-    const QStringList debug = messagesSince(firstMessage);
+    const QStringList debug = MessageLog::since(firstMessage);
     const QString handshakeFailed
         = QString::number(int(QNetworkReply::SslHandshakeFailedError));
     QVERIFY(std::any_of(debug.cbegin(), debug.cend(), [&](const QString &m) {
@@ -897,13 +871,13 @@ void SignInTest::logout()
     QCOMPARE(SettingsStore().readLibrary().size(), 3);
 
     BoxAnswer answer(button);
-    const qsizetype before = messageCount();
+    const qsizetype before = MessageLog::count();
     QTest::mouseClick(child<QPushButton>("logoutBtn"), Qt::LeftButton);
     QVERIFY(answer.seen);
     QCOMPARE(answer.title, QStringLiteral("Downloader"));
     QCOMPARE(answer.text, QStringLiteral("Czy na pewno chcesz się wylogować?"));
     QCOMPARE(answer.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Anuluj")}));
-    const QStringList debug = messagesSince(before);
+    const QStringList debug = MessageLog::since(before);
     QVERIFY(debug.contains(confirmed ? QStringLiteral("reset") : QStringLiteral("anuluj")));
 
     if (confirmed) {
@@ -913,9 +887,9 @@ void SignInTest::logout()
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 30000);
         QCOMPARE(fileBytes(record).split('\n').first(), QByteArray("marked"));
         const QByteArray stored = fileBytes(settingsFile);
-        const qsizetype beforeSave = messageCount();
+        const qsizetype beforeSave = MessageLog::count();
         QMetaObject::invokeMethod(window, "saveSettings");
-        QVERIFY(messagesSince(beforeSave).contains(QStringLiteral("settings save blocked")));
+        QVERIFY(MessageLog::since(beforeSave).contains(QStringLiteral("settings save blocked")));
         deleteWindow();
         QCOMPARE(fileBytes(settingsFile), stored);
     } else {

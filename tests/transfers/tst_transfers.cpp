@@ -7,6 +7,7 @@
 // own (tests/signin/own-loopback.sh). HOME is throw-away and no keyring is reachable.
 
 #include "../settings/isolatedhome.h"
+#include "../settings/messagelog.h"
 #include "transferbed.h"
 
 #include "app/mapplication.h"
@@ -40,34 +41,6 @@
 #include <memory>
 
 namespace {
-
-QMutex messagesLock;
-QStringList messages;
-QtMessageHandler previousHandler = nullptr;
-
-// Keeps the debug output for the checks; passes on warnings and worse (and everything when
-// TRANSFERS_VERBOSE is set).
-void keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    {
-        QMutexLocker lock(&messagesLock);
-        messages.append(text);
-    }
-    if (previousHandler && (type != QtDebugMsg || qEnvironmentVariableIsSet("TRANSFERS_VERBOSE")))
-        previousHandler(type, context, text);
-}
-
-QStringList messagesSince(qsizetype first)
-{
-    QMutexLocker lock(&messagesLock);
-    return messages.mid(first);
-}
-
-qsizetype messageCount()
-{
-    QMutexLocker lock(&messagesLock);
-    return messages.size();
-}
 
 QByteArray readAll(const QString &path)
 {
@@ -150,7 +123,7 @@ void TransfersTest::initTestCase()
 {
     if (DemoShop::shopPort() == 0)
         QSKIP("the build's shop host is not on loopback");
-    previousHandler = qInstallMessageHandler(keepMessage);
+    MessageLog::install(qEnvironmentVariableIsSet("TRANSFERS_VERBOSE"));
     QVERIFY(root.isValid());
     QString error;
     QVERIFY2(bed.setUp(root.path(), &error), qPrintable(error));
@@ -174,7 +147,7 @@ void TransfersTest::init()
     QFile::remove(SettingsStore().fileName());
     chooserCalls.clear();
     bed.shop().markLog();
-    firstMessage = messageCount();
+    firstMessage = MessageLog::count();
 }
 
 void TransfersTest::cleanup()
@@ -189,7 +162,7 @@ void TransfersTest::cleanup()
 
 void TransfersTest::cleanupTestCase()
 {
-    qInstallMessageHandler(previousHandler);
+    MessageLog::uninstall();
     bed.shop().stop();
 }
 
@@ -305,7 +278,7 @@ void TransfersTest::downloadToCompletion()
     QCOMPARE(e->torrentName(), game.name);
     QVERIFY(e->isTorrentContentFetched());
     QVERIFY(!e->torrentContent().isEmpty());
-    const QStringList debug = messagesSince(firstMessage);
+    const QStringList debug = MessageLog::since(firstMessage);
     QVERIFY(debug.contains(QStringLiteral("addTorrentToSession [") + e->torrentUrl() + QLatin1Char(']')));
     QVERIFY(debug.contains(QStringLiteral("ustawiam hash")));
     QVERIFY(debug.contains(AccountCache::accountCacheDir(TransferBed::email)
@@ -587,7 +560,7 @@ void TransfersTest::cancel()
         QVERIFY(QFile::exists(file));
     else
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(file), 30000);
-    QVERIFY(messagesSince(firstMessage)
+    QVERIFY(MessageLog::since(firstMessage)
                 .contains(button == QLatin1String("Tak")      ? QStringLiteral("yes but don't delete files")
                           : button == QLatin1String("Anuluj") ? QStringLiteral("cancel")
                                                               : QStringLiteral("yes and delete files")));
