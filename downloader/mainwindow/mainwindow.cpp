@@ -396,12 +396,13 @@ void MainWindow::openUrl(QNetworkReply *reply)
     if (page.hasImage()) {
         ShopRequest::get(bannerManager, ShopAddress::shopBaseUrl() + page.imagePath, this,
                          [this](QNetworkReply *image) { getBanner(image); });
-        ui->pushButton->show();
         bannerShown = true;
     } else {
-        ui->pushButton->hide();
         bannerShown = false;
     }
+    // Signed out, the 350x320 window has no room for the banner: it would cover the password
+    // field and the sign-in button. The signed-in layout shows it from bannerShown.
+    ui->pushButton->setVisible(bannerShown && signedIn);
     bannerLink = QUrl(ShopAddress::shopBaseUrl() + page.linkPath);
 }
 

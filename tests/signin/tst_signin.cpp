@@ -774,10 +774,11 @@ void SignInTest::banner()
 
     makeWindow();
     auto *bannerButton = child<QPushButton>("pushButton");
-    // Announced while still signed out.
+    // Announced while still signed out: the small sign-in window keeps it hidden, so that it
+    // covers neither the password field nor the sign-in button.
     WAIT_FOR_CONSOLE(QString("Pobieram banner"));
     WAIT_FOR_CONSOLE(QString(finalLine));
-    QCOMPARE(bannerButton->isVisible(), shown);
+    QVERIFY(!bannerButton->isVisible());
 
     typeAndSignIn(DemoShop::email, DemoShop::password);
     WAIT_FOR_CONSOLE(QString("Zalogowano"));
