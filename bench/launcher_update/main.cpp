@@ -1,6 +1,7 @@
 // Updates a 50 MB client through the built Launcher from a local HTTPS update server and
 // compares the time from the launcher's start to the client's start with curl fetching
 // the same file plus sha1sum over it, in the same run. Reports the launcher's peak memory.
+#include "benchfigure.h"
 #include "buildsettings.h"
 #include "edition.h"
 
@@ -178,5 +179,11 @@ int main(int argc, char *argv[])
     std::printf("launcher peak RSS: %.1f MiB (max of rounds %.1f; goal <= %.0f MiB)\n", median(peakMb), maxPeak, limitMb);
     std::printf("launcher peak RSS without a download: %.1f MiB; the update adds %.1f MiB (file %.0f MiB)\n",
                 idlePeak, maxPeak - idlePeak, clientSize / 1048576.0);
+
+    BenchFigure::shown(QStringLiteral("launcher: start to hand-over, 50 MB client (median)"),
+                       BenchFigure::number(median(launcherMs), 0, " ms"));
+    BenchFigure::atMost(QStringLiteral("launcher: start to hand-over / curl + sha1sum"), ratio, 1.2, 2);
+    BenchFigure::atMost(QStringLiteral("launcher: peak RSS while updating (max of rounds)"), maxPeak,
+                        limitMb, 1, " MiB");
     return 0;
 }

@@ -5,6 +5,7 @@
 //
 //   bench_list_order [entries=1000] [ticks=200] [literal ticks=4]
 
+#include "benchfigure.h"
 #include "library/gamelist.h"
 #include "library/listelement.h"
 #include "literalsortlist.h"
@@ -159,11 +160,16 @@ struct Figures {
         std::sort(v.begin(), v.end());
         return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
     }
+    std::vector<double> total() const
+    {
+        std::vector<double> sum(status.size());
+        for (std::size_t i = 0; i < sum.size(); ++i)
+            sum[i] = status[i] + sort[i];
+        return sum;
+    }
     void print(const char *name) const
     {
-        std::vector<double> total(status.size());
-        for (std::size_t i = 0; i < total.size(); ++i)
-            total[i] = status[i] + sort[i];
+        const std::vector<double> total = this->total();
         std::printf("%-40s %5zu %9.3f %9.3f %9.3f %9.3f %9.3f %8.3f%% %9.3f\n", name, total.size(),
                     mean(status), mean(sort), mean(total), percentile(total, 0.5),
                     percentile(total, 0.95), 100.0 * mean(total) / tickMs, mean(events));
@@ -263,5 +269,15 @@ int main(int argc, char *argv[])
                 "of the tick's list work.\n");
     std::printf("orders compared after %d ticks: %s\n", std::min(ticks, literalTicks + 1),
                 mismatches ? "DIFFERENT" : "identical");
+
+    const QString entries = QString::number(count);
+    BenchFigure::below(QStringLiteral("list order: a tick's setStatus + sortList, %1 entries (mean, share of 500 ms)")
+                           .arg(entries),
+                       100.0 * Figures::mean(fastFigures.total()) / tickMs, 1.0, 3, " %");
+    BenchFigure::shown(QStringLiteral("list order: first tick, every entry changes state"),
+                       BenchFigure::number(Figures::mean(fastFirst.total()), 1, " ms"));
+    BenchFigure::holds(QStringLiteral("list order: same order as worked out step by step"),
+                       mismatches == 0, mismatches ? QStringLiteral("different") : QStringLiteral("identical"),
+                       QStringLiteral("identical"));
     return mismatches ? 1 : 0;
 }

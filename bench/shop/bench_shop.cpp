@@ -1,6 +1,7 @@
 // The settings save with a large library, as a share of its 3-second period, and the reading
 // of a sign-in reply with as many games.
 //   bench_shop [entries] [rounds]
+#include "benchfigure.h"
 #include "isolatedhome.h"
 
 #include "mainwindow/settingsstore.h"
@@ -148,5 +149,13 @@ int main(int argc, char **argv)
                 static_cast<long long>(body.toUtf8().size()));
     std::printf("  read: median %.2f ms (%lld games)\n", parse.median,
                 static_cast<long long>(parsed.games.size()));
+
+    const QString n = QString::number(entries);
+    BenchFigure::below(QStringLiteral("settings save, %1 entries, library changed (median, share of 3 s)").arg(n),
+                       100 * save.median / savePeriodMs, 2.0, 2, " %");
+    BenchFigure::shown(QStringLiteral("settings save, %1 entries, library unchanged (median)").arg(n),
+                       BenchFigure::number(unchanged.median, 2, " ms"));
+    BenchFigure::shown(QStringLiteral("sign-in reply read, %1 games (median)").arg(n),
+                       BenchFigure::number(parse.median, 2, " ms"));
     return 0;
 }

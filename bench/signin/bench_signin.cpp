@@ -6,6 +6,7 @@
 // Two catalogues: the shop's bulk games (reply already in title order) and the same number of
 // games in random order. Last, a probe of what a network manager per entry would cost in threads.
 
+#include "benchfigure.h"
 #include "demoshop.h"
 #include "isolatedhome.h"
 
@@ -131,6 +132,10 @@ struct Round {
     double listedMs = 0;   // click -> all entries listed
     int ticks = 0;         // list sorts after that until the list is in order
     double orderedMs = 0;  // click -> in order (the sorts' own time only, not their period)
+    // With everything shown (measureShown only)
+    double kbPerEntry = -1;
+    int threadsBefore = 0;
+    int threadsShown = 0;
 };
 
 // The list is sorted again by the status refresh every 500 ms; here the sorts follow each other.
@@ -196,20 +201,27 @@ Round signInOnce(int games, bool measureShown)
                     double(shown.rssKb - idle.rssKb) / games);
         std::printf("  threads before sign-in %d, with the list shown %d: %s\n", idle.threads,
                     shown.threads, qPrintable(threadNames().join(QStringLiteral(", "))));
+        round.kbPerEntry = double(shown.rssKb - idle.rssKb) / games;
+        round.threadsBefore = idle.threads;
+        round.threadsShown = shown.threads;
     }
     delete window;
     QDir::setCurrent(QDir::tempPath());
     return round;
 }
 
-void runVariant(const char *name, int games, int rounds, bool measureShown)
+// Medians of the rounds; memory and threads of the first.
+Round runVariant(const char *name, int games, int rounds, bool measureShown)
 {
+    Round first;
     std::printf("%s, %d games:\n", name, games);
     std::vector<double> reply;
     std::vector<double> listed;
     std::vector<double> ordered;
     for (int r = 0; r < rounds; ++r) {
         const Round round = signInOnce(games, measureShown && r == 0);
+        if (r == 0)
+            first = round;
         reply.push_back(round.replyMs);
         listed.push_back(round.listedMs);
         ordered.push_back(round.orderedMs);
@@ -220,6 +232,18 @@ void runVariant(const char *name, int games, int rounds, bool measureShown)
     }
     std::printf("  median: reply %.0f ms, listed %.0f ms (merge %.0f ms), sorted %.0f ms\n",
                 median(reply), median(listed), median(listed) - median(reply), median(ordered));
+    Round medians = first;
+    medians.replyMs = median(reply);
+    medians.listedMs = median(listed);
+    medians.orderedMs = median(ordered);
+    return medians;
+}
+
+void printFigures(const char *variant, int games, const Round &round)
+{
+    BenchFigure::atMost(QStringLiteral("sign-in, %1 games %2: reply read to listed and ordered (median)")
+                            .arg(games).arg(QString::fromUtf8(variant)),
+                        round.orderedMs - round.replyMs, 500, 0, " ms");
 }
 
 // What one network access manager per entry would cost: each makes one request.
@@ -270,7 +294,7 @@ int main(int argc, char *argv[])
                                          DemoShop::demoLimits());
     bulk.insert(QStringLiteral("bulk_games"), games);
     shop.writeAccounts({bulk});
-    runVariant("bulk games (reply in title order)", games, rounds, true);
+    const Round bulkRound = runVariant("bulk games (reply in title order)", games, rounds, true);
 
     // The same number of games, listed by the shop in random order.
     QJsonArray catalogue;
@@ -292,10 +316,17 @@ int main(int argc, char *argv[])
     shop.writeCatalogue(catalogue);
     shop.writeAccounts({DemoShop::account(DemoShop::email, DemoShop::password, 1001, ids,
                                           DemoShop::demoLimits())});
-    runVariant("games in random order", games, rounds, false);
+    const Round randomRound = runVariant("games in random order", games, rounds, false);
 
     if (managers > 0)
         managerProbe(managers);
+
+    printFigures("in title order", games, bulkRound);
+    printFigures("in random order", games, randomRound);
+    BenchFigure::atMost(QStringLiteral("sign-in, %1 games: memory per entry, covers loaded").arg(games),
+                        bulkRound.kbPerEntry, 60, 0, " KB");
+    BenchFigure::shown(QStringLiteral("sign-in, %1 games: threads before sign-in, with the list shown").arg(games),
+                       QStringLiteral("%1, %2").arg(bulkRound.threadsBefore).arg(bulkRound.threadsShown));
     shop.stop();
     return 0;
 }

@@ -4,6 +4,7 @@
 // status refresh tick with 10 torrents downloading.
 //
 //   tools/in-loopback-netns.sh build/bench/torrent/bench_torrent [work dir]
+#include "benchfigure.h"
 #include "testbed.h"
 #include "torrent/sessionfigures.h"
 #include "torrent/torrentdisplay.h"
@@ -257,10 +258,16 @@ int main(int argc, char **argv)
     if (quick)
         return 0;
     const double mine = seconds[QStringLiteral("client (TorrentSession)")];
-    say(QStringLiteral("  client / qbittorrent-nox: %1 (goal <= 1.0)")
-            .arg(mine / seconds[QStringLiteral("qbittorrent-nox")], 0, 'f', 2));
-    say(QStringLiteral("  client / bare TCP: %1 (goal <= 1.5)")
-            .arg(mine / seconds[QStringLiteral("bare libtorrent, TCP only")], 0, 'f', 2));
+    // Against a run that failed there is no ratio.
+    auto against = [&](const QString &who) {
+        const double theirs = seconds.value(who, -1);
+        return mine > 0 && theirs > 0 ? mine / theirs : -1.0;
+    };
+    const double toQbittorrent = against(QStringLiteral("qbittorrent-nox"));
+    const double toBare = against(QStringLiteral("bare libtorrent, TCP only"));
+    say(QStringLiteral("  client / qbittorrent-nox: %1 (goal <= 1.0)").arg(toQbittorrent, 0, 'f', 2));
+    say(QStringLiteral("  client / bare TCP: %1 (goal <= 1.5)").arg(toBare, 0, 'f', 2));
+
     bed.stopSeeder(seeder);
 
     // Refresh tick: 10 torrents downloading slowly from one seeder.
@@ -303,6 +310,7 @@ int main(int argc, char **argv)
     QList<QByteArray> entries = keys;
     for (int i = entries.size(); i < 1000; ++i)
         entries << QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha1);
+    double tickShare = -1;
     for (int pass = 0; pass < 2; ++pass) {
     const QList<QByteArray> &walk = pass == 0 ? keys : entries;
     QList<qint64> costs;
@@ -338,6 +346,14 @@ int main(int argc, char **argv)
                        "median %4 us, max %5 us; mean = %6 % of the 500 ms period")
             .arg(walk.size()).arg(active).arg(mean, 0, 'f', 0).arg(costs.at(costs.size() / 2))
             .arg(costs.last()).arg(mean / 5000.0, 0, 'f', 4));
+    tickShare = mean / 5000.0;
     }
+
+    BenchFigure::shown(QStringLiteral("torrent: 256 MiB from one seeder, client (TorrentSession)"),
+                       mine > 0 ? BenchFigure::number(mine, 2, " s") : QStringLiteral("failed"));
+    BenchFigure::atMost(QStringLiteral("torrent: client / qbittorrent-nox, same 256 MiB"), toQbittorrent, 1.0, 2);
+    BenchFigure::atMost(QStringLiteral("torrent: client / bare TCP-only libtorrent, same 256 MiB"), toBare, 1.5, 2);
+    BenchFigure::below(QStringLiteral("torrent: status of 10 torrents over 1000 entries per tick (mean, share of 500 ms)"),
+                       tickShare, 1.0, 4, " %");
     return 0;
 }

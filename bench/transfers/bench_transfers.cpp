@@ -9,6 +9,7 @@
 // The shop takes the build's fixed shop port: run inside tools/in-loopback-netns.sh.
 //   bench_transfers [rounds=3] [work dir]
 
+#include "benchfigure.h"
 #include "settings/isolatedhome.h"
 #include "transferbed.h"
 
@@ -332,6 +333,16 @@ int main(int argc, char *argv[])
             .arg(stats(figuresMs).mean, 0, 'f', 3));
     say(QStringLiteral("  tick + events: mean %1 % of the period")
             .arg((tk.mean + ev.mean) / 5.0, 0, 'f', 3));
+
+    BenchFigure::shown(QStringLiteral("transfers: 256 MiB through the main window, torrent complete (median)"),
+                       wc.median > 0 ? BenchFigure::number(wc.median, 2, " s") : QStringLiteral("failed"));
+    BenchFigure::shown(QStringLiteral("transfers: main window / session wrapper alone, same 256 MiB"),
+                       wc.median > 0 && w.median > 0 ? BenchFigure::number(wc.median / w.median, 2, "")
+                                                     : QStringLiteral("failed"));
+    BenchFigure::below(QStringLiteral("transfers: refresh tick, 1000 entries, 10 downloading (mean, share of 500 ms)"),
+                       tk.mean / 5.0, 1.0, 3, " %");
+    BenchFigure::shown(QStringLiteral("transfers: the tick with the events it causes (mean, share of 500 ms)"),
+                       BenchFigure::number((tk.mean + ev.mean) / 5.0, 3, " %"));
     delete window;
     bed.stopSeeder(seeder);
     return 0;

@@ -1,6 +1,7 @@
 #include "listelement.h"
 #include "ui_listelement.h"
 
+#include "shop/shopaddress.h"
 #include "shop/shoprequest.h"
 
 #include <QDebug>
@@ -201,7 +202,14 @@ QString ListElement::sortStatusText(const StatusTable &table) const
 
 void ListElement::goToSite()
 {
-    QDesktopServices::openUrl(QUrl(m_record.gameSite));
+    // The address comes from the shop's reply: only a web page goes to the desktop, never a
+    // file, a network share or another program's protocol handler.
+    const QUrl site(m_record.gameSite);
+    if (!ShopAddress::isWebPage(site)) {
+        qDebug().noquote() << QStringLiteral("not a web page, not opened: ") + m_record.gameSite;
+        return;
+    }
+    QDesktopServices::openUrl(site);
 }
 
 void ListElement::changeState()

@@ -394,8 +394,9 @@ void MainWindow::openUrl(QNetworkReply *reply)
     const BannerPage page = BannerPage::read(QString::fromUtf8(reply->readAll()));
     qDebug().noquote() << QStringLiteral("Image Path: ") + page.imagePath;
     if (page.hasImage()) {
-        ShopRequest::get(bannerManager, ShopAddress::shopBaseUrl() + page.imagePath, this,
-                         [this](QNetworkReply *image) { getBanner(image); });
+        ShopRequest::get(bannerManager,
+                         ShopAddress::shopPageUrl(page.imagePath).toString(QUrl::FullyEncoded),
+                         this, [this](QNetworkReply *image) { getBanner(image); });
         bannerShown = true;
     } else {
         bannerShown = false;
@@ -403,7 +404,7 @@ void MainWindow::openUrl(QNetworkReply *reply)
     // Signed out, the 350x320 window has no room for the banner: it would cover the password
     // field and the sign-in button. The signed-in layout shows it from bannerShown.
     ui->pushButton->setVisible(bannerShown && signedIn);
-    bannerLink = QUrl(ShopAddress::shopBaseUrl() + page.linkPath);
+    bannerLink = ShopAddress::shopPageUrl(page.linkPath);
 }
 
 void MainWindow::getBanner(QNetworkReply *reply)

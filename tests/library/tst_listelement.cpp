@@ -52,6 +52,8 @@ private slots:
     void httpModeSwitchesSections();
     void savePathGivesTheHttpLocation();
     void buttonsForwardTheirPresses();
+    void gamePageOpensOnlyWebAddresses_data();
+    void gamePageOpensOnlyWebAddresses();
     void serverTextIsPlainText();
     void busyIndicatorAnimatesOnlyWhenSeen();
     void languageChangeKeepsWhatWasSet();
@@ -301,6 +303,39 @@ void TestListElement::buttonsForwardTheirPresses()
     formWidget<QPushButton>(entry, "pushButton_2")->click();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl("https://sklep.example/gra/wiedzmin?x=1&y=2")});
+}
+
+void TestListElement::gamePageOpensOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("https") << "https://sklep.example/gra/wiedzmin?x=1&y=2" << true;
+    QTest::newRow("http") << "http://127.0.0.1:18443/games/101" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("UNC path") << "\\\\server\\share\\setup.exe" << false;
+    QTest::newRow("custom protocol handler") << "steam://run/10" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("http without host") << "http:///etc/passwd" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+// The game page's address comes from the shop: whatever it names, only a web page reaches the
+// desktop's URL handler. Every scheme of the table is caught here, so nothing is really opened.
+void TestListElement::gamePageOpensOnlyWebAddresses()
+{
+    QFETCH(QString, site);
+    QFETCH(bool, opens);
+    const QStringList schemes{"", "http", "https", "file", "steam", "javascript"};
+    UrlCatcher catcher;
+    for (const QString &scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+    ListElement entry;
+    entry.setGameSite(site);
+    formWidget<QPushButton>(entry, "pushButton_2")->click();
+    QVERIFY(QMetaObject::invokeMethod(&entry, "goToSite"));
+    for (const QString &scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+    QCOMPARE(catcher.urls, opens ? QList<QUrl>{QUrl(site), QUrl(site)} : QList<QUrl>{});
 }
 
 void TestListElement::serverTextIsPlainText()

@@ -187,6 +187,9 @@ private:
     QString previousDir;
     MainWindow *window = nullptr;
     qsizetype firstMessage = 0;
+    // What the console of every window of the case showed, read before the window went.
+    QString consoleShown;
+    int windowsMade = 0;
 };
 
 void SignInTest::initTestCase()
@@ -221,6 +224,8 @@ void SignInTest::init()
     qunsetenv(restartRecordVariable);
     shop.markLog();
     firstMessage = MessageLog::count();
+    consoleShown.clear();
+    windowsMade = 0;
 }
 
 void SignInTest::cleanup()
@@ -241,12 +246,15 @@ void SignInTest::cleanupTestCase()
 MainWindow *SignInTest::makeWindow()
 {
     window = new MainWindow;
+    ++windowsMade;
     window->show();
     return window;
 }
 
 void SignInTest::deleteWindow()
 {
+    if (window)
+        consoleShown += console();
     delete window;
     window = nullptr;
 }
@@ -299,8 +307,9 @@ QByteArray SignInTest::fetchLoginBody(const QString &email, const QString &passw
     return body;
 }
 
-// The password must show up nowhere: not on the console, not in the debug output, not in any
-// file of the working directory or HOME, not in the shop's log.
+// The password must show up nowhere: not on the console (as the case's windows showed it before
+// they went), not in the debug output, not in any file of the working directory or HOME, not in
+// the shop's log.
 void SignInTest::verifyNoPasswordAnywhere()
 {
     const QByteArray utf8 = DemoShop::password.toUtf8();
@@ -309,6 +318,10 @@ void SignInTest::verifyNoPasswordAnywhere()
     const QByteArray stem = utf8.left(6);   // "Haslo&": the demo password's start
     const QList<QByteArray> forms{utf8, encoded, stem, encoded.left(8)};
 
+    // Every window writes to its console from its first moments (the banner, the sign-in).
+    QVERIFY2(windowsMade == 0 || !consoleShown.isEmpty(), "no console was read");
+    for (const QByteArray &form : forms)
+        QVERIFY2(!consoleShown.toUtf8().contains(form), qPrintable(consoleShown.right(400)));
     for (const QString &message : MessageLog::since(0)) {
         for (const QByteArray &form : forms)
             QVERIFY2(!message.toUtf8().contains(form), qPrintable(message.left(200)));
@@ -761,6 +774,13 @@ void SignInTest::banner_data()
                               << false << QSize() << "Pobieram banner" << base + "/games/102";
     QTest::newRow("image missing") << QJsonObject{{"banner_image", "/images/nie-ma.png"}}
                                    << true << QSize() << "Error: " << base + "/games/101";
+    // Whatever the page's link path says, the link stays on the shop's host.
+    QTest::newRow("link naming another host")
+        << QJsonObject{{"banner_link", "@127.0.0.9/promo"}} << true << QSize(718, 100)
+        << "Ustawiam banner" << base + "/@127.0.0.9/promo";
+    QTest::newRow("scheme-relative link")
+        << QJsonObject{{"banner_link", "//127.0.0.9/promo"}} << true << QSize(718, 100)
+        << "Ustawiam banner" << base + "//127.0.0.9/promo";
 }
 
 void SignInTest::banner()
@@ -823,6 +843,7 @@ void SignInTest::automaticSignIn()
                    {"rememberPass", rememberPass}});
 
     window = new MainWindow;
+    ++windowsMade;
     // The request leaves before the window is first shown.
     QCOMPARE(child<QTimer>("loginTimer")->isActive(), signsIn);
     QCOMPARE(consoleCount(QStringLiteral("Loguje się")), signsIn ? 1 : 0);
@@ -846,6 +867,7 @@ void SignInTest::automaticSignIn()
     QVERIFY(!settings.contains("pass"));
     deleteWindow();
     window = new MainWindow;
+    ++windowsMade;
     QCOMPARE(child<QLineEdit>("mPass")->text(), QString());
     QVERIFY(!child<QTimer>("loginTimer")->isActive());
 }

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The benchmark command: installs what is missing, builds, runs every benchmark under bench/
+# (bench/NAME builds the program bench_NAME), each in a network namespace of its own that has
+# only loopback, and ends with one table of the figures and their goals. Each benchmark starts
+# the local servers it needs (demo shop, opentracker, libtorrent seeders, qbittorrent-nox,
+# aria2c, nginx, the launcher's update server) and stops them when it ends.
+#   bash tools/bench.sh [NAME...]     only these benchmarks (folder names under bench/)
+# BENCH_TIMEOUT bounds each benchmark (seconds, default 3600). The whole output is kept in
+# BENCH_LOG (default bench.log in the build directory). Exits non-zero when a benchmark failed;
+# a missed goal is a figure of the table, not a failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+limit=${BENCH_TIMEOUT:-3600}
+log=$(realpath -m "${BENCH_LOG:-$build/bench.log}")
+
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for dir in "$root"/bench/*/; do
+    [ -f "$dir/CMakeLists.txt" ] && names+=("$(basename "$dir")")
+  done
+fi
+for name in "${names[@]}"; do
+  [ -f "$root/bench/$name/CMakeLists.txt" ] || { echo "no benchmark bench/$name" >&2; exit 2; }
+done
+
+bash "$root/tools/build.sh"
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+mkdir -p "$(dirname "$log")"
+: >"$log"
+failed=0
+for name in "${names[@]}"; do
+  program=$build/bench/$name/bench_$name
+  echo "== $name" | tee -a "$log"
+  if [ ! -x "$program" ]; then
+    echo "no program $program" | tee -a "$log"
+    printf 'no program bench_%s\n' "$name" >"$out/$name.result"
+    failed=1
+    continue
+  fi
+  start=$(date +%s)
+  set +e
+  # A working directory of its own: some benchmarks leave files where they run.
+  (cd "$out" && bash "$root/tools/in-loopback-netns.sh" timeout --kill-after=30 "$limit" \
+      env QT_QPA_PLATFORM=offscreen "$program") 2>&1 | tee "$out/$name.log" | tee -a "$log"
+  status=${PIPESTATUS[0]}
+  set -e
+  seconds=$(( $(date +%s) - start ))
+  case $status in
+    0) result="ran in ${seconds} s" ;;
+    124) result="TIMED OUT after ${seconds} s" ;;
+    *) result="FAILED (exit $status) after ${seconds} s" ;;
+  esac
+  echo "$result" >"$out/$name.result"
+  [ "$status" -eq 0 ] || failed=1
+done
+
+# The closing table: every benchmark's figure lines (bench/benchfigure.h), then how it ran.
+table=$(/usr/bin/python3 - "$out" "${names[@]}" <<'EOF'
+import os, sys, unicodedata
+
+out, names = sys.argv[1], sys.argv[2:]
+rows = [("Benchmark", "Figure", "Measured", "Goal", "Met")]
+for name in names:
+    figures = []
+    try:
+        with open(os.path.join(out, name + ".log"), encoding="utf-8", errors="replace") as log:
+            for line in log:
+                fields = line.rstrip("\n").split("\t")
+                if fields[0] == "figure" and len(fields) == 5:
+                    figures.append(fields[1:])
+    except FileNotFoundError:
+        pass
+    with open(os.path.join(out, name + ".result"), encoding="utf-8") as result:
+        ran = result.read().strip()
+    first = len(rows)
+    for what, measured, goal, verdict in figures:
+        rows.append(("", what, measured, goal, {"met": "met", "missed": "MISSED"}.get(verdict, "")))
+    if not figures:
+        rows.append(("", "(no figures printed)", "", "", ""))
+    rows.append(("", "run", ran, "", ""))
+    rows[first] = (name,) + rows[first][1:]
+
+def width(text):
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+
+widths = [max(width(row[i]) for row in rows) for i in range(5)]
+def show(row):
+    return "  ".join(cell + " " * (widths[i] - width(cell)) for i, cell in enumerate(row)).rstrip()
+print(show(rows[0]))
+print("  ".join("-" * w for w in widths).rstrip())
+for row in rows[1:]:
+    print(show(row))
+EOF
+)
+{
+  echo
+  echo "$table"
+} | tee -a "$log"
+echo "(whole output in $log)"
+exit $failed
