@@ -335,7 +335,8 @@ void TestListElement::gamePageOpensOnlyWebAddresses()
     QVERIFY(QMetaObject::invokeMethod(&entry, "goToSite"));
     for (const QString &scheme : schemes)
         QDesktopServices::unsetUrlHandler(scheme);
-    QCOMPARE(catcher.urls, opens ? QList<QUrl>{QUrl(site), QUrl(site)} : QList<QUrl>{});
+    const QList<QUrl> wanted = opens ? QList<QUrl>{QUrl(site), QUrl(site)} : QList<QUrl>();
+    QCOMPARE(catcher.urls, wanted);
 }
 
 void TestListElement::serverTextIsPlainText()

@@ -38,7 +38,7 @@ void TestShopAddress::shopPageStaysOnShopHost_data()
 
     for (const bool withPort : {true, false}) {
         const QByteArray tag = withPort ? "build's host: " : "host without port: ";
-        auto row = [&](const char *name) { return QTest::newRow(tag + name); };
+        auto row = [&](const char *name) -> QTestData & { return QTest::newRow(tag + name); };
         row("demo shop's link") << withPort << "/games/101" << "/games/101" << "" << "";
         row("query") << withPort << "/promo/lato-2024?id=5&amp;x=1" << "/promo/lato-2024"
                      << "id=5&amp;x=1" << "";
@@ -83,9 +83,9 @@ void TestShopAddress::shopPageStaysOnShopHost()
     QCOMPARE(url.host(), base.host());
     QCOMPARE(url.port(), base.port());
     QCOMPARE(url.userInfo(), QString());
-    QTEST(url.path(), "wantedPath");
-    QTEST(url.query(), "wantedQuery");
-    QTEST(url.fragment(), "wantedFragment");
+    QTEST(url.path(QUrl::FullyDecoded), "wantedPath");
+    QTEST(url.query(QUrl::FullyDecoded), "wantedQuery");
+    QTEST(url.fragment(QUrl::FullyDecoded), "wantedFragment");
     // What the browser gets: the shop's address, then the path.
     const QString sent = url.toString(QUrl::FullyEncoded);
     QVERIFY2(sent.startsWith(base.toString(QUrl::FullyEncoded) + QLatin1Char('/')),

@@ -321,7 +321,7 @@ void SignInTest::verifyNoPasswordAnywhere()
     // Every window writes to its console from its first moments (the banner, the sign-in).
     QVERIFY2(windowsMade == 0 || !consoleShown.isEmpty(), "no console was read");
     for (const QByteArray &form : forms)
-        QVERIFY2(!consoleShown.toUtf8().contains(form), qPrintable(consoleShown.right(400)));
+        QVERIFY2(!consoleShown.toUtf8().contains(form), "the console showed the password");
     for (const QString &message : MessageLog::since(0)) {
         for (const QByteArray &form : forms)
             QVERIFY2(!message.toUtf8().contains(form), qPrintable(message.left(200)));
@@ -781,6 +781,9 @@ void SignInTest::banner_data()
     QTest::newRow("scheme-relative link")
         << QJsonObject{{"banner_link", "//127.0.0.9/promo"}} << true << QSize(718, 100)
         << "Ustawiam banner" << base + "//127.0.0.9/promo";
+    QTest::newRow("link with backslashes")
+        << QJsonObject{{"banner_link", "\\\\127.0.0.9\\promo"}} << true << QSize(718, 100)
+        << "Ustawiam banner" << base + "/\\\\127.0.0.9\\promo";
 }
 
 void SignInTest::banner()
