@@ -24,6 +24,12 @@ inline QString number(double value, int decimals, const char *unit)
     return QString::number(value, 'f', decimals) + QString::fromUtf8(unit);
 }
 
+// A goal as it was set: 1.2, 80, 0.5, without trailing zeros.
+inline QString goalNumber(double goal, const char *unit)
+{
+    return QString::number(goal, 'g', 6) + QString::fromUtf8(unit);
+}
+
 // A figure without a goal, shown for what it tells.
 inline void shown(const QString &what, const QString &measured)
 {
@@ -35,7 +41,7 @@ inline void atMost(const QString &what, double value, double goal, int decimals,
                    const char *unit = "")
 {
     line(what, value < 0 ? QStringLiteral("failed") : number(value, decimals, unit),
-         QStringLiteral("≤ ") + number(goal, decimals, unit),
+         QStringLiteral("≤ ") + goalNumber(goal, unit),
          value >= 0 && value <= goal ? "met" : "missed");
 }
 
@@ -44,7 +50,7 @@ inline void below(const QString &what, double value, double goal, int decimals,
                   const char *unit = "")
 {
     line(what, value < 0 ? QStringLiteral("failed") : number(value, decimals, unit),
-         QStringLiteral("< ") + number(goal, decimals, unit),
+         QStringLiteral("< ") + goalNumber(goal, unit),
          value >= 0 && value < goal ? "met" : "missed");
 }
 
@@ -53,7 +59,7 @@ inline void atLeast(const QString &what, double value, double goal, int decimals
                     const char *unit = "")
 {
     line(what, value < 0 ? QStringLiteral("failed") : number(value, decimals, unit),
-         QStringLiteral("≥ ") + number(goal, decimals, unit),
+         QStringLiteral("≥ ") + goalNumber(goal, unit),
          value >= goal ? "met" : "missed");
 }
 

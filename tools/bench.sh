@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The benchmark command: installs what is missing, builds, runs every benchmark under bench/
-# (bench/NAME builds the program bench_NAME), each in a network namespace of its own that has
-# only loopback, and ends with one table of the figures and their goals. Each benchmark starts
-# the local servers it needs (demo shop, opentracker, libtorrent seeders, qbittorrent-nox,
-# aria2c, nginx, the launcher's update server) and stops them when it ends.
+# (the folder bench/NAME builds the program bench_NAME, or a single program bench_*), each in a
+# network namespace of its own that has only loopback, and ends with one table of the figures
+# and their goals. Each benchmark starts the local servers it needs (demo shop, opentracker,
+# libtorrent seeders, qbittorrent-nox, aria2c, nginx, the launcher's update server) and stops
+# them when it ends.
 #   bash tools/bench.sh [NAME...]     only these benchmarks (folder names under bench/)
 # BENCH_TIMEOUT bounds each benchmark (seconds, default 3600). The whole output is kept in
 # BENCH_LOG (default bench.log in the build directory). Exits non-zero when a benchmark failed;
@@ -33,6 +34,14 @@ mkdir -p "$(dirname "$log")"
 failed=0
 for name in "${names[@]}"; do
   program=$build/bench/$name/bench_$name
+  if [ ! -x "$program" ]; then
+    # Otherwise the folder's one program named bench_*.
+    found=()
+    for candidate in "$build/bench/$name"/bench_*; do
+      [ -f "$candidate" ] && [ -x "$candidate" ] && found+=("$candidate")
+    done
+    [ ${#found[@]} -eq 1 ] && program=${found[0]}
+  fi
   echo "== $name" | tee -a "$log"
   if [ ! -x "$program" ]; then
     echo "no program $program" | tee -a "$log"

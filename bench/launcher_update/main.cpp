@@ -180,10 +180,10 @@ int main(int argc, char *argv[])
     std::printf("launcher peak RSS without a download: %.1f MiB; the update adds %.1f MiB (file %.0f MiB)\n",
                 idlePeak, maxPeak - idlePeak, clientSize / 1048576.0);
 
-    BenchFigure::shown(QStringLiteral("launcher: start to hand-over, 50 MB client (median)"),
+    BenchFigure::shown(QStringLiteral("start to hand-over, 50 MB client (median)"),
                        BenchFigure::number(median(launcherMs), 0, " ms"));
-    BenchFigure::atMost(QStringLiteral("launcher: start to hand-over / curl + sha1sum"), ratio, 1.2, 2);
-    BenchFigure::atMost(QStringLiteral("launcher: peak RSS while updating (max of rounds)"), maxPeak,
+    BenchFigure::atMost(QStringLiteral("start to hand-over / curl + sha1sum"), ratio, 1.2, 2);
+    BenchFigure::atMost(QStringLiteral("peak RSS while updating (max of rounds)"), maxPeak,
                         limitMb, 1, " MiB");
     return 0;
 }

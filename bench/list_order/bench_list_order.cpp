@@ -271,12 +271,12 @@ int main(int argc, char *argv[])
                 mismatches ? "DIFFERENT" : "identical");
 
     const QString entries = QString::number(count);
-    BenchFigure::below(QStringLiteral("list order: a tick's setStatus + sortList, %1 entries (mean, share of 500 ms)")
+    BenchFigure::below(QStringLiteral("a tick's setStatus + sortList, %1 entries (mean, share of 500 ms)")
                            .arg(entries),
                        100.0 * Figures::mean(fastFigures.total()) / tickMs, 1.0, 3, " %");
-    BenchFigure::shown(QStringLiteral("list order: first tick, every entry changes state"),
-                       BenchFigure::number(Figures::mean(fastFirst.total()), 1, " ms"));
-    BenchFigure::holds(QStringLiteral("list order: same order as worked out step by step"),
+    BenchFigure::shown(QStringLiteral("first tick, every entry changes state"),
+                       BenchFigure::number(Figures::mean(fastFirst.total()), 0, " ms"));
+    BenchFigure::holds(QStringLiteral("same order as worked out step by step"),
                        mismatches == 0, mismatches ? QStringLiteral("different") : QStringLiteral("identical"),
                        QStringLiteral("identical"));
     return mismatches ? 1 : 0;

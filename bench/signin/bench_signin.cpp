@@ -241,7 +241,7 @@ Round runVariant(const char *name, int games, int rounds, bool measureShown)
 
 void printFigures(const char *variant, int games, const Round &round)
 {
-    BenchFigure::atMost(QStringLiteral("sign-in, %1 games %2: reply read to listed and ordered (median)")
+    BenchFigure::atMost(QStringLiteral("%1 games %2: reply read to listed and ordered (median)")
                             .arg(games).arg(QString::fromUtf8(variant)),
                         round.orderedMs - round.replyMs, 500, 0, " ms");
 }
@@ -323,9 +323,9 @@ int main(int argc, char *argv[])
 
     printFigures("in title order", games, bulkRound);
     printFigures("in random order", games, randomRound);
-    BenchFigure::atMost(QStringLiteral("sign-in, %1 games: memory per entry, covers loaded").arg(games),
+    BenchFigure::atMost(QStringLiteral("%1 games: memory per entry, covers loaded").arg(games),
                         bulkRound.kbPerEntry, 60, 0, " KB");
-    BenchFigure::shown(QStringLiteral("sign-in, %1 games: threads before sign-in, with the list shown").arg(games),
+    BenchFigure::shown(QStringLiteral("%1 games: threads before sign-in, with the list shown").arg(games),
                        QStringLiteral("%1, %2").arg(bulkRound.threadsBefore).arg(bulkRound.threadsShown));
     shop.stop();
     return 0;

@@ -349,11 +349,11 @@ int main(int argc, char **argv)
     tickShare = mean / 5000.0;
     }
 
-    BenchFigure::shown(QStringLiteral("torrent: 256 MiB from one seeder, client (TorrentSession)"),
+    BenchFigure::shown(QStringLiteral("256 MiB from one seeder, client (TorrentSession)"),
                        mine > 0 ? BenchFigure::number(mine, 2, " s") : QStringLiteral("failed"));
-    BenchFigure::atMost(QStringLiteral("torrent: client / qbittorrent-nox, same 256 MiB"), toQbittorrent, 1.0, 2);
-    BenchFigure::atMost(QStringLiteral("torrent: client / bare TCP-only libtorrent, same 256 MiB"), toBare, 1.5, 2);
-    BenchFigure::below(QStringLiteral("torrent: status of 10 torrents over 1000 entries per tick (mean, share of 500 ms)"),
+    BenchFigure::atMost(QStringLiteral("client / qbittorrent-nox, same 256 MiB"), toQbittorrent, 1.0, 2);
+    BenchFigure::atMost(QStringLiteral("client / bare TCP-only libtorrent, same 256 MiB"), toBare, 1.5, 2);
+    BenchFigure::below(QStringLiteral("status of 10 torrents over 1000 entries per tick (mean, share of 500 ms)"),
                        tickShare, 1.0, 4, " %");
     return 0;
 }

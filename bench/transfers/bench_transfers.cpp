@@ -334,14 +334,14 @@ int main(int argc, char *argv[])
     say(QStringLiteral("  tick + events: mean %1 % of the period")
             .arg((tk.mean + ev.mean) / 5.0, 0, 'f', 3));
 
-    BenchFigure::shown(QStringLiteral("transfers: 256 MiB through the main window, torrent complete (median)"),
+    BenchFigure::shown(QStringLiteral("256 MiB through the main window, torrent complete (median)"),
                        wc.median > 0 ? BenchFigure::number(wc.median, 2, " s") : QStringLiteral("failed"));
-    BenchFigure::shown(QStringLiteral("transfers: main window / session wrapper alone, same 256 MiB"),
+    BenchFigure::shown(QStringLiteral("main window / session wrapper alone, same 256 MiB"),
                        wc.median > 0 && w.median > 0 ? BenchFigure::number(wc.median / w.median, 2, "")
                                                      : QStringLiteral("failed"));
-    BenchFigure::below(QStringLiteral("transfers: refresh tick, 1000 entries, 10 downloading (mean, share of 500 ms)"),
+    BenchFigure::below(QStringLiteral("refresh tick, 1000 entries, 10 downloading (mean, share of 500 ms)"),
                        tk.mean / 5.0, 1.0, 3, " %");
-    BenchFigure::shown(QStringLiteral("transfers: the tick with the events it causes (mean, share of 500 ms)"),
+    BenchFigure::shown(QStringLiteral("the tick with the events it causes (mean, share of 500 ms)"),
                        BenchFigure::number((tk.mean + ev.mean) / 5.0, 3, " %"));
     delete window;
     bed.stopSeeder(seeder);
