@@ -68,6 +68,12 @@ ENGLISH = {
     "Przeciagnij Downloader do Aplikacji, a nastepnie odmontuj obraz i uruchom aplikacje.":
         "Drag Downloader to Applications, then unmount the image and start the application.",
     "Downloader jest uruchomiony.": "Downloader is already running.",
+    "plik gry niedostępny": "game file unavailable",
+    "ponów": "retry",
+    "Nie udało się pobrać pliku gry - ": "Could not download the game file - ",
+    "Nie udało się usunąć plików gry - ": "Could not delete the game's files - ",
+    "Nie udało się usunąć plików gry": "Could not delete the game's files",
+    "brak pliku torrent": "no torrent file",
 }
 
 POLISH = {

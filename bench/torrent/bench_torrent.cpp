@@ -325,10 +325,10 @@ int main(int argc, char **argv)
             const auto it = all.constFind(k);
             if (it == all.cend())
                 continue;
-            const TorrentDisplayRow row = TorrentDisplay::row(*it);
-            active += row.reportsRate;
-            sink += row.statusText;
-            sink += row.speedText;
+            const TorrentDisplayState state = TorrentDisplay::displayState(*it);
+            active += state == TorrentDisplayState::Downloading;
+            sink += TorrentDisplay::speed(it->downloadRate);
+            sink += TorrentDisplay::remainingTime(it->totalWanted, it->totalWantedDone, it->downloadRate);
         }
         const SessionFigures f = session.sessionFigures();
         sink += f.uploadText();

@@ -79,6 +79,15 @@ EntryDisplay entryDisplay(EntryState state)
         return {installing, false, true, true, ActionText::wait, false, false};
     case EntryState::Installed:
         return {installed, false, false, false, ActionText::run, true, false};
+    case EntryState::Failed:
+        return {failed, true, true, false, ActionText::resume, true, true};
+    case EntryState::FetchFailed:
+        return {fetchFailed, false, true, false, ActionText::retry, true, true};
     }
     Q_UNREACHABLE();
+}
+
+QString speedAndTimeText(const QString &speed, const QString &remainingTime)
+{
+    return QCoreApplication::translate("ListElement", "%1 %2").arg(speed, remainingTime);
 }

@@ -18,6 +18,8 @@ inline constexpr char installed[] = QT_TRANSLATE_NOOP("ListElement", "zainstalow
 inline constexpr char installing[] = QT_TRANSLATE_NOOP("ListElement", "instalowanie");
 inline constexpr char downloaded[] = QT_TRANSLATE_NOOP("ListElement", "pobrano");
 inline constexpr char notDownloaded[] = QT_TRANSLATE_NOOP("ListElement", "nie pobrano");
+inline constexpr char failed[] = QT_TRANSLATE_NOOP("ListElement", "błąd");
+inline constexpr char fetchFailed[] = QT_TRANSLATE_NOOP("ListElement", "plik gry niedostępny");
 } // namespace StatusText
 
 // Texts of the action button; the game actions dispatch on them.
@@ -28,7 +30,12 @@ inline constexpr char resume[] = QT_TRANSLATE_NOOP("ListElement", "wznów");
 inline constexpr char install[] = QT_TRANSLATE_NOOP("ListElement", "instaluj");
 inline constexpr char run[] = QT_TRANSLATE_NOOP("ListElement", "uruchom");
 inline constexpr char wait[] = QT_TRANSLATE_NOOP("ListElement", "proszę czekać");
+inline constexpr char retry[] = QT_TRANSLATE_NOOP("ListElement", "ponów");
 } // namespace ActionText
+
+// The speed line of a running transfer: its speed and remaining time joined by a blank (it
+// ends in a blank when no time is known).
+QString speedAndTimeText(const QString &speed, const QString &remainingTime);
 
 // The state groups of the list; a group's weight orders the library, and the filter
 // keeps a group by the same texts.
@@ -52,7 +59,7 @@ struct StatusTextRow {
     bool showsPercentage; // the line carries " NN%" after the text
 };
 
-inline constexpr std::array<StatusTextRow, 9> statusTextRows{{
+inline constexpr std::array<StatusTextRow, 11> statusTextRows{{
     {StatusText::downloading, StatusGroup::Downloading, true},
     {StatusText::paused, StatusGroup::Downloading, true},
     {StatusText::allocating, StatusGroup::Downloading, true},
@@ -62,6 +69,9 @@ inline constexpr std::array<StatusTextRow, 9> statusTextRows{{
     {StatusText::installing, StatusGroup::Downloaded, false},
     {StatusText::downloaded, StatusGroup::Downloaded, false},
     {StatusText::notDownloaded, StatusGroup::NotDownloaded, false},
+    // A transfer that went wrong is still one of the downloads: it waits for the user.
+    {StatusText::failed, StatusGroup::Downloading, true},
+    {StatusText::fetchFailed, StatusGroup::Downloading, false},
 }};
 
 // The status texts translated with the catalogue in force when it was built. Cheap to
@@ -94,6 +104,12 @@ enum class EntryState {
     Downloaded,
     Installing,
     Installed,
+    // The torrent library reports an error (the save folder is unusable, a file cannot be
+    // written): "wznów" clears it and tries again.
+    Failed,
+    // The torrent file of a download to be continued could not be fetched (no answer, or a
+    // body that is not a torrent): "ponów" fetches it again, the cancel button drops it.
+    FetchFailed,
 };
 
 struct EntryDisplay {

@@ -110,6 +110,7 @@ void ListElement::setStatus(int progress, const QString &text, bool showPercent,
 {
     // The refresh loop repeats the same status for most entries on every tick; touching
     // a thousand widgets for nothing would cost more than the rest of the tick.
+    m_entryState.reset();
     const DisplayedStatus status{progress, text, showPercent, highlight, busy};
     if (m_displayedStatus != status) {
         // A progress bar repaints at once when its value changes; for a long list that is a
@@ -138,6 +139,7 @@ void ListElement::showState(EntryState state, int progress)
               display.highlight, display.busy);
     setActionButton(tr(display.actionText), display.actionEnabled);
     setCancelVisible(display.cancelVisible);
+    m_entryState = state;
 }
 
 void ListElement::setActionButton(const QString &text, bool enabled)

@@ -78,6 +78,9 @@ public:
     void setStatus(int progress, const QString &text, bool showPercent, bool highlight, bool busy);
     // One of the display states, with its status line, colours and buttons.
     void showState(EntryState state, int progress = 0);
+    // The display state last shown with showState; none while the form's initial state or
+    // a status set with setStatus alone (HTTP mode) is shown.
+    std::optional<EntryState> entryState() const { return m_entryState; }
     void setActionButton(const QString &text, bool enabled);
     QString actionButtonText() const;
     void setSpeedText(const QString &text);
@@ -139,6 +142,7 @@ private:
     };
     // The status last shown; none while the form's initial one is shown.
     std::optional<DisplayedStatus> m_displayedStatus;
+    std::optional<EntryState> m_entryState;
     bool m_actionButtonSet = false;
     bool m_platformNoticeSet = false;
 };

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 // The download path speaks with the main window's voice: its texts are translated in the
@@ -30,12 +32,32 @@ QString mw(const char *text)
     return QCoreApplication::translate("MainWindow", text);
 }
 
-// The action button's text comes from the entry's own state table or from the refresh loop's
-// display rows; either translation of a button text counts.
+// The action button's texts are the entry's (its state table, context "ListElement").
 bool isAction(const QString &buttonText, const char *source)
 {
-    return buttonText == QCoreApplication::translate("ListElement", source)
-        || buttonText == QCoreApplication::translate("MainWindow", source);
+    return buttonText == QCoreApplication::translate("ListElement", source);
+}
+
+// The entry's display state for a torrent's state; none for states that keep the display.
+std::optional<EntryState> entryStateOf(TorrentDisplayState state)
+{
+    switch (state) {
+    case TorrentDisplayState::Queued:
+        return EntryState::Queued;
+    case TorrentDisplayState::Checking:
+        return EntryState::Checking;
+    case TorrentDisplayState::Downloading:
+        return EntryState::Downloading;
+    case TorrentDisplayState::Paused:
+        return EntryState::Paused;
+    case TorrentDisplayState::Completed:
+        return EntryState::Downloaded;
+    case TorrentDisplayState::Failed:
+        return EntryState::Failed;
+    case TorrentDisplayState::Unchanged:
+        break;
+    }
+    return std::nullopt;
 }
 
 void setLabel(QLabel *label, const QString &text)
@@ -104,13 +126,30 @@ void GameTransfers::startDownload(ListElement *entry)
     entry->setSavePath(folder);
     qDebug().noquote() << QStringLiteral("addTorrentToSession [") + entry->torrentUrl()
                               + QLatin1Char(']');
-    requestTorrent(entry);
+    fetchTorrent(entry, Fetch::Start);
 }
 
 void GameTransfers::requestTorrent(ListElement *entry)
 {
-    if (entry && m_requestTorrent)
-        m_requestTorrent(entry->torrentUrl());
+    fetchTorrent(entry, Fetch::Restore);
+}
+
+void GameTransfers::fetchTorrent(ListElement *entry, Fetch kind)
+{
+    if (!entry || !m_requestTorrent)
+        return;
+    m_fetches.insert(entry, kind);
+    m_requestTorrent(entry->torrentUrl());
+}
+
+void GameTransfers::fetchFailed(ListElement *entry, Fetch kind, const QString &reason)
+{
+    // A download to be continued (or fetched again) shows what went wrong on the entry and
+    // offers "ponów" and cancel; a fresh start stays "pobierz" as before.
+    if (kind != Fetch::Start)
+        entry->showState(EntryState::FetchFailed);
+    console(mw(QT_TRANSLATE_NOOP("MainWindow", "Nie udało się pobrać pliku gry - "))
+            + entry->gameTitle() + QStringLiteral(": ") + reason);
 }
 
 ListElement *GameTransfers::entryForReply(QNetworkReply *reply) const
@@ -133,14 +172,21 @@ void GameTransfers::addTorrentToSession(QNetworkReply *reply)
 {
     if (!reply || !m_session)
         return;
+    ListElement *entry = entryForReply(reply);
+    // Restores after sign-in come many at once: they fail quietly, on their entries and the
+    // console, instead of one modal box per game. What the user asked for himself gets its box.
+    const Fetch kind = entry ? m_fetches.take(entry) : Fetch::Start;
     if (reply->error() != QNetworkReply::NoError) {
+        if (entry)
+            fetchFailed(entry, kind, reply->errorString());
+        if (kind == Fetch::Restore)
+            return;
         QMessageBox::warning(
             m_window, mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd serwera")),
             mw(QT_TRANSLATE_NOOP("MainWindow", "Serwer gier nie odpowiada. Sprobuj za chwile."))
                 + QLatin1Char('\n') + reply->errorString());
         return;
     }
-    ListElement *entry = entryForReply(reply);
     if (!entry)
         return;
 
@@ -149,15 +195,17 @@ void GameTransfers::addTorrentToSession(QNetworkReply *reply)
                        << QLatin1Char('"') + entry->savePath() + QLatin1Char('"')
                        << QLatin1Char('"') + entry->torrentName() + QLatin1Char('"');
     const QString accountDir = m_accountDirectory ? m_accountDirectory() : QString();
-    const QString resumeFile = ResumeFile::path(accountDir, entry->torrentName());
-    qDebug().noquote() << resumeFile;
     try {
-        const AddedTorrent added = m_session->addTorrent(torrentFile, entry->savePath(), resumeFile);
+        const AddedTorrent added =
+            m_session->addGameTorrent(torrentFile, entry->savePath(), accountDir, entry->torrentName());
+        qDebug().noquote() << added.resumeFile;
         entry->setTorrentContent(torrentFile);
         entry->setInfoHash(added.infoHash);
         entry->setTorrentName(added.name);
-    } catch (const TorrentError &) {
-        raiseToGuard(std::current_exception());
+    } catch (const TorrentError &error) {
+        fetchFailed(entry, kind, QString::fromLocal8Bit(error.what()));
+        if (kind != Fetch::Restore)
+            raiseToGuard(std::current_exception());
     }
 }
 
@@ -192,7 +240,9 @@ void GameTransfers::refresh()
         const auto status = statuses.isEmpty() ? statuses.cend()
                                                : statuses.constFind(entry->infoHash());
         if (status == statuses.cend()) {
-            entry->setCancelVisible(false);
+            // A download whose torrent file could not be fetched keeps its cancel button.
+            if (entry->entryState() != EntryState::FetchFailed)
+                entry->setCancelVisible(false);
             // Every 5 s: the buttons of entries without a torrent are shown again, a
             // downloaded game's only on its own platform.
             if (m_ticks % 10 == 0) {
@@ -205,19 +255,29 @@ void GameTransfers::refresh()
 
         entry->updatePlatformInfo(false, platform);
         seeds += status->numSeeds;
-        const TorrentDisplayRow row = TorrentDisplay::row(*status);
-        if (row.completed)
+        const TorrentDisplayState state = TorrentDisplay::displayState(*status);
+        const bool completed = state == TorrentDisplayState::Completed;
+        if (completed)
             entry->setDownloaded(true);
-        if (row.changesDisplay) {
-            entry->setActionButton(row.buttonText, row.buttonEnabled);
-            entry->setStatus(row.progress, row.statusText, row.showPercent, row.highlight, row.busy);
-            entry->setSpeedText(row.speedText);
+        // Decided once per tick (showState sets the cancel button): hiding and showing it
+        // again would relayout the entry.
+        if (const std::optional<EntryState> shown = entryStateOf(state)) {
+            entry->showState(*shown, status->progressPercent());
+            if (state == TorrentDisplayState::Downloading) {
+                entry->setSpeedText(speedAndTimeText(TorrentDisplay::speed(status->downloadRate),
+                                              TorrentDisplay::remainingTime(status->totalWanted,
+                                                                            status->totalWantedDone,
+                                                                            status->downloadRate)));
+            } else {
+                // A failed torrent shows the library's reason where the speed would be.
+                entry->setSpeedText(state == TorrentDisplayState::Failed ? status->error : QString());
+            }
+        } else {
+            entry->setCancelVisible(false);
         }
-        // Decided once per tick: hiding and showing it again would relayout the entry.
-        entry->setCancelVisible(row.cancelVisible);
-        if (row.reportsRate)
+        if (state == TorrentDisplayState::Downloading)
             m_speeds.append(GameSpeed{entry->gameSite(), entry->gameTitle(), status->downloadRate});
-        if (row.completed) {
+        if (completed) {
             entry->updatePlatformInfo(true, platform);
             // The client does not seed: the game's files stay, the torrent goes.
             m_session->remove(status->infoHash, TorrentSession::Files::Keep);
@@ -225,6 +285,7 @@ void GameTransfers::refresh()
     }
     if (m_rateSink)
         m_rateSink->setGameSpeeds(m_speeds);
+    reportDeleteFailures();
 
     const SessionFigures figures = m_session->sessionFigures();
     setLabel(m_panel.uploadVal, figures.uploadText());
@@ -249,6 +310,8 @@ void GameTransfers::actionClicked(ListElement *entry)
         m_session->pause(entry->infoHash());
     } else if (isAction(text, ActionText::resume)) {
         m_session->resume(entry->infoHash());
+    } else if (isAction(text, ActionText::retry)) {
+        fetchTorrent(entry, Fetch::Retry);
     } else if (isAction(text, ActionText::install)) {
         if (m_install)
             m_install(entry);
@@ -288,15 +351,56 @@ void GameTransfers::cancelClicked(ListElement *entry)
         qDebug() << "cancel";
         return;
     }
-    // The refresh loop kept running behind the box; the entry is still there (entries live as
-    // long as the window), but be safe.
+    // The refresh loop kept running behind the box: act on what the torrent is now.
     if (!guard || !m_session)
         return;
+    const QByteArray hash = entry->infoHash();
+    const std::optional<TorrentStatus> now = m_session->status(hash);
+    const bool completed = now ? TorrentDisplay::displayState(*now) == TorrentDisplayState::Completed
+                               : entry->isDownloaded();
+    if (completed && !purge) {
+        // The game arrived meanwhile and its files are to stay: it stays downloaded (the
+        // refresh loop finishes a torrent still in the session).
+        return;
+    }
+    if (now) {
+        m_session->remove(hash, purge ? TorrentSession::Files::Delete : TorrentSession::Files::Keep);
+    } else if (purge) {
+        // The torrent has left the session (completed, or never added): its files are found
+        // from its torrent file.
+        QString error = mw(QT_TRANSLATE_NOOP("MainWindow", "brak pliku torrent"));
+        if (!entry->isTorrentContentFetched()
+            || !TorrentSession::deleteFiles(entry->torrentContent(), entry->savePath(), &error))
+            filesNotDeleted(entry, error);
+    }
     entry->setSavePath(GameRecord::notDownloadedMarker);
     entry->setDownloaded(false);
     entry->showState(EntryState::NotDownloaded);
-    m_session->remove(entry->infoHash(),
-                      purge ? TorrentSession::Files::Delete : TorrentSession::Files::Keep);
+}
+
+void GameTransfers::filesNotDeleted(ListElement *entry, const QString &reason)
+{
+    const QString title = entry ? entry->gameTitle() : QString();
+    console(mw(QT_TRANSLATE_NOOP("MainWindow", "Nie udało się usunąć plików gry - ")) + title
+            + QStringLiteral(": ") + reason);
+    QMessageBox::warning(m_window, mw(QT_TRANSLATE_NOOP("MainWindow", "Downloader")),
+                         mw(QT_TRANSLATE_NOOP("MainWindow", "Nie udało się usunąć plików gry"))
+                             + QStringLiteral(" \"") + title + QStringLiteral("\".\n") + reason);
+}
+
+void GameTransfers::reportDeleteFailures()
+{
+    const QList<TorrentSession::DeleteFailure> failures = m_session->takeDeleteFailures();
+    for (const TorrentSession::DeleteFailure &failure : failures) {
+        ListElement *owner = nullptr;
+        if (m_games) {
+            for (ListElement *entry : m_games->entriesByCreation()) {
+                if (entry->infoHash() == failure.infoHash)
+                    owner = entry;
+            }
+        }
+        filesNotDeleted(owner, failure.error);
+    }
 }
 
 int GameTransfers::saveTorrentState()

@@ -2,6 +2,7 @@
 
 #include "torrent/downloadratesink.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -23,8 +24,8 @@ class TorrentSession;
 // entries' action and cancel buttons, and the resume data written at close. The main
 // window's slots are one-line calls into it; tests drive it without a main window.
 //
-// Everything runs on the GUI thread. The texts are the main window's (translation context
-// "MainWindow").
+// Everything runs on the GUI thread. Its own texts (boxes, console lines) are the main window's
+// (translation context "MainWindow"); what an entry shows comes from the entry's state table.
 class GameTransfers : public QObject {
     Q_OBJECT
 
@@ -80,9 +81,11 @@ public:
     void startDownload(ListElement *entry);
     // Fetches the entry's torrent file again (an unfinished download restored after sign-in).
     void requestTorrent(ListElement *entry);
-    // The reply of a torrent-file request: adds the torrent with the entry's resume data. A
-    // network error shows the server-error box; data that is not a torrent is raised to the
-    // application's exception guard, and nothing is added.
+    // The reply of a torrent-file request: adds the torrent with the entry's resume data. When
+    // the user started the download (or pressed "ponów"), a network error shows the
+    // server-error box and data that is not a torrent is raised to the application's
+    // exception guard; a restored download that fails shows it on its entry ("ponów", cancel)
+    // and the console only. Nothing is added.
     void addTorrentToSession(QNetworkReply *reply);
     // Adds a torrent file chosen by the user to the session, saved to "./pobrane/", without
     // any entry.
@@ -94,7 +97,9 @@ public:
 
     // The entry's action button: dispatches on the button's text.
     void actionClicked(ListElement *entry);
-    // The entry's cancel button: asks, then removes the torrent, with or without its files.
+    // The entry's cancel button: asks, then acts on what the torrent is by then: removes it,
+    // with or without its files; a game that completed meanwhile stays downloaded unless its
+    // files are to go, and then exactly its files go. A deletion that fails is reported.
     void cancelClicked(ListElement *entry);
 
     // At close: pauses the session and writes every torrent's resume file. Returns the number
@@ -105,6 +110,12 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Why a torrent file is fetched: the user's "pobierz", a restore after sign-in, "ponów".
+    enum class Fetch { Start, Restore, Retry };
+    void fetchTorrent(ListElement *entry, Fetch kind);
+    void fetchFailed(ListElement *entry, Fetch kind, const QString &reason);
+    void filesNotDeleted(ListElement *entry, const QString &reason);
+    void reportDeleteFailures();
     void console(const QString &line) const;
     ListElement *entryForReply(QNetworkReply *reply) const;
     // Lets an exception reach the application's guard from an event of its own, so that it
@@ -127,6 +138,7 @@ private:
     DownloadRateSink *m_rateSink = nullptr;
     Panel m_panel;
 
+    QHash<const ListElement *, Fetch> m_fetches;
     int m_ticks = 0;
     QList<GameSpeed> m_speeds;
     QList<std::exception_ptr> m_pendingErrors;

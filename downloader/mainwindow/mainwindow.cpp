@@ -148,7 +148,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->pushButton, &QPushButton::clicked, this, &MainWindow::openBanner);
     connect(ui->lumoBtn, &QPushButton::clicked, this, &MainWindow::openLumo);
     connect(refreshTimer, &QTimer::timeout, this, &MainWindow::refresh);
-    connect(saveSettingsTimer, &QTimer::timeout, this, &MainWindow::saveSettings);
+    connect(saveSettingsTimer, &QTimer::timeout, this, qOverload<>(&MainWindow::saveSettings));
     connect(ui->filterEdit, &QLineEdit::textChanged, this, &MainWindow::filterList);
     connect(ui->comboBox, &QComboBox::currentTextChanged, this, &MainWindow::filterCombo);
     connect(updateListTimer, &QTimer::timeout, this, &MainWindow::updateList);
@@ -166,12 +166,21 @@ MainWindow::MainWindow(QWidget *parent)
     options = settingsStore.readOptions();
     // The saved download limit is in force from the first transfer on.
     setDownLimit(options.downLimit);
-    if (options.rememberPass) {
+    if (options.rememberPass)
         ui->mLogin->setText(options.login);
-        ui->mPass->setText(passwordStore.readRemembered(settingsStore.legacyPassword()));
+    // The keyring answers when it can: the window does not wait for it.
+    if (options.passwordRemovalOwed) {
+        // A logout could not remove the remembered password; it goes now, unseen.
+        passwordStore.forgetAsync(this, [this](bool removed) {
+            if (removed)
+                options.passwordRemovalOwed = false;
+        });
+    } else if (options.rememberPass) {
+        const QString legacy = settingsStore.legacyPassword();
+        passwordStore.readAsync(this, [this, legacy](std::optional<QString> password) {
+            rememberedPasswordRead(password && !password->isEmpty() ? *password : legacy);
+        });
     }
-    if (options.autoLog && !ui->mLogin->text().isEmpty() && !ui->mPass->text().isEmpty())
-        logIn();
 
     platform = 0;
     games->setPlatform(platform);
@@ -179,7 +188,8 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    saveSettings();
+    // The keyring was given the password at close (closeEvent); no keyring job starts here.
+    saveSettings(false);
     reportTimer->stop();
     delete reportTimer;
     reportTimer = nullptr;
@@ -276,6 +286,16 @@ void MainWindow::logIn()
                 &MainWindow::auth);
 }
 
+void MainWindow::rememberedPasswordRead(const QString &password)
+{
+    // What the user typed meanwhile, or a sign-in already under way, wins.
+    if (password.isEmpty() || !ui->mPass->text().isEmpty() || signedIn || loginTimer->isActive())
+        return;
+    ui->mPass->setText(password);
+    if (options.autoLog && !ui->mLogin->text().isEmpty())
+        logIn();
+}
+
 void MainWindow::logout()
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Downloader"),
@@ -287,9 +307,13 @@ void MainWindow::logout()
     if (box.clickedButton() == ok) {
         settingsSaveBlocked = true;
         qDebug() << "reset";
-        settingsStore.forgetLogin();
-        passwordStore.forget();
-        restart();
+        // Owed until the keyring says it is gone: a removal that fails is done by the next start.
+        settingsStore.forgetLogin(true);
+        passwordStore.forgetAsync(this, [this](bool removed) {
+            if (removed)
+                settingsStore.forgetLogin(false);
+            restart();
+        });
     } else if (box.clickedButton() == cancel) {
         qDebug() << "anuluj";
     }
@@ -437,6 +461,11 @@ void MainWindow::listCancelAndDeleteClicked()
 
 void MainWindow::saveSettings()
 {
+    saveSettings(true);
+}
+
+void MainWindow::saveSettings(bool keyring)
+{
     if (settingsSaveBlocked) {
         qDebug() << "settings save blocked";
         return;
@@ -444,7 +473,8 @@ void MainWindow::saveSettings()
     options.login = ui->mLogin->text();
     options.winPosX = x();
     options.winPosY = y();
-    passwordStore.keep(options.rememberPass, ui->mPass->text());
+    if (keyring)
+        passwordStore.keep(options.rememberPass, ui->mPass->text());
     if (libraryLoaded)
         settingsStore.save(options, savedLibrary());
     else
@@ -603,8 +633,8 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     saveTorrentState();
-    // The settings are saved here as well as in the destructor: a keyring write runs a local
-    // event loop, which must not deliver events to a window that is being destroyed.
+    // The settings are saved here as well as in the destructor, and only here with the keyring:
+    // its job runs on through the event loop, never while the window is being destroyed.
     saveSettings();
     QMainWindow::closeEvent(event);
     // Closing a window that sits hidden in the tray does not count as the last window

@@ -106,6 +106,11 @@ private:
     // How a catalogue merge changes the list; the sign-in merge's console lines are translated.
     CatalogueMerge::Target catalogueTarget(bool translatedLines);
     QList<SavedGame> savedLibrary() const;
+    // The settings, and with keyring the password to the keyring (started, not waited for).
+    void saveSettings(bool keyring);
+    // The keyring's answer at start: fills the empty password field, then signs in
+    // automatically when the options allow it.
+    void rememberedPasswordRead(const QString &password);
 
     Ui::MainWindow *ui;
     TorrentSession *torrentSession = nullptr;

@@ -19,6 +19,7 @@ const QString downLimit = QStringLiteral("downLimit");
 const QString defaultDir = QStringLiteral("defaultDir");
 const QString autoLog = QStringLiteral("autoLog");
 const QString rememberPass = QStringLiteral("rememberPass");
+const QString forgetPass = QStringLiteral("forgetPass");
 const QString torrents = QStringLiteral("Torrents");
 
 const QString gameTitle = QStringLiteral("gameTitle");
@@ -149,6 +150,7 @@ StoredOptions SettingsStore::readOptions() const
     options.defaultDir = settings.value(Key::defaultDir, defaults.defaultDir).toString();
     options.autoLog = settings.value(Key::autoLog, defaults.autoLog).toBool();
     options.rememberPass = settings.value(Key::rememberPass, defaults.rememberPass).toBool();
+    options.passwordRemovalOwed = settings.value(Key::forgetPass, false).toBool();
     return options;
 }
 
@@ -204,6 +206,8 @@ void SettingsStore::writeAll(const StoredOptions &options, const QList<SavedGame
     settings.setValue(Key::defaultDir, options.defaultDir);
     settings.setValue(Key::autoLog, options.autoLog);
     settings.setValue(Key::rememberPass, options.rememberPass);
+    if (options.passwordRemovalOwed)
+        settings.setValue(Key::forgetPass, true);
 
     settings.beginWriteArray(Key::torrents, int(library.size()));
     for (int i = 0; i < library.size(); ++i) {
@@ -225,11 +229,15 @@ SettingsStore::FileStamp SettingsStore::stamp() const
     return FileStamp{true, content.size(), qHash(content)};
 }
 
-void SettingsStore::forgetLogin() const
+void SettingsStore::forgetLogin(bool removalOwed) const
 {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
     settings.setValue(Key::login, QString());
     settings.remove(Key::legacyPass);
+    if (removalOwed)
+        settings.setValue(Key::forgetPass, true);
+    else
+        settings.remove(Key::forgetPass);
     settings.sync();
 }
 

@@ -18,6 +18,9 @@ struct StoredOptions {
     QString defaultDir = homeDir();   // "defaultDir"
     bool autoLog = true;              // "autoLog"
     bool rememberPass = true;         // "rememberPass"
+    // "forgetPass", written only while true: a logout could not remove the remembered password
+    // from the keyring; the next start removes it instead of reading it.
+    bool passwordRemovalOwed = false;
 
     static QString homeDir();
 
@@ -64,7 +67,8 @@ public:
     bool saveKeepingLibrary(const StoredOptions &options);
 
     // Logout: "login" becomes empty and a plain "pass" goes; the rest stays as last saved.
-    void forgetLogin() const;
+    // With removalOwed the keyring's password is still to be removed ("forgetPass").
+    void forgetLogin(bool removalOwed = false) const;
 
     // The backing file, for diagnostics and tests.
     QString fileName() const;

@@ -1,5 +1,6 @@
 #include "accountcache.h"
 
+#include "safefilename.h"
 #include "scrambler.h"
 
 #include <QDir>
@@ -17,12 +18,8 @@ QString accountCacheDir(const QString &email)
     QString name = email;
     name.replace(QLatin1Char('.'), QLatin1Char('_'));
     name.replace(QLatin1Char('@'), QLatin1Char('_'));
-    for (QChar &c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
-            || c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
-    }
-    return cacheDir() + QLatin1Char('/') + name;
+    // No e-mail (nobody signed in) names no account: the cache itself.
+    return cacheDir() + QLatin1Char('/') + (name.isEmpty() ? name : SafeFileName::make(name));
 }
 
 bool createCacheDirs(const QString &email)

@@ -10,9 +10,8 @@ namespace AccountCache {
 QString cacheDir();
 
 // "./cache/" + the e-mail with every "." and then every "@" replaced by "_": the account's
-// directory of torrent resume files. Path separators ("/", "\"), ":" and control characters
-// become "_" as well, so whatever the e-mail holds the result is one directory directly in
-// "./cache" (no "." is left, so no "..").
+// directory of torrent resume files. The rest is made safe by SafeFileName, so whatever the
+// e-mail holds the result is one directory directly in "./cache" on every system.
 QString accountCacheDir(const QString &email);
 
 // Creates "./cache" when missing, then the account's directory. False when either is

@@ -1,16 +1,29 @@
 #include "resumefile.h"
 
+#include "safefilename.h"
+
 #include <QCryptographicHash>
 #include <QSaveFile>
 
 namespace ResumeFile {
 
 static const QString suffix = QStringLiteral(".fastresume");
-// Room for the suffix and for the temporary name QSaveFile writes first, under 255 bytes.
-static constexpr int maxNameBytes = 200;
 
-QString fileName(const QString &torrentName)
+QString fileName(const QString &torrentName, const QByteArray &infoHash)
 {
+    return SafeFileName::make(torrentName + QLatin1Char('-') + QString::fromLatin1(infoHash.toHex()),
+                              suffix);
+}
+
+QString path(const QString &accountDir, const QString &torrentName, const QByteArray &infoHash)
+{
+    return accountDir + QLatin1Char('/') + fileName(torrentName, infoHash);
+}
+
+QString legacyFileName(const QString &torrentName)
+{
+    // The rules of the earlier version, kept as they were so that its files are found.
+    constexpr int maxNameBytes = 200;
     QString name;
     name.reserve(torrentName.size());
     for (const QChar c : torrentName) {
@@ -27,7 +40,6 @@ QString fileName(const QString &torrentName)
                 break;
             cut += c;
         }
-        // A cut between the halves of a surrogate pair would leave half a character.
         if (!cut.isEmpty() && cut.back().isHighSurrogate())
             cut.chop(1);
         name = cut + QLatin1Char('-') + QString::fromLatin1(digest);
@@ -35,9 +47,9 @@ QString fileName(const QString &torrentName)
     return name + suffix;
 }
 
-QString path(const QString &accountDir, const QString &torrentName)
+QString legacyPath(const QString &accountDir, const QString &torrentName)
 {
-    return accountDir + QLatin1Char('/') + fileName(torrentName);
+    return accountDir + QLatin1Char('/') + legacyFileName(torrentName);
 }
 
 bool write(const QString &filePath, const QByteArray &data)

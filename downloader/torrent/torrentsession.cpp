@@ -3,7 +3,13 @@
 #include "resumefile.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
 
 #include <libtorrent/add_torrent_params.hpp>
 #include <libtorrent/alert_types.hpp>
@@ -75,6 +81,7 @@ void logRateLimitSettings(lt::session &session)
 
 struct TorrentSession::Private {
     std::unique_ptr<lt::session> session;
+    QList<TorrentSession::DeleteFailure> deleteFailures;
     QHash<QByteArray, lt::torrent_handle> handles;
     SessionCounters previous;
     SessionCounters latest;
@@ -120,6 +127,25 @@ struct TorrentSession::Private {
             }
         }
         return s;
+    }
+
+    AddedTorrent add(const std::shared_ptr<lt::torrent_info> &info, const QString &savePath,
+                     const QStringList &resumeFiles);
+
+    // The alerts that concern the client outside the close: session figures and failed
+    // deletions. Returns false for any other alert.
+    bool takeAlert(lt::alert *a)
+    {
+        if (auto *stats = lt::alert_cast<lt::session_stats_alert>(a)) {
+            takeCounters(*stats);
+            return true;
+        }
+        if (auto *failed = lt::alert_cast<lt::torrent_delete_failed_alert>(a)) {
+            deleteFailures.append({hashKey(failed->info_hashes),
+                                   QString::fromLocal8Bit(failed->error.message())});
+            return true;
+        }
+        return false;
     }
 
     void takeCounters(const lt::session_stats_alert &alert)
@@ -247,46 +273,80 @@ int TorrentSession::maxConnections() const
     return d->session->get_settings().get_int(lt::settings_pack::connections_limit);
 }
 
-AddedTorrent TorrentSession::addTorrent(const QByteArray &torrentData, const QString &savePath,
-                                        const QString &resumeFilePath)
+namespace {
+
+std::shared_ptr<lt::torrent_info> parseTorrent(const QByteArray &torrentData)
 {
     lt::error_code ec;
     auto info = std::make_shared<lt::torrent_info>(
         lt::span<const char>(torrentData.constData(), torrentData.size()), ec, lt::from_span);
     if (ec)
         throw TorrentError("invalid torrent: " + ec.message());
+    return info;
+}
 
+} // namespace
+
+AddedTorrent TorrentSession::addTorrent(const QByteArray &torrentData, const QString &savePath,
+                                        const QString &resumeFilePath)
+{
+    return d->add(parseTorrent(torrentData), savePath, {resumeFilePath});
+}
+
+AddedTorrent TorrentSession::addGameTorrent(const QByteArray &torrentData, const QString &savePath,
+                                            const QString &accountDir, const QString &previousName)
+{
+    const auto info = parseTorrent(torrentData);
+    QStringList candidates;
+    if (!previousName.isEmpty())
+        candidates << ResumeFile::path(accountDir, fromStd(info->name()), hashKey(info->info_hashes()));
+    candidates << ResumeFile::legacyPath(accountDir, previousName);
+    return d->add(info, savePath, candidates);
+}
+
+AddedTorrent TorrentSession::Private::add(const std::shared_ptr<lt::torrent_info> &info,
+                                          const QString &savePath, const QStringList &resumeFiles)
+{
     lt::add_torrent_params params;
     bool resumeDataUsed = false;
-    QFile resumeFile(resumeFilePath);
-    if (!resumeFile.exists()) {
-        params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
-    } else if (resumeFile.open(QIODevice::ReadOnly)) {
+    bool anyExists = false;
+    QString usedFile = resumeFiles.value(0);
+    for (const QString &resumeFilePath : resumeFiles) {
+        QFile resumeFile(resumeFilePath);
+        if (resumeFilePath.isEmpty() || !resumeFile.exists())
+            continue;
+        anyExists = true;
+        if (!resumeFile.open(QIODevice::ReadOnly))
+            continue;
         const QByteArray resumeData = resumeFile.readAll();
-        if (!resumeData.isEmpty()) {
-            lt::error_code rec;
-            lt::add_torrent_params resumed = lt::read_resume_data(
-                lt::span<const char>(resumeData.constData(), resumeData.size()), rec);
-            // Resume data of another torrent would make the library refuse the add.
-            if (!rec && sameTorrent(resumed.info_hashes, info->info_hashes())) {
-                params = std::move(resumed);
-                resumeDataUsed = true;
-            } else {
-                qDebug().noquote() << "Resume data not used:" << resumeFilePath
-                                   << (rec ? QString::fromLocal8Bit(rec.message())
-                                           : QStringLiteral("another torrent's"));
-            }
+        if (resumeData.isEmpty())
+            continue;
+        lt::error_code rec;
+        lt::add_torrent_params resumed = lt::read_resume_data(
+            lt::span<const char>(resumeData.constData(), resumeData.size()), rec);
+        // Resume data of another torrent would make the library refuse the add.
+        if (!rec && sameTorrent(resumed.info_hashes, info->info_hashes())) {
+            params = std::move(resumed);
+            resumeDataUsed = true;
+            usedFile = resumeFilePath;
+            break;
         }
+        qDebug().noquote() << "Resume data not used:" << resumeFilePath
+                           << (rec ? QString::fromLocal8Bit(rec.message())
+                                   : QStringLiteral("another torrent's"));
     }
+    if (!anyExists)
+        params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
     params.ti = info;
     params.save_path = localPath(savePath);
 
-    lt::torrent_handle h = d->session->add_torrent(std::move(params), ec);
+    lt::error_code ec;
+    lt::torrent_handle h = session->add_torrent(std::move(params), ec);
     if (ec)
         throw TorrentError("torrent not added: " + ec.message());
     const QByteArray key = hashKey(info->info_hashes());
-    d->handles.insert(key, h);
-    return AddedTorrent{key, fromStd(info->name()), resumeDataUsed};
+    handles.insert(key, h);
+    return AddedTorrent{key, fromStd(info->name()), resumeDataUsed, usedFile};
 }
 
 AddedTorrent TorrentSession::addTorrentFile(const QString &torrentFilePath, const QString &savePath)
@@ -379,14 +439,59 @@ bool TorrentSession::remove(const QByteArray &infoHash, Files files)
     return true;
 }
 
+bool TorrentSession::deleteFiles(const QByteArray &torrentData, const QString &savePath,
+                                 QString *error)
+{
+    lt::error_code ec;
+    const lt::torrent_info info(lt::span<const char>(torrentData.constData(), torrentData.size()),
+                                ec, lt::from_span);
+    if (ec) {
+        if (error)
+            *error = QString::fromLocal8Bit(ec.message());
+        return false;
+    }
+    const lt::file_storage &files = info.files();
+    const std::string base = localPath(savePath);
+    QStringList left;
+    QSet<QString> folders;
+    for (const lt::file_index_t i : files.file_range()) {
+        if (files.pad_file_at(i))
+            continue;
+        // The library's own paths of the torrent: cleaned of anything that would leave the
+        // save folder when the torrent was read.
+        const QString path = QFile::decodeName(QByteArray::fromStdString(files.file_path(i, base)));
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            left << path;
+        for (QString dir = QFileInfo(path).path(); dir.size() > savePath.size()
+             && dir.startsWith(savePath); dir = QFileInfo(dir).path())
+            folders.insert(dir);
+    }
+    // Deepest first; a folder that still holds anything stays.
+    QStringList byDepth(folders.cbegin(), folders.cend());
+    std::sort(byDepth.begin(), byDepth.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &dir : std::as_const(byDepth))
+        QDir().rmdir(dir);
+    if (!left.isEmpty() && error)
+        *error = QStringLiteral("not removed: ") + left.join(QStringLiteral(", "));
+    return left.isEmpty();
+}
+
+QList<TorrentSession::DeleteFailure> TorrentSession::takeDeleteFailures()
+{
+    std::vector<lt::alert *> alerts;
+    d->session->pop_alerts(&alerts);
+    for (lt::alert *a : alerts)
+        d->takeAlert(a);
+    return std::exchange(d->deleteFailures, {});
+}
+
 SessionFigures TorrentSession::sessionFigures()
 {
     std::vector<lt::alert *> alerts;
     d->session->pop_alerts(&alerts);
-    for (lt::alert *a : alerts) {
-        if (auto *stats = lt::alert_cast<lt::session_stats_alert>(a))
-            d->takeCounters(*stats);
-    }
+    for (lt::alert *a : alerts)
+        d->takeAlert(a);
     d->session->post_session_stats();
     return SessionFigures::between(d->previous, d->latest);
 }
@@ -414,12 +519,13 @@ int TorrentSession::saveResumeData(const QString &accountDir, std::chrono::milli
             } else if (auto *rd = lt::alert_cast<lt::save_resume_data_alert>(a)) {
                 --outstanding;
                 const std::string name = rd->params.ti ? rd->params.ti->name() : rd->params.name;
-                const QString path = ResumeFile::path(accountDir, fromStd(name));
+                const QString path =
+                    ResumeFile::path(accountDir, fromStd(name), hashKey(rd->params.info_hashes));
                 const std::vector<char> buf = lt::write_resume_data_buf(rd->params);
                 if (ResumeFile::write(path, QByteArray(buf.data(), qsizetype(buf.size()))))
                     ++written;
-            } else if (auto *stats = lt::alert_cast<lt::session_stats_alert>(a)) {
-                d->takeCounters(*stats);
+            } else {
+                d->takeAlert(a);
             }
         }
     }

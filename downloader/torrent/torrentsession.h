@@ -53,6 +53,13 @@ public:
     // library's queue. Throws TorrentError for data that is not a torrent or a refused add.
     AddedTorrent addTorrent(const QByteArray &torrentData, const QString &savePath,
                             const QString &resumeFilePath);
+    // Adds a game's torrent with the resume data the close of an earlier run wrote for it in
+    // accountDir: its own file (ResumeFile::path), else the file of the earlier naming
+    // (ResumeFile::legacyPath of previousName, the name the entry knew), used only when it
+    // holds this torrent's data. previousName is empty for a game never added before. As
+    // addTorrent(): when neither file exists the torrent starts at once.
+    AddedTorrent addGameTorrent(const QByteArray &torrentData, const QString &savePath,
+                                const QString &accountDir, const QString &previousName);
     // Adds a torrent file from disk with the library's defaults. Throws TorrentError.
     AddedTorrent addTorrentFile(const QString &torrentFilePath, const QString &savePath);
 
@@ -67,14 +74,28 @@ public:
     // Resume (clearing an error first) and announce to the trackers at once.
     bool resume(const QByteArray &infoHash);
     enum class Files { Keep, Delete };
+    // Removes the torrent from the session; with Files::Delete the library then deletes its
+    // files on its own threads. A deletion that fails is reported by takeDeleteFailures().
     bool remove(const QByteArray &infoHash, Files files);
+    // Deletes exactly the files of a torrent that is no longer in the session (and the folders
+    // of the torrent left empty), from the bytes of its torrent file. False, with the reason,
+    // when one of them is still there afterwards.
+    static bool deleteFiles(const QByteArray &torrentData, const QString &savePath,
+                            QString *error = nullptr);
+    // The deletions of Files::Delete that failed since the last call: the torrent's
+    // info-hash and the library's reason.
+    struct DeleteFailure {
+        QByteArray infoHash;
+        QString error;
+    };
+    QList<DeleteFailure> takeDeleteFailures();
 
     // The figures of the settings panel: rates between the last two samples of the session's
     // counters. Each call asks the library for a new sample, which the next call uses.
     SessionFigures sessionFigures();
 
     // At close: pauses the session, asks every torrent with metadata for its resume data
-    // and writes each to ResumeFile::path(accountDir, name) as it arrives. Waits at most
+    // and writes each to ResumeFile::path(accountDir, name, hash) as it arrives. Waits at most
     // waitPerAlert for each alert; the torrents still missing then get no file. Returns the
     // number of files written. The session stays paused.
     int saveResumeData(const QString &accountDir,

@@ -41,4 +41,5 @@ struct AddedTorrent {
     QByteArray infoHash;  // 20 bytes
     QString name;         // the name from the torrent file
     bool resumeDataUsed = false;
+    QString resumeFile;   // the resume file used, else the first one looked for
 };

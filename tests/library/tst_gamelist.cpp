@@ -425,13 +425,16 @@ void TestGameList::filter_data()
     QTest::addColumn<QStringList>("visible");
 
     const QStringList own{"Wiedźmin 3", "Gothic",    "Gothic II", "Heroes", "Kroniki Myrtany",
-                          "Zmierzch Bogów", "Sanitarium", "Bastion", "Ostatni"};
+                          "Zmierzch Bogów", "Sanitarium", "Bastion", "Ostatni", "Błędna",
+                          "Bez Pliku"};
     QTest::newRow("all") << "" << "Wszystkie" << own;
     QTest::newRow("title part in other case") << "gOTH" << "Wszystkie" << QStringList{"Gothic", "Gothic II"};
     QTest::newRow("non-latin letters in other case") << "WIEDŹ" << "Wszystkie" << QStringList{"Wiedźmin 3"};
     QTest::newRow("no title matches") << "xyz" << "Wszystkie" << QStringList{};
-    QTest::newRow("downloading keeps paused, queued and checking")
-        << "" << "Pobierane" << QStringList{"Wiedźmin 3", "Gothic", "Sanitarium", "Bastion"};
+    // Failed downloads belong to the downloads: they wait for the user there.
+    QTest::newRow("downloading keeps paused, queued, checking and failed")
+        << "" << "Pobierane"
+        << QStringList{"Wiedźmin 3", "Gothic", "Sanitarium", "Bastion", "Błędna", "Bez Pliku"};
     QTest::newRow("downloaded keeps installing") << "" << "Pobrane" << QStringList{"Gothic II", "Heroes"};
     QTest::newRow("installed") << "" << "Zainstalowane" << QStringList{"Kroniki Myrtany"};
     QTest::newRow("not downloaded") << "" << "Nie pobrane" << QStringList{"Zmierzch Bogów"};
@@ -456,6 +459,8 @@ void TestGameList::filter()
     add("Bastion", int(EntryState::Checking));
     add("Ostatni", -1);
     m_list->entriesByCreation().last()->setStatus(24, "proszę czekać", true, false, true);
+    add("Błędna", int(EntryState::Failed));
+    add("Bez Pliku", int(EntryState::FetchFailed));
 
     // Start from entries all shown, so that the filter has to hide them.
     for (ListElement *entry : m_list->entriesByCreation())

@@ -1,6 +1,7 @@
 #include "library/libraryfilter.h"
 #include "library/libraryorder.h"
 #include "library/librarystatus.h"
+#include "torrent/torrentdisplay.h"
 #include "literalorder.h"
 
 #include <QRandomGenerator>
@@ -86,6 +87,8 @@ private slots:
     void lineWeights();
     void selectedGroup_data();
     void selectedGroup();
+    void speedAndTimeText_data();
+    void speedAndTimeText();
 };
 
 void TestLibraryOrder::sameOrderAsDefinition_data()
@@ -234,6 +237,9 @@ void TestLibraryOrder::statusWords_data()
     QTest::newRow("paused") << "pauza 100%" << "pauza";
     QTest::newRow("not downloaded stays whole") << "nie pobrano" << "nie pobrano";
     QTest::newRow("queued stays whole") << "w kolejce" << "w kolejce";
+    QTest::newRow("failed with percentage") << "błąd 3%" << "błąd";
+    QTest::newRow("torrent file not fetched stays whole") << "plik gry niedostępny"
+                                                          << "plik gry niedostępny";
     QTest::newRow("one word") << "zainstalowano" << "zainstalowano";
     QTest::newRow("form's initial text is cut") << "proszę czekać" << "proszę";
     QTest::newRow("empty") << "" << "";
@@ -257,6 +263,8 @@ void TestLibraryOrder::weights_data()
     QTest::newRow("instalowanie") << "instalowanie" << 300;
     QTest::newRow("pobrano") << "pobrano" << 300;
     QTest::newRow("nie pobrano") << "nie pobrano" << 400;
+    QTest::newRow("błąd") << "błąd" << 100;
+    QTest::newRow("plik gry niedostępny") << "plik gry niedostępny" << 100;
     QTest::newRow("unknown text sorts with the downloads") << "proszę" << 100;
     QTest::newRow("letter case matters") << "Pobrano" << 100;
 }
@@ -282,6 +290,8 @@ void TestLibraryOrder::lineWeights_data()
     QTest::newRow("not downloaded") << "nie pobrano" << 400;
     QTest::newRow("not downloaded with a number") << "nie pobrano 5%" << 400;
     QTest::newRow("form's initial text") << "proszę czekać" << 100;
+    QTest::newRow("failed") << "błąd 12%" << 100;
+    QTest::newRow("torrent file not fetched") << "plik gry niedostępny" << 100;
 }
 
 void TestLibraryOrder::lineWeights()
@@ -312,6 +322,23 @@ void TestLibraryOrder::selectedGroup()
     QFETCH(QString, item);
     QFETCH(int, group);
     QCOMPARE(int(LibraryFilter::selectedGroup(item)), group);
+}
+
+void TestLibraryOrder::speedAndTimeText_data()
+{
+    QTest::addColumn<qint64>("rate");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("with the time left") << qint64(1000000) << "976.6 kB/s 0:29:59";
+    QTest::newRow("no rate, no time: ends in a blank") << qint64(0) << "0.0 kB/s ";
+}
+
+void TestLibraryOrder::speedAndTimeText()
+{
+    QFETCH(qint64, rate);
+    QFETCH(QString, line);
+    const qint64 wanted = 3600000000, done = 1800000000;
+    QCOMPARE(::speedAndTimeText(TorrentDisplay::speed(rate), TorrentDisplay::remainingTime(wanted, done, rate)),
+             line);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryOrder)

@@ -89,6 +89,11 @@ void TestListElement::displayStates_data()
                                 << "#ff6601" << true << "proszę czekać" << false << false;
     QTest::newRow("installed") << int(EntryState::Installed) << 0 << "zainstalowano" << false
                                << "#adc941" << false << "uruchom" << true << false;
+    QTest::newRow("failed") << int(EntryState::Failed) << 12 << "błąd 12%" << true << "#ff6601"
+                            << false << "wznów" << true << true;
+    QTest::newRow("torrent file not fetched") << int(EntryState::FetchFailed) << 0
+                                              << "plik gry niedostępny" << false << "#ff6601"
+                                              << false << "ponów" << true << true;
 }
 
 void TestListElement::displayStates()
@@ -120,6 +125,13 @@ void TestListElement::displayStates()
     QCOMPARE(entry.actionButtonText(), action);
     QCOMPARE(formWidget(entry, "pushButton")->isEnabled(), actionEnabled);
     QCOMPARE(shown(entry, "cancelAndDeleteBtn"), cancelShown);
+    if (state >= 0)
+        QCOMPARE(entry.entryState(), std::optional<EntryState>(EntryState(state)));
+    else
+        QVERIFY(!entry.entryState());
+    // A status set by hand is no display state.
+    entry.setStatus(1, QStringLiteral("plik 1/3"), false, false, false);
+    QVERIFY(!entry.entryState());
 }
 
 void TestListElement::setStatusPatterns_data()

@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 // Everything the program writes to the debug output, to show that no password is among it.
 static QStringList messages;
 static QtMessageHandler previousHandler = nullptr;
@@ -43,6 +46,46 @@ bool noKeyring()
     return qEnvironmentVariableIsSet("CORVANE_NO_KEYRING");
 }
 
+// Waits until the store's job has answered (or timed out).
+bool settle(const PasswordStore &store)
+{
+    QElapsedTimer t;
+    t.start();
+    while (store.isBusy() && t.elapsed() < 3 * PasswordStore::jobTimeoutMs)
+        QTest::qWait(10);
+    return !store.isBusy();
+}
+
+// What a save of another run leaves in the keyring.
+void keepNow(bool remember, const QString &password)
+{
+    PasswordStore store;
+    store.keep(remember, password);
+    settle(store);
+}
+
+// The keyring daemon of run-with-keyring.sh, made slow (stopped) and well again.
+class SlowKeyring
+{
+public:
+    SlowKeyring() : pid(qEnvironmentVariableIntValue("CORVANE_KEYRING_PID")) {}
+    ~SlowKeyring() { wake(); }
+    bool known() const { return pid > 0; }
+    void stop()
+    {
+        if (pid > 0)
+            ::kill(pid, SIGSTOP);
+    }
+    void wake()
+    {
+        if (pid > 0)
+            ::kill(pid, SIGCONT);
+    }
+
+private:
+    int pid;
+};
+
 } // namespace
 
 class TestPasswordStore : public QObject
@@ -62,6 +105,8 @@ private slots:
     void forgetRemovesPassword();
     void legacyPlainPasswordMovesToKeyring();
     void keyringUnavailable();
+    void slowKeyringReadIsWaitedForByNobody();
+    void failedReadRemovesNothing();
 
 private:
     QStringList passwords;
@@ -82,6 +127,7 @@ void TestPasswordStore::init()
         QSKIP("the keyring is there in this run");
     if (throwawayKeyring())
         PasswordStore().forget();
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Corvane", SettingsStore::applicationName()).clear();
 }
 
 void TestPasswordStore::cleanupTestCase()
@@ -120,6 +166,7 @@ void TestPasswordStore::rememberedPasswordRoundTrip()
     passwords << password;
     PasswordStore store;
     store.keep(true, password);
+    QVERIFY(settle(store));
     QCOMPARE(readFresh(), password);
     // In the Secret Service itself, under the client's service name.
     QCOMPARE(secretToolLookup(store.service()), password);
@@ -127,15 +174,16 @@ void TestPasswordStore::rememberedPasswordRoundTrip()
 
 void TestPasswordStore::writesOnlyWhenChanged()
 {
-    passwords << "first-pass" << "other-pass" << "second-pass";
+    passwords << "first-pass" << "other-pass" << "second-pass" << "third-pass" << "fourth-pass";
     PasswordStore store;
     store.keep(true, "first-pass");
+    QVERIFY(settle(store));
     const int afterFirst = store.keyringCalls();
     QCOMPARE(afterFirst, 1);
 
     // Another writer changes the keyring behind this store's back: the periodic save with the
     // same password must not write it again.
-    PasswordStore().keep(true, "other-pass");
+    keepNow(true, "other-pass");
     for (int i = 0; i < 5; ++i)
         store.keep(true, "first-pass");
     QCOMPARE(store.keyringCalls(), afterFirst);
@@ -143,6 +191,7 @@ void TestPasswordStore::writesOnlyWhenChanged()
 
     // A changed password is written at once.
     store.keep(true, "second-pass");
+    QVERIFY(settle(store));
     QCOMPARE(store.keyringCalls(), afterFirst + 1);
     QCOMPARE(readFresh(), QString("second-pass"));
 
@@ -151,6 +200,12 @@ void TestPasswordStore::writesOnlyWhenChanged()
     QCOMPARE(reader.read(), QString("second-pass"));
     reader.keep(true, "second-pass");
     QCOMPARE(reader.keyringCalls(), 1);
+    // While a job runs, a save starts none beside it.
+    reader.keep(true, "third-pass");
+    reader.keep(true, "fourth-pass");
+    QCOMPARE(reader.keyringCalls(), 2);
+    QVERIFY(settle(reader));
+    QCOMPARE(readFresh(), QString("third-pass"));
 }
 
 void TestPasswordStore::rememberOffRemovesPassword()
@@ -158,8 +213,10 @@ void TestPasswordStore::rememberOffRemovesPassword()
     passwords << "to-be-dropped";
     PasswordStore store;
     store.keep(true, "to-be-dropped");
+    QVERIFY(settle(store));
     QCOMPARE(readFresh(), QString("to-be-dropped"));
     store.keep(false, "to-be-dropped");
+    QVERIFY(settle(store));
     QCOMPARE(readFresh(), QString());
     QCOMPARE(secretToolLookup(store.service()), QString());
     // Removed once, not again on every save.
@@ -167,28 +224,36 @@ void TestPasswordStore::rememberOffRemovesPassword()
     store.keep(false, "to-be-dropped");
     store.keep(false, "");
     QCOMPARE(store.keyringCalls(), calls);
-    // An empty password field is nothing to remember either.
-    PasswordStore().keep(true, "to-be-dropped");
+    // An emptied password field is nothing to remember either...
+    keepNow(true, "to-be-dropped");
     PasswordStore emptyField;
+    QCOMPARE(emptyField.read(), QString("to-be-dropped"));
     emptyField.keep(true, "");
+    QVERIFY(settle(emptyField));
     QCOMPARE(readFresh(), QString());
-    // A store that does not know the keyring's state removes on its first save.
-    PasswordStore().keep(true, "to-be-dropped");
+    // ...but a field that is empty because nothing was read removes nothing.
+    keepNow(true, "to-be-dropped");
+    PasswordStore unread;
+    unread.keep(true, "");
+    QCOMPARE(unread.keyringCalls(), 0);
+    QCOMPARE(readFresh(), QString("to-be-dropped"));
+    // A store that does not know the keyring's state removes on its first save without
+    // remember.
     PasswordStore fresh;
     fresh.keep(false, "to-be-dropped");
+    QVERIFY(settle(fresh));
     QCOMPARE(readFresh(), QString());
 }
 
 void TestPasswordStore::forgetRemovesPassword()
 {
     passwords << "logout-pass";
-    PasswordStore store;
-    store.keep(true, "logout-pass");
-    PasswordStore().forget();
+    keepNow(true, "logout-pass");
+    QVERIFY(PasswordStore().forget());
     QCOMPARE(readFresh(), QString());
     // Forgetting when nothing is stored is no error.
     const qsizetype before = messages.size();
-    PasswordStore().forget();
+    QVERIFY(PasswordStore().forget());
     QCOMPARE(messages.size(), before);
 }
 
@@ -205,12 +270,14 @@ void TestPasswordStore::legacyPlainPasswordMovesToKeyring()
     }
     // Start-up: nothing in the keyring, so the plain value is used this once.
     PasswordStore store;
-    const QString password = store.readRemembered(settings.legacyPassword());
+    QCOMPARE(store.read(), QString());
+    const QString password = settings.legacyPassword();
     QCOMPARE(password, QString("legacy plain secret"));
 
     // The next save: keyring first, then the settings without "pass".
     const StoredOptions options = settings.readOptions();
     store.keep(options.rememberPass, password);
+    QVERIFY(settle(store));
     settings.save(options, {});
 
     QCOMPARE(readFresh(), QString("legacy plain secret"));
@@ -219,8 +286,7 @@ void TestPasswordStore::legacyPlainPasswordMovesToKeyring()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains("legacy"));
     // The next start takes the keyring's value.
-    QCOMPARE(PasswordStore().readRemembered(settings.legacyPassword()),
-             QString("legacy plain secret"));
+    QCOMPARE(PasswordStore().read(), QString("legacy plain secret"));
 }
 
 void TestPasswordStore::keyringUnavailable()
@@ -228,6 +294,7 @@ void TestPasswordStore::keyringUnavailable()
     passwords << "nowhere-to-keep";
     PasswordStore store;
     store.keep(true, "nowhere-to-keep");
+    QVERIFY(settle(store));
     QVERIFY(std::any_of(messages.cbegin(), messages.cend(), [](const QString &m) {
         return m.contains("keyring: the password is not remembered");
     }));
@@ -236,11 +303,88 @@ void TestPasswordStore::keyringUnavailable()
     store.keep(true, "nowhere-to-keep");
     QCOMPARE(store.keyringCalls(), 1);
     QCOMPARE(PasswordStore().read(), QString());
-    // No plaintext fallback anywhere in the settings.
-    QFile file(SettingsStore().fileName());
-    if (file.open(QIODevice::ReadOnly))
-        QVERIFY(!file.readAll().contains("nowhere"));
-    QVERIFY(!QFileInfo::exists(QDir::homePath() + "/.config/Corvane"));
+    // A failed removal is not taken as done either: nothing is known of the keyring.
+    QVERIFY(!PasswordStore().forget());
+
+    // No plaintext fallback anywhere: not in the settings the client saves (written here, as
+    // a save of the window writes them, so that the file is there to read), nor in any other
+    // file of the home directory.
+    SettingsStore settings;
+    StoredOptions options;
+    options.login = QStringLiteral("jan@example.com");
+    settings.save(options, {});
+    QFile file(settings.fileName());
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(settings.fileName()));
+    const QByteArray saved = file.readAll();
+    QVERIFY(saved.contains("jan@example.com"));
+    QVERIFY(!saved.contains("nowhere"));
+    QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        QFile any(it.next());
+        ++files;
+        QVERIFY(any.open(QIODevice::ReadOnly));
+        QVERIFY2(!any.readAll().contains("nowhere-to-keep"), qPrintable(any.fileName()));
+    }
+    QVERIFY(files >= 1);
+}
+
+void TestPasswordStore::slowKeyringReadIsWaitedForByNobody()
+{
+    SlowKeyring keyring;
+    if (!keyring.known())
+        QSKIP("needs the keyring daemon's process id from run-with-keyring.sh");
+    passwords << "slow-secret";
+    keepNow(true, "slow-secret");
+
+    keyring.stop();
+    PasswordStore store;
+    QObject context;
+    bool answered = false;
+    std::optional<QString> found;
+    store.readAsync(&context, [&](std::optional<QString> password) {
+        answered = true;
+        found = password;
+    });
+    // The read has started and the caller goes on: nothing has answered yet.
+    QVERIFY(!answered);
+    QVERIFY(store.isBusy());
+    // The keyring wakes up before the job gives up: the password arrives.
+    QTest::qWait(300);
+    keyring.wake();
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 3 * PasswordStore::jobTimeoutMs);
+    QCOMPARE(found, std::optional<QString>(QStringLiteral("slow-secret")));
+}
+
+void TestPasswordStore::failedReadRemovesNothing()
+{
+    SlowKeyring keyring;
+    if (!keyring.known())
+        QSKIP("needs the keyring daemon's process id from run-with-keyring.sh");
+    passwords << "must-survive";
+    keepNow(true, "must-survive");
+
+    // The keyring does not answer the read in time: the field stays empty.
+    keyring.stop();
+    PasswordStore store;
+    QObject context;
+    bool answered = false;
+    std::optional<QString> found = QStringLiteral("unset");
+    store.readAsync(&context, [&](std::optional<QString> password) {
+        answered = true;
+        found = password;
+    });
+    // Saves while the read is under way, and after it gave up, with the empty field.
+    store.keep(true, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 3 * PasswordStore::jobTimeoutMs);
+    QCOMPARE(found, std::optional<QString>());
+    for (int i = 0; i < 3; ++i)
+        store.keep(true, QString());
+    QCOMPARE(store.keyringCalls(), 1); // the read alone
+    keyring.wake();
+    // Whatever the keyring had queued is done by now; the password is still there.
+    QCOMPARE(readFresh(), QString("must-survive"));
+    QCOMPARE(secretToolLookup(store.service()), QString("must-survive"));
 }
 
 int main(int argc, char **argv)

@@ -54,6 +54,12 @@ void TestAccountCache::accountCacheDir_data()
     QTest::newRow("drive letter") << "C:x" << "./cache/C_x";
     QTest::newRow("control characters") << QString("a\nb") + QChar(0) + "c" << "./cache/a_b_c";
     QTest::newRow("empty") << "" << "./cache/";
+    // Names that Windows would take for something else.
+    QTest::newRow("characters Windows forbids") << "a<b>|c?*\"d" << "./cache/a_b__c___d";
+    QTest::newRow("device name") << "aux" << "./cache/_aux";
+    QTest::newRow("device name, any case") << "Com1" << "./cache/_Com1";
+    QTest::newRow("device name with the domain") << "nul@x" << "./cache/nul_x";
+    QTest::newRow("trailing blank") << "jan " << "./cache/jan _";
 }
 
 void TestAccountCache::accountCacheDir()

@@ -45,6 +45,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <csignal>
 #include <sys/resource.h>
 
 #include <memory>
@@ -163,6 +164,7 @@ private slots:
     void logout_data();
     void logout();
     void rememberedPasswordInKeyring();
+    void slowKeyringNeitherHoldsNorCostsThePassword();
 
 private:
     MainWindow *makeWindow();
@@ -941,22 +943,113 @@ void SignInTest::rememberedPasswordInKeyring()
     typeAndSignIn(DemoShop::email, DemoShop::password);
     WAIT_FOR_CONSOLE(QString("Zalogowano"));
     QMetaObject::invokeMethod(window, "saveSettings");
-    QVERIFY(PasswordStore().read() == DemoShop::password);
+    QTRY_VERIFY_WITH_TIMEOUT(PasswordStore().read() == DemoShop::password, 30000);
     QVERIFY(!fileBytes(SettingsStore().fileName()).contains("Haslo"));
     QVERIFY(!QSettings(SettingsStore::organisationName, SettingsStore::applicationName()).contains("pass"));
 
-    // The next start signs in with the remembered password by itself.
+    // The next start signs in with the remembered password by itself, once the keyring has
+    // answered.
     deleteWindow();
     makeWindow();
-    QVERIFY(child<QLineEdit>("mPass")->text() == DemoShop::password);
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLineEdit>("mPass")->text() == DemoShop::password, 30000);
     WAIT_FOR_CONSOLE(QString("Zalogowano"));
 
-    // Logout forgets it.
+    // Logout forgets it, then restarts.
     BoxAnswer answer(QStringLiteral("OK"));
     QTest::mouseClick(child<QPushButton>("logoutBtn"), Qt::LeftButton);
     QVERIFY(answer.seen);
-    QVERIFY(PasswordStore().read().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 30000);
+    QVERIFY(PasswordStore().read().isEmpty());
+    QVERIFY(!SettingsStore().readOptions().passwordRemovalOwed);
+}
+
+namespace {
+
+// The keyring daemon of run-with-keyring.sh, made slow (stopped) and well again.
+class SlowKeyring
+{
+public:
+    SlowKeyring() : pid(qEnvironmentVariableIntValue("CORVANE_KEYRING_PID")) {}
+    ~SlowKeyring() { wake(); }
+    bool known() const { return pid > 0; }
+    void stop() { ::kill(pid, SIGSTOP); }
+    void wake()
+    {
+        if (pid > 0)
+            ::kill(pid, SIGCONT);
+    }
+
+private:
+    int pid;
+};
+
+} // namespace
+
+void SignInTest::slowKeyringNeitherHoldsNorCostsThePassword()
+{
+    SlowKeyring keyring;
+    if (!throwawayKeyring() || !keyring.known())
+        QSKIP("needs the throw-away keyring of run-with-keyring.sh and its daemon's id");
+    {
+        SettingsStore settings;
+        StoredOptions options;
+        options.login = DemoShop::email;
+        options.autoLog = false;
+        settings.save(options, {});
+        PasswordStore store;
+        store.keep(true, DemoShop::password);
+        QTRY_VERIFY_WITH_TIMEOUT(!store.isBusy(), 30000);
+    }
+
+    // A keyring that does not answer: the window is there, the password field still empty,
+    // and the close saves the settings without removing what could not be read.
+    keyring.stop();
+    makeWindow();
+    QVERIFY(window->isVisible());
+    QCOMPARE(child<QLineEdit>("mLogin")->text(), DemoShop::email);
+    QCOMPARE(child<QLineEdit>("mPass")->text(), QString());
+    window->close();
+    deleteWindow();
+    keyring.wake();
+    QTRY_VERIFY_WITH_TIMEOUT(PasswordStore().read() == DemoShop::password, 30000);
+
+    // A keyring that answers late: the field is filled when it does.
+    keyring.stop();
+    makeWindow();
+    QCOMPARE(child<QLineEdit>("mPass")->text(), QString());
+    QTest::qWait(300);
+    keyring.wake();
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLineEdit>("mPass")->text() == DemoShop::password,
+                             3 * PasswordStore::jobTimeoutMs);
+    deleteWindow();
+
+    // A logout whose removal fails: the next start removes the password instead of showing it.
+    const QString record = work->filePath(QStringLiteral("restarted.txt"));
+    qputenv(restartRecordVariable, record.toLocal8Bit());
+    makeWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLineEdit>("mPass")->text() == DemoShop::password, 30000);
+    keyring.stop();
+    BoxAnswer answer(QStringLiteral("OK"));
+    QTest::mouseClick(child<QPushButton>("logoutBtn"), Qt::LeftButton);
+    QVERIFY(answer.seen);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 3 * PasswordStore::jobTimeoutMs);
+    QVERIFY(SettingsStore().readOptions().passwordRemovalOwed);
+    deleteWindow();
+    // The removal the keyring never answered is undone behind the client's back, so that only
+    // the next start can remove it.
+    keyring.wake();
+    {
+        PasswordStore store;
+        store.keep(true, DemoShop::password);
+        QTRY_VERIFY_WITH_TIMEOUT(!store.isBusy(), 30000);
+        QCOMPARE(store.read(), DemoShop::password);
+    }
+    makeWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(PasswordStore().read().isEmpty(), 30000);
+    QCOMPARE(child<QLineEdit>("mPass")->text(), QString());
+    QMetaObject::invokeMethod(window, "saveSettings");
+    QVERIFY(!SettingsStore().readOptions().passwordRemovalOwed);
+    deleteWindow();
 }
 
 int main(int argc, char *argv[])

@@ -1,4 +1,5 @@
-// What a game entry shows of a torrent, the settings panel's figures and where resume files go.
+// Which state a torrent is in for its entry, the transfer figures, the settings panel's figures
+// and where resume files go.
 #include "torrent/resumefile.h"
 #include "torrent/sessionfigures.h"
 #include "torrent/torrentdisplay.h"
@@ -15,14 +16,13 @@ private slots:
     void speed();
     void remainingTime_data();
     void remainingTime();
-    void rowOfStatus_data();
-    void rowOfStatus();
-    void downloadingRowCarriesSpeedAndTime();
-    void failedRowShowsTheLibraryError();
+    void stateOfStatus_data();
+    void stateOfStatus();
     void figuresBetweenSamples();
     void panelTexts();
     void resumeFileStaysInAccountDir_data();
     void resumeFileStaysInAccountDir();
+    void sameNameGetsOneFileEach();
     void resumeFileWriteReplacesWhole();
 };
 
@@ -72,45 +72,31 @@ void TstTorrentDisplay::remainingTime()
 Q_DECLARE_METATYPE(TorrentState)
 Q_DECLARE_METATYPE(TorrentDisplayState)
 
-void TstTorrentDisplay::rowOfStatus_data()
+void TstTorrentDisplay::stateOfStatus_data()
 {
     QTest::addColumn<TorrentState>("state");
     QTest::addColumn<bool>("paused");
     QTest::addColumn<bool>("autoManaged");
     QTest::addColumn<TorrentDisplayState>("shown");
-    QTest::addColumn<QString>("statusText");
-    QTest::addColumn<bool>("percent");
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<bool>("enabled");
-    QTest::addColumn<bool>("cancel");
 
     using S = TorrentState;
     using D = TorrentDisplayState;
-    QTest::newRow("checking") << S::CheckingFiles << false << false << D::Checking
-                              << "sprawdzanie danych" << true << "proszę czekać" << false << true;
-    QTest::newRow("waiting for its check") << S::CheckingFiles << true << true << D::Queued
-                                           << "w kolejce" << false << "proszę czekać" << false << true;
-    QTest::newRow("old queued state") << S::QueuedForChecking << false << false << D::Queued
-                                      << "w kolejce" << false << "proszę czekać" << false << true;
-    QTest::newRow("downloading") << S::Downloading << false << false << D::Downloading
-                                 << "pobieranie" << true << "pauza" << true << true;
-    QTest::newRow("downloading, auto-managed") << S::Downloading << false << true << D::Downloading
-                                               << "pobieranie" << true << "pauza" << true << true;
-    QTest::newRow("paused by the user") << S::Downloading << true << false << D::Paused
-                                        << "pauza" << true << "wznów" << true << true;
-    QTest::newRow("held in the library's queue") << S::Downloading << true << true << D::Queued
-                                                 << "w kolejce" << false << "proszę czekać" << false << true;
-    QTest::newRow("seeding") << S::Seeding << false << false << D::Completed
-                             << "pobrano" << false << "instaluj" << true << false;
-    QTest::newRow("seeding, paused") << S::Seeding << true << false << D::Completed
-                                     << "pobrano" << false << "instaluj" << true << false;
-    for (S s : {S::DownloadingMetadata, S::Finished, S::Allocating, S::CheckingResumeData}) {
-        QTest::addRow("state %d keeps the display", int(s))
-            << s << false << false << D::Unchanged << "" << false << "" << false << false;
-    }
+    QTest::newRow("checking") << S::CheckingFiles << false << false << D::Checking;
+    QTest::newRow("waiting for its check") << S::CheckingFiles << true << true << D::Queued;
+    // Its resume data no longer matched the files, and the user had paused it: he can resume it.
+    QTest::newRow("paused by the user, check due") << S::CheckingFiles << true << false << D::Paused;
+    QTest::newRow("old queued state") << S::QueuedForChecking << false << false << D::Queued;
+    QTest::newRow("downloading") << S::Downloading << false << false << D::Downloading;
+    QTest::newRow("downloading, auto-managed") << S::Downloading << false << true << D::Downloading;
+    QTest::newRow("paused by the user") << S::Downloading << true << false << D::Paused;
+    QTest::newRow("held in the library's queue") << S::Downloading << true << true << D::Queued;
+    QTest::newRow("seeding") << S::Seeding << false << false << D::Completed;
+    QTest::newRow("seeding, paused") << S::Seeding << true << false << D::Completed;
+    for (S s : {S::DownloadingMetadata, S::Finished, S::Allocating, S::CheckingResumeData})
+        QTest::addRow("state %d keeps the display", int(s)) << s << false << false << D::Unchanged;
 }
 
-void TstTorrentDisplay::rowOfStatus()
+void TstTorrentDisplay::stateOfStatus()
 {
     QFETCH(TorrentState, state);
     QFETCH(bool, paused);
@@ -119,50 +105,10 @@ void TstTorrentDisplay::rowOfStatus()
     st.state = state;
     st.paused = paused;
     st.autoManaged = autoManaged;
-    st.progressPpm = 426999;
-    st.downloadRate = 2048;
-    st.totalWanted = 1000000;
-    st.totalWantedDone = 426999;
-    const TorrentDisplayRow r = TorrentDisplay::row(st);
-
-    QTEST(r.state, "shown");
-    QCOMPARE(r.changesDisplay, r.state != TorrentDisplayState::Unchanged);
-    QTEST(r.statusText, "statusText");
-    QTEST(r.showPercent, "percent");
-    QTEST(r.buttonText, "button");
-    QTEST(r.buttonEnabled, "enabled");
-    QTEST(r.cancelVisible, "cancel");
-    QCOMPARE(r.progress, 42);  // truncated, never rounded up
-    QVERIFY(!r.highlight && !r.busy);
-    QCOMPARE(r.completed, r.state == TorrentDisplayState::Completed);
-    QCOMPARE(r.reportsRate, r.state == TorrentDisplayState::Downloading);
-    if (r.state != TorrentDisplayState::Downloading)
-        QCOMPARE(r.speedText, QString());
-}
-
-void TstTorrentDisplay::downloadingRowCarriesSpeedAndTime()
-{
-    TorrentStatus st;
-    st.state = TorrentState::Downloading;
-    st.downloadRate = 1000000;
-    st.totalWanted = 3600000000;
-    st.totalWantedDone = 1800000000;
-    QCOMPARE(TorrentDisplay::row(st).speedText, QStringLiteral("976.6 kB/s 0:29:59"));
-    st.downloadRate = 0;
-    QCOMPARE(TorrentDisplay::row(st).speedText, QStringLiteral("0.0 kB/s "));
-}
-
-void TstTorrentDisplay::failedRowShowsTheLibraryError()
-{
-    TorrentStatus st;
-    st.state = TorrentState::Downloading;
-    st.progressPpm = 100000;
+    QTEST(TorrentDisplay::displayState(st), "shown");
+    // Any error of the library wins over the state.
     st.error = QStringLiteral("Not a directory: game/a.bin");
-    const TorrentDisplayRow r = TorrentDisplay::row(st);
-    QCOMPARE(r.state, TorrentDisplayState::Failed);
-    QCOMPARE(r.speedText, st.error);
-    QCOMPARE(r.buttonText, QStringLiteral("wznów"));
-    QVERIFY(r.buttonEnabled && r.cancelVisible && r.showPercent && !r.completed && !r.reportsRate);
+    QCOMPARE(TorrentDisplay::displayState(st), TorrentDisplayState::Failed);
 }
 
 void TstTorrentDisplay::figuresBetweenSamples()
@@ -228,29 +174,52 @@ void TstTorrentDisplay::resumeFileStaysInAccountDir_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("plain") << "Gra 1.0" << "Gra 1.0.fastresume";
-    QTest::newRow("not yet known") << "" << ".fastresume";
-    QTest::newRow("non-ASCII kept") << "Żółć – gra" << "Żółć – gra.fastresume";
-    QTest::newRow("parent") << ".." << "...fastresume";
-    QTest::newRow("climbing slashes") << "../../etc/passwd" << ".._.._etc_passwd.fastresume";
-    QTest::newRow("backslashes") << "..\\..\\x" << ".._.._x.fastresume";
-    QTest::newRow("absolute") << "/tmp/x" << "_tmp_x.fastresume";
-    QTest::newRow("control characters") << QStringLiteral("a\nb\tc\x01\x7f") << "a_b_c__.fastresume";
-    QTest::newRow("C1 control") << QStringLiteral("a") + QChar(0x85) << "a_.fastresume";
+    QTest::addColumn<QString>("legacyFileName");
+    const QString h = QStringLiteral("-0102030405060708090a0b0c0d0e0f1011121314.fastresume");
+    QTest::newRow("plain") << "Gra 1.0" << "Gra 1.0" + h << "Gra 1.0.fastresume";
+    QTest::newRow("not yet known") << "" << h << ".fastresume";
+    QTest::newRow("non-ASCII kept") << "Żółć – gra" << "Żółć – gra" + h << "Żółć – gra.fastresume";
+    QTest::newRow("parent") << ".." << ".." + h << "...fastresume";
+    QTest::newRow("climbing slashes") << "../../etc/passwd" << ".._.._etc_passwd" + h
+                                      << ".._.._etc_passwd.fastresume";
+    QTest::newRow("backslashes") << "..\\..\\x" << ".._.._x" + h << ".._.._x.fastresume";
+    QTest::newRow("absolute") << "/tmp/x" << "_tmp_x" + h << "_tmp_x.fastresume";
+    QTest::newRow("control characters") << QStringLiteral("a\nb\tc\x01\x7f") << "a_b_c__" + h
+                                        << "a_b_c__.fastresume";
+    QTest::newRow("C1 control") << QStringLiteral("a") + QChar(0x85) << "a_" + h << "a_.fastresume";
+    // Safe on Windows too: no stream after a colon, no device name.
+    QTest::newRow("colon") << "Gra: Edycja" << "Gra_ Edycja" + h << "Gra: Edycja.fastresume";
+    QTest::newRow("device name") << "CON.gra" << "_CON.gra" + h << "CON.gra.fastresume";
 }
 
 void TstTorrentDisplay::resumeFileStaysInAccountDir()
 {
     QFETCH(QString, name);
     QFETCH(QString, fileName);
+    QFETCH(QString, legacyFileName);
+    const QByteArray hash = QByteArray::fromHex("0102030405060708090a0b0c0d0e0f1011121314");
     QTemporaryDir root;
     const QString account = root.path() + QStringLiteral("/cache/a_b_pl");
     QVERIFY(QDir().mkpath(account));
-    const QString path = ResumeFile::path(account, name);
+    const QString path = ResumeFile::path(account, name, hash);
     QCOMPARE(path, account + QLatin1Char('/') + fileName);
+    // The name an earlier version gave the file, which is still read.
+    QCOMPARE(ResumeFile::legacyPath(account, name), account + QLatin1Char('/') + legacyFileName);
     QVERIFY(ResumeFile::write(path, QByteArrayLiteral("d1:ai1ee")));
     QCOMPARE(QFileInfo(path).canonicalPath(), QFileInfo(account).canonicalFilePath());
     QCOMPARE(QDir(account).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TstTorrentDisplay::sameNameGetsOneFileEach()
+{
+    const QByteArray one = QByteArray(20, '\x01');
+    const QByteArray two = QByteArray(20, '\x02');
+    QVERIFY(ResumeFile::fileName(QStringLiteral("setup"), one)
+            != ResumeFile::fileName(QStringLiteral("setup"), two));
+    // Long names too: the hash survives the cut.
+    const QString longName = QString(300, QChar(u'ą'));
+    QVERIFY(ResumeFile::fileName(longName, one) != ResumeFile::fileName(longName, two));
+    QVERIFY(ResumeFile::fileName(longName, one).toUtf8().size() < 255);
 }
 
 void TstTorrentDisplay::resumeFileWriteReplacesWhole()
@@ -259,9 +228,12 @@ void TstTorrentDisplay::resumeFileWriteReplacesWhole()
     // A name too long for one file name is cut but stays unique and writable.
     const QString longA = QString(300, QChar(u'ą')) + QLatin1Char('A');
     const QString longB = QString(300, QChar(u'ą')) + QLatin1Char('B');
-    const QString pathA = ResumeFile::path(root.path(), longA);
-    QVERIFY(pathA != ResumeFile::path(root.path(), longB));
-    QVERIFY(ResumeFile::fileName(longA).toUtf8().size() < 255);
+    const QByteArray hash(20, '\x07');
+    const QString pathA = ResumeFile::path(root.path(), longA, hash);
+    QVERIFY(pathA != ResumeFile::path(root.path(), longB, hash));
+    QVERIFY(ResumeFile::fileName(longA, hash).toUtf8().size() < 255);
+    QVERIFY(ResumeFile::legacyFileName(longA).toUtf8().size() < 255);
+    QVERIFY(ResumeFile::legacyFileName(longA) != ResumeFile::legacyFileName(longB));
     QVERIFY(ResumeFile::write(pathA, QByteArray(1000, 'x')));
     QVERIFY(ResumeFile::write(pathA, QByteArrayLiteral("short")));
     QFile f(pathA);

@@ -109,6 +109,8 @@ private slots:
     void closeWritesOneResumeFilePerTorrent();
     void resumeFileDecidesTheCheck_data();
     void resumeFileDecidesTheCheck();
+    void sameNamedTorrentsKeepTheirOwnResumeData();
+    void resumeFileOfTheEarlierNamingIsRead();
     void unencryptedSeederIsNeverConnected();
     void invalidTorrentDataAddsNothing_data();
     void invalidTorrentDataAddsNothing();
@@ -129,8 +131,10 @@ private:
     TestBed bed;
     QMap<QString, DataSet> sets;
     int slowSeeder = -1;
-    // Filled by closeWritesOneResumeFilePerTorrent for the next test.
+    void writeResumeFiles();
+    // Filled by writeResumeFiles.
     QString resumeAccount, resumeSavePath;
+    QList<QByteArray> resumeHashes;
 };
 
 Q_DECLARE_METATYPE(TestBed::Seeder)
@@ -304,7 +308,6 @@ void TstTorrentSession::downloadsFromEachSeeder()
              qPrintable(QStringLiteral("state %1, %2 ppm, peers %3, error %4")
                             .arg(int(last.state)).arg(last.progressPpm).arg(last.numPeers).arg(last.error)));
     QCOMPARE(last.progressPercent(), 100);
-    QCOMPARE(TorrentDisplay::row(last).progress, 100);
     QVERIFY(sameFiles(s, save));
     QCOMPARE(filesUnder(save), s.files);
 
@@ -342,11 +345,7 @@ void TstTorrentSession::pauseStaysPausedUntilResumed()
     QVERIFY(waitFor(session, hash, [](const TorrentStatus &x) {
         return TorrentDisplay::displayState(x) == TorrentDisplayState::Paused;
     }, 10000, &st));
-    const TorrentDisplayRow row = TorrentDisplay::row(st);
-    QCOMPARE(row.statusText, QStringLiteral("pauza"));
-    QCOMPARE(row.buttonText, QStringLiteral("wznów"));
-    QCOMPARE(row.speedText, QString());
-    QVERIFY(row.showPercent);
+    QVERIFY(st.paused && !st.autoManaged);
 
     // It stays paused: the library's queue does not start it again, nothing more arrives.
     QTest::qWait(1000);
@@ -406,6 +405,14 @@ void TstTorrentSession::removeKeepsOrDeletesFiles()
 
 void TstTorrentSession::closeWritesOneResumeFilePerTorrent()
 {
+    writeResumeFiles();
+}
+
+// Downloads two games, closes the session (one resume file each) and then changes a byte of the
+// first game behind the library's back, so that only a check of its files would see it. Fills
+// resumeAccount and resumeSavePath once it has all worked.
+void TstTorrentSession::writeResumeFiles()
+{
     const DataSet &one = sets[QStringLiteral("single")];
     const DataSet &two = sets[QStringLiteral("multi")];
     const int s1 = bed.startSeeder(TestBed::Seeder::Libtorrent, QStringLiteral("127.0.4.8"), one.torrentFile, one.seedDir);
@@ -413,39 +420,48 @@ void TstTorrentSession::closeWritesOneResumeFilePerTorrent()
     QVERIFY(bed.waitForSeeder(one.hashHex, QStringLiteral("127.0.4.8")));
     QVERIFY(bed.waitForSeeder(two.hashHex, QStringLiteral("127.0.4.9")));
 
-    resumeAccount = dir(QStringLiteral("cache/gracz_example_pl"));
-    resumeSavePath = dir(QStringLiteral("save/resume"));
-    QVERIFY(QDir().mkpath(resumeAccount));
+    const QString account = dir(QStringLiteral("cache/gracz_example_pl"));
+    const QString savePath = dir(QStringLiteral("save/resume"));
+    QVERIFY(QDir().mkpath(account));
+    QByteArray hashOne, hashTwo;
     {
         TorrentSession session;
         // Nothing to save: returns at once, writes nothing.
-        QCOMPARE(session.saveResumeData(resumeAccount), 0);
+        QCOMPARE(session.saveResumeData(account), 0);
         session.resumeSession();
-        const AddedTorrent a = session.addTorrent(one.torrent, resumeSavePath, ResumeFile::path(resumeAccount, QString()));
-        const AddedTorrent b = session.addTorrent(two.torrent, resumeSavePath, ResumeFile::path(resumeAccount, QString()));
+        // Games never added before: no resume file is looked for, they start at once.
+        const AddedTorrent a = session.addGameTorrent(one.torrent, savePath, account, QString());
+        const AddedTorrent b = session.addGameTorrent(two.torrent, savePath, account, QString());
+        QVERIFY(!a.resumeDataUsed && !b.resumeDataUsed);
+        QVERIFY(!session.status(a.infoHash)->autoManaged);
+        hashOne = a.infoHash;
+        hashTwo = b.infoHash;
         QVERIFY(waitFor(session, a.infoHash, isCompleted, 120000));
         QVERIFY(waitFor(session, b.infoHash, isCompleted, 120000));
         // A game cancelled just before the window closes gets no new resume file.
         const DataSet &slow = sets[QStringLiteral("slow")];
-        const QByteArray gone = session.addTorrent(slow.torrent, resumeSavePath, QString()).infoHash;
+        const QByteArray gone = session.addTorrent(slow.torrent, savePath, QString()).infoHash;
         QVERIFY(waitFor(session, gone, [](const TorrentStatus &st) { return st.totalWantedDone > 0; }, 60000));
         QVERIFY(session.remove(gone, TorrentSession::Files::Delete));
-        QCOMPARE(session.saveResumeData(resumeAccount), 2);
+        QCOMPARE(session.saveResumeData(account), 2);
         QVERIFY(session.isSessionPaused());
     }
-    QStringList expected{two.name + QStringLiteral(".fastresume"), one.name + QStringLiteral(".fastresume")};
+    QStringList expected{ResumeFile::fileName(two.name, hashTwo), ResumeFile::fileName(one.name, hashOne)};
     expected.sort();
-    QCOMPARE(filesUnder(resumeAccount), expected);
-    QVERIFY(readFile(ResumeFile::path(resumeAccount, one.name)).startsWith('d'));
+    QCOMPARE(filesUnder(account), expected);
+    QVERIFY(readFile(ResumeFile::path(account, one.name, hashOne)).startsWith('d'));
     bed.stopSeeder(s1);
     bed.stopSeeder(s2);
 
     // A byte of the downloaded game changes behind the library's back: only a check sees it.
-    const QString game = resumeSavePath + QLatin1Char('/') + one.files.first();
+    const QString game = savePath + QLatin1Char('/') + one.files.first();
     QByteArray bytes = readFile(game);
     bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 0x5a);
     QVERIFY(writeFile(game, bytes));
     QVERIFY(fileDigest(game) != fileDigest(one.seedDir + QLatin1Char('/') + one.files.first()));
+    resumeAccount = account;
+    resumeSavePath = savePath;
+    resumeHashes = {hashOne, hashTwo};
 }
 
 void TstTorrentSession::resumeFileDecidesTheCheck_data()
@@ -463,18 +479,23 @@ void TstTorrentSession::resumeFileDecidesTheCheck()
 {
     QFETCH(QString, content);
     QFETCH(bool, used);
-    if (resumeAccount.isEmpty())
-        QSKIP("needs closeWritesOneResumeFilePerTorrent");
+    if (resumeAccount.isEmpty()) {
+        // Run on its own: the resume files are made here.
+        writeResumeFiles();
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(!resumeAccount.isEmpty());
     const DataSet &one = sets[QStringLiteral("single")];
     const DataSet &two = sets[QStringLiteral("multi")];
-    const QByteArray own = readFile(ResumeFile::path(resumeAccount, one.name));
+    const QByteArray own = readFile(ResumeFile::path(resumeAccount, one.name, resumeHashes.at(0)));
     QByteArray data;
     if (content == QLatin1String("own"))
         data = own;
     else if (content == QLatin1String("truncated"))
         data = own.left(own.size() / 2);
     else if (content == QLatin1String("other"))
-        data = readFile(ResumeFile::path(resumeAccount, two.name));
+        data = readFile(ResumeFile::path(resumeAccount, two.name, resumeHashes.at(1)));
     else if (content == QLatin1String("garbage"))
         data = QByteArrayLiteral("<html>resume</html>");
     const QString resumePath = dir(QStringLiteral("resume-case.fastresume"));
@@ -500,6 +521,81 @@ void TstTorrentSession::resumeFileDecidesTheCheck()
         QVERIFY(st.progressPpm > 900000);
         QVERIFY(st.progressPpm < 1000000);
     }
+}
+
+void TstTorrentSession::sameNamedTorrentsKeepTheirOwnResumeData()
+{
+    // Two games whose torrents carry the same name ("setup.bin"), with different content.
+    const QString account = dir(QStringLiteral("same-name/cache"));
+    QVERIFY(QDir().mkpath(account));
+    QList<QByteArray> torrents;
+    for (quint32 seed : {11u, 12u}) {
+        const QByteArray content = randomBytes(50000, seed);
+        torrents << craftTorrent("setup.bin", {{{}, content.size()}}, content, bed.announceUrl());
+    }
+    QList<QByteArray> hashes;
+    {
+        TorrentSession session;
+        for (int i = 0; i < torrents.size(); ++i) {
+            const QString save = dir(QStringLiteral("same-name/save%1").arg(i));
+            const AddedTorrent added = session.addGameTorrent(torrents.at(i), save, account, QString());
+            QCOMPARE(added.name, QStringLiteral("setup.bin"));
+            hashes << added.infoHash;
+        }
+        QVERIFY(hashes.at(0) != hashes.at(1));
+        for (const QByteArray &hash : std::as_const(hashes)) {
+            QVERIFY(waitFor(session, hash, [](const TorrentStatus &st) {
+                return st.state == TorrentState::Downloading;
+            }, 30000));
+        }
+        QCOMPARE(session.saveResumeData(account), 2);
+    }
+    // One file each.
+    QCOMPARE(filesUnder(account).size(), 2);
+
+    // Added again (the entries now know the name), each finds its own resume data.
+    TorrentSession session;
+    for (int i = 0; i < torrents.size(); ++i) {
+        const QString save = dir(QStringLiteral("same-name/save%1").arg(i));
+        const AddedTorrent added =
+            session.addGameTorrent(torrents.at(i), save, account, QStringLiteral("setup.bin"));
+        QVERIFY2(added.resumeDataUsed, qPrintable(added.resumeFile));
+        QCOMPARE(added.resumeFile, ResumeFile::path(account, added.name, hashes.at(i)));
+    }
+}
+
+void TstTorrentSession::resumeFileOfTheEarlierNamingIsRead()
+{
+    const QString account = dir(QStringLiteral("earlier-naming/cache"));
+    QVERIFY(QDir().mkpath(account));
+    const QByteArray content = randomBytes(40000, 21);
+    const QByteArray torrent = craftTorrent("Gra: Edycja", {{{}, content.size()}}, content, bed.announceUrl());
+    const QString save = dir(QStringLiteral("earlier-naming/save"));
+    QByteArray hash;
+    {
+        TorrentSession session;
+        hash = session.addGameTorrent(torrent, save, account, QString()).infoHash;
+        QVERIFY(waitFor(session, hash, [](const TorrentStatus &st) {
+            return st.state == TorrentState::Downloading;
+        }, 30000));
+        QCOMPARE(session.saveResumeData(account), 1);
+    }
+    // What an earlier version left: the same data under the torrent's name alone.
+    const QString current = ResumeFile::path(account, QStringLiteral("Gra: Edycja"), hash);
+    const QString earlier = ResumeFile::legacyPath(account, QStringLiteral("Gra: Edycja"));
+    QVERIFY(QFile::rename(current, earlier));
+    QCOMPARE(filesUnder(account), QStringList{QStringLiteral("Gra: Edycja.fastresume")});
+
+    TorrentSession session;
+    const AddedTorrent added = session.addGameTorrent(torrent, save, account, QStringLiteral("Gra: Edycja"));
+    QVERIFY(added.resumeDataUsed);
+    QCOMPARE(added.resumeFile, earlier);
+    // The next close writes the file of the current naming.
+    QVERIFY(waitFor(session, hash, [](const TorrentStatus &st) {
+        return st.state == TorrentState::Downloading;
+    }, 30000));
+    QCOMPARE(session.saveResumeData(account), 1);
+    QVERIFY(QFile::exists(current));
 }
 
 void TstTorrentSession::unencryptedSeederIsNeverConnected()
@@ -596,7 +692,7 @@ void TstTorrentSession::namesNeverLeaveTheirFolder()
     TorrentSession session;
     AddedTorrent added;
     try {
-        added = session.addTorrent(torrent, save, ResumeFile::path(account, QString()));
+        added = session.addGameTorrent(torrent, save, account, QString());
     } catch (const TorrentError &) {
         // Refused as a whole (a name that is nothing once cleaned): nothing added or written.
         QVERIFY(session.torrents().isEmpty());
@@ -605,7 +701,7 @@ void TstTorrentSession::namesNeverLeaveTheirFolder()
     }
     QVERIFY(bed.layout(torrentFile, seedData, caseDir + QStringLiteral("/content")));
     QVERIFY(!added.name.contains(QLatin1Char('/')));
-    const QString resume = ResumeFile::path(account, added.name);
+    const QString resume = ResumeFile::path(account, added.name, added.infoHash);
     QCOMPARE(QFileInfo(resume).absolutePath(), QFileInfo(account).absoluteFilePath());
 
     bed.allow(added.infoHash.toHex());
@@ -641,9 +737,7 @@ void TstTorrentSession::unusableSaveFolderShowsError()
     const QByteArray hash = session.addTorrent(s.torrent, blocker + QStringLiteral("/gry"), QString()).infoHash;
     TorrentStatus st;
     QVERIFY(waitFor(session, hash, [](const TorrentStatus &x) { return !x.error.isEmpty(); }, 60000, &st));
-    const TorrentDisplayRow row = TorrentDisplay::row(st);
-    QCOMPARE(row.state, TorrentDisplayState::Failed);
-    QCOMPARE(row.speedText, st.error);
+    QCOMPARE(TorrentDisplay::displayState(st), TorrentDisplayState::Failed);
     // The session carries on: resume tries again (and fails again), removal works.
     QVERIFY(session.resume(hash));
     QVERIFY(waitFor(session, hash, [](const TorrentStatus &x) { return !x.error.isEmpty(); }, 60000));

@@ -10,8 +10,12 @@
 #include "mainwindow/gametransfers.h"
 #include "torrent/torrentsession.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -39,9 +43,17 @@ private slots:
     void cancelledChooserChangesNothing();
     void restoredEntryFetchesItsTorrent();
     void replyFindsEntryWhoseAddressHadEscapedAmpersands();
+    void failedRestoresWaitOnTheirEntries();
+    void cancelActsOnWhatTheTorrentIsNow_data();
+    void cancelActsOnWhatTheTorrentIsNow();
+    void filesThatCannotBeDeletedAreReported();
 
 private:
     ListElement *addEntry(const QString &title, const QString &torrentUrl);
+    ListElement *addRestored(const QString &title, const QString &torrentUrl);
+    // Starts the download of the entry into chosenFolder and waits until its torrent is in
+    // the session.
+    bool startIntoFolder(ListElement *e);
 
     QTemporaryDir dir;
     TestBed bed;
@@ -205,6 +217,235 @@ void GameTransfersTest::replyFindsEntryWhoseAddressHadEscapedAmpersands()
         }(),
         10000);
     QVERIFY(e->findChild<QLabel *>("statusText")->text() != QLatin1String("nie pobrano"));
+}
+
+namespace {
+
+// Answers every modal message box that opens while it lives: keeps their titles and texts and
+// clicks the button with the given text. Before it clicks, beforeAnswer runs once (with the
+// box open).
+class ModalBoxes : public QObject {
+public:
+    explicit ModalBoxes(QString button, std::function<void()> beforeAnswer = {})
+        : m_button(std::move(button)), m_beforeAnswer(std::move(beforeAnswer))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+        m_timer.start(20);
+    }
+
+    QStringList titles;
+    QStringList texts;
+
+private:
+    void look()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == m_last)
+            return;
+        m_last = box;
+        titles << box->windowTitle();
+        texts << box->text();
+        if (m_beforeAnswer)
+            std::exchange(m_beforeAnswer, {})();
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == m_button) {
+                button->click();
+                return;
+            }
+        }
+        box->reject();
+    }
+
+    QString m_button;
+    std::function<void()> m_beforeAnswer;
+    QPointer<QMessageBox> m_last;
+    QTimer m_timer;
+};
+
+QString statusOf(ListElement *e)
+{
+    return e->findChild<QLabel *>("statusText")->text();
+}
+
+bool cancelShown(ListElement *e)
+{
+    return e->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(e);
+}
+
+} // namespace
+
+ListElement *GameTransfersTest::addRestored(const QString &title, const QString &torrentUrl)
+{
+    GameRecord record;
+    record.gameTitle = title;
+    record.torrentUrl = torrentUrl;
+    record.user = account;
+    record.savePath = dir.filePath(QStringLiteral("pobrane"));
+    record.torrentName = title;
+    return games->addGameEntry(record, std::nullopt);
+}
+
+bool GameTransfersTest::startIntoFolder(ListElement *e)
+{
+    transfers->actionClicked(e);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        if (session->contains(e->infoHash()))
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+void GameTransfersTest::failedRestoresWaitOnTheirEntries()
+{
+    // After sign-in three unfinished games come back whose torrent files cannot be had: two are
+    // gone from the server, one answers with a page instead of a torrent.
+    const QString missingOne = dir.filePath(QStringLiteral("serwer/pierwsza.torrent"));
+    const QString missingTwo = dir.filePath(QStringLiteral("serwer/druga.torrent"));
+    const QString page = dir.filePath(QStringLiteral("serwer/strona.torrent"));
+    QVERIFY(writeFile(page, "<html><body>Strona gry</body></html>"));
+    QFile::remove(missingOne);
+    QFile::remove(missingTwo);
+    QStringList lines;
+    transfers->setConsole([&](const QString &line) { lines << line; });
+    auto watcher = std::make_unique<ModalBoxes>(QStringLiteral("OK"));
+    ModalBoxes &boxes = *watcher;
+
+    ListElement *one = addRestored(QStringLiteral("Pierwsza"), QUrl::fromLocalFile(missingOne).toString());
+    ListElement *two = addRestored(QStringLiteral("Druga"), QUrl::fromLocalFile(missingTwo).toString());
+    ListElement *three = addRestored(QStringLiteral("Strona"), QUrl::fromLocalFile(page).toString());
+    const QList<ListElement *> failed{one, two, three};
+    for (ListElement *e : failed)
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(e), QStringLiteral("plik gry niedostępny"), 10000);
+
+    // No box at all: the entries and the console say it, once per game.
+    QTest::qWait(200);
+    QCOMPARE(boxes.titles, QStringList());
+    for (ListElement *e : failed) {
+        QCOMPARE(lines.filter(e->gameTitle()).size(), 1);
+        QCOMPARE(e->actionButtonText(), QStringLiteral("ponów"));
+        QVERIFY(e->findChild<QPushButton *>("pushButton")->isEnabled());
+    }
+    QVERIFY(session->torrents().isEmpty());
+
+    // The refresh loop leaves them as they are, cancel button included.
+    for (int i = 0; i < 10; ++i)
+        transfers->refresh();
+    for (ListElement *e : failed) {
+        QCOMPARE(statusOf(e), QStringLiteral("plik gry niedostępny"));
+        QVERIFY(cancelShown(e));
+    }
+
+    // "ponów" once the server has the file again: the download goes on.
+    QVERIFY(QFile::copy(torrentFile, missingOne));
+    transfers->actionClicked(one);
+    QTRY_VERIFY_WITH_TIMEOUT(session->contains(one->infoHash()), 10000);
+    QCOMPARE(one->infoHash().toHex(), hashHex);
+    QCOMPARE(boxes.titles, QStringList());
+
+    // "ponów" pressed by the user while the file is still missing: now a box tells him.
+    transfers->actionClicked(two);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.titles, QStringList{QStringLiteral("Błąd serwera")}, 10000);
+    QCOMPARE(statusOf(two), QStringLiteral("plik gry niedostępny"));
+
+    // Cancel gives the game up: it can be downloaded anew.
+    watcher.reset();
+    ModalBoxes cancelBox(QStringLiteral("Tak"));
+    transfers->cancelClicked(three);
+    QCOMPARE(statusOf(three), QStringLiteral("nie pobrano"));
+    QCOMPARE(three->actionButtonText(), QStringLiteral("pobierz"));
+    QCOMPARE(three->savePath(), GameRecord::notDownloadedMarker);
+    transfers->refresh();
+    QVERIFY(!cancelShown(three));
+}
+
+void GameTransfersTest::cancelActsOnWhatTheTorrentIsNow_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("ticksBehindTheBox"); // the refresh loop sees it complete meanwhile
+    QTest::addColumn<bool>("filesStay");
+    QTest::addColumn<QString>("status");
+    const QString purge = QStringLiteral("Tak (usuń także ściągnięte pliki z dysku)");
+    QTest::newRow("completed meanwhile, Tak") << "Tak" << true << true << "pobrano";
+    QTest::newRow("completed meanwhile, files to go") << purge << true << false << "nie pobrano";
+    QTest::newRow("completed, not yet seen, Tak") << "Tak" << false << true << "pobrano";
+    QTest::newRow("completed, not yet seen, files to go") << purge << false << false << "nie pobrano";
+}
+
+void GameTransfersTest::cancelActsOnWhatTheTorrentIsNow()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, ticksBehindTheBox);
+    QFETCH(bool, filesStay);
+    QFETCH(QString, status);
+
+    // The game's files are already in the chosen folder: the torrent completes as soon as the
+    // library has checked them. Another file of the user sits beside them.
+    const QString game = chosenFolder + QStringLiteral("/Gra & Spółka/gra.bin");
+    QVERIFY(QDir().mkpath(chosenFolder + QStringLiteral("/Gra & Spółka")));
+    QVERIFY(QFile::copy(dir.filePath(QStringLiteral("dane/Gra & Spółka/gra.bin")), game));
+    const QString mine = chosenFolder + QStringLiteral("/moje.txt");
+    QVERIFY(writeFile(mine, "moje"));
+
+    ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
+    QVERIFY(startIntoFolder(e));
+    QTRY_VERIFY_WITH_TIMEOUT(session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
+
+    ModalBoxes box(button, [&] {
+        if (ticksBehindTheBox) {
+            // The refresh loop runs behind the box and finishes the download.
+            transfers->refresh();
+            QVERIFY(e->isDownloaded());
+            QVERIFY(!session->contains(e->infoHash()));
+        }
+    });
+    transfers->cancelClicked(e);
+    QCOMPARE(box.texts, QStringList{QStringLiteral("Czy na pewno chcesz anulować ten torrent?")});
+    for (int i = 0; i < 3; ++i)
+        transfers->refresh();
+
+    QCOMPARE(statusOf(e), status);
+    QCOMPARE(e->isDownloaded(), filesStay);
+    QCOMPARE(e->savePath(), filesStay ? chosenFolder : GameRecord::notDownloadedMarker);
+    QVERIFY(!session->contains(e->infoHash()));
+    if (filesStay)
+        QVERIFY(QFile::exists(game));
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(game), 10000);
+    // Exactly its files: the game's folder goes with them, the user's own file stays.
+    QCOMPARE(QFileInfo::exists(chosenFolder + QStringLiteral("/Gra & Spółka")), filesStay);
+    QVERIFY(QFile::exists(mine));
+    QCOMPARE(box.titles.size(), 1); // no failure to report
+    QDir(chosenFolder).removeRecursively();
+}
+
+void GameTransfersTest::filesThatCannotBeDeletedAreReported()
+{
+    const QString game = chosenFolder + QStringLiteral("/Gra & Spółka/gra.bin");
+    QVERIFY(QDir().mkpath(chosenFolder + QStringLiteral("/Gra & Spółka")));
+    QVERIFY(QFile::copy(dir.filePath(QStringLiteral("dane/Gra & Spółka/gra.bin")), game));
+    QStringList lines;
+    transfers->setConsole([&](const QString &line) { lines << line; });
+    ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
+    QVERIFY(startIntoFolder(e));
+    QTRY_VERIFY_WITH_TIMEOUT(session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
+
+    ModalBoxes boxes(QStringLiteral("Tak (usuń także ściągnięte pliki z dysku)"), [&] {
+        transfers->refresh();
+        QVERIFY(e->isDownloaded());
+        // Behind the client's back the game's file became a folder with something in it.
+        QVERIFY(QFile::remove(game));
+        QVERIFY(writeFile(game + QStringLiteral("/inne.txt"), "inne"));
+    });
+    transfers->cancelClicked(e);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.titles.size(), 2, 10000);
+    QCOMPARE(boxes.texts.at(1).section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Nie udało się usunąć plików gry \"Gra & Spółka\"."));
+    QCOMPARE(lines.filter(QStringLiteral("Nie udało się usunąć plików gry - Gra & Spółka")).size(), 1);
+    QVERIFY(QFileInfo(game).isDir());
+    QDir(chosenFolder).removeRecursively();
 }
 
 QTEST_MAIN(GameTransfersTest)

@@ -581,8 +581,8 @@ void TransfersTest::closeAndRestore()
     // Closing the window writes one resume file per running download, named after the torrent.
     window->close();
     const QString account = AccountCache::accountCacheDir(TransferBed::email);
-    const QString resumeOne = ResumeFile::path(account, one.name);
-    const QString resumeTwo = ResumeFile::path(account, two.name);
+    const QString resumeOne = ResumeFile::path(account, one.name, QByteArray::fromHex(one.hashHex));
+    const QString resumeTwo = ResumeFile::path(account, two.name, QByteArray::fromHex(two.hashHex));
     QVERIFY(QFile::exists(resumeOne));
     QVERIFY(QFile::exists(resumeTwo));
     QCOMPARE(QDir(account).entryList(QDir::Files).size(), 2);
