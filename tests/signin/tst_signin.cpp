@@ -849,12 +849,15 @@ void SignInTest::automaticSignIn()
 
     window = new MainWindow;
     ++windowsMade;
-    // The request leaves before the window is first shown.
-    QCOMPARE(child<QTimer>("loginTimer")->isActive(), signsIn);
-    QCOMPARE(consoleCount(QStringLiteral("Loguje się")), signsIn ? 1 : 0);
+    // The window does not wait for the keyring: the password field is filled, and the sign-in
+    // starts, when its answer (here: no keyring, so the earlier version's password) arrives.
     QCOMPARE(child<QLineEdit>("mLogin")->text(), rememberPass ? login : QString());
-    QCOMPARE(child<QLineEdit>("mPass")->text().isEmpty(), !rememberPass);
     window->show();
+    if (rememberPass)
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QLineEdit>("mPass")->text().isEmpty(), 30000);
+    QTest::qWait(100);
+    QCOMPARE(child<QLineEdit>("mPass")->text().isEmpty(), !rememberPass);
+    QCOMPARE(consoleCount(QStringLiteral("Loguje się")), signsIn ? 1 : 0);
 
     if (signsIn) {
         WAIT_FOR_CONSOLE(QString("Zalogowano"));
