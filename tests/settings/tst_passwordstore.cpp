@@ -306,9 +306,21 @@ void TestPasswordStore::keyringUnavailable()
     // A failed removal is not taken as done either: nothing is known of the keyring.
     QVERIFY(!PasswordStore().forget());
 
-    // No plaintext fallback anywhere: not in the settings the client saves (written here, as
-    // a save of the window writes them, so that the file is there to read), nor in any other
-    // file of the home directory.
+    // No plaintext fallback anywhere: in no file of the home directory (a fallback of the
+    // keyring library, the settings)...
+    const auto filesHolding = [](const QByteArray &text) {
+        QStringList found;
+        QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile any(it.next());
+            if (!any.open(QIODevice::ReadOnly) || any.readAll().contains(text))
+                found << any.fileName();
+        }
+        return found;
+    };
+    QCOMPARE(filesHolding("nowhere-to-keep"), QStringList());
+    // ...nor in the settings as the client then saves them (written here, so that the file is
+    // there to read).
     SettingsStore settings;
     StoredOptions options;
     options.login = QStringLiteral("jan@example.com");
@@ -318,15 +330,7 @@ void TestPasswordStore::keyringUnavailable()
     const QByteArray saved = file.readAll();
     QVERIFY(saved.contains("jan@example.com"));
     QVERIFY(!saved.contains("nowhere"));
-    QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    int files = 0;
-    while (it.hasNext()) {
-        QFile any(it.next());
-        ++files;
-        QVERIFY(any.open(QIODevice::ReadOnly));
-        QVERIFY2(!any.readAll().contains("nowhere-to-keep"), qPrintable(any.fileName()));
-    }
-    QVERIFY(files >= 1);
+    QCOMPARE(filesHolding("jan@example.com"), QStringList{settings.fileName()});
 }
 
 void TestPasswordStore::slowKeyringReadIsWaitedForByNobody()

@@ -1015,6 +1015,16 @@ void SignInTest::slowKeyringNeitherHoldsNorCostsThePassword()
     deleteWindow();
     keyring.wake();
     QTRY_VERIFY_WITH_TIMEOUT(PasswordStore().read() == DemoShop::password, 30000);
+    // The same once the read has given up: the saves that follow leave the keyring alone.
+    keyring.stop();
+    makeWindow();
+    QTest::qWait(PasswordStore::jobTimeoutMs + 1000);
+    QCOMPARE(child<QLineEdit>("mPass")->text(), QString());
+    QMetaObject::invokeMethod(window, "saveSettings");
+    window->close();
+    deleteWindow();
+    keyring.wake();
+    QTRY_VERIFY_WITH_TIMEOUT(PasswordStore().read() == DemoShop::password, 30000);
 
     // A keyring that answers late: the field is filled when it does.
     keyring.stop();

@@ -383,6 +383,7 @@ void GameTransfersTest::cancelActsOnWhatTheTorrentIsNow()
 
     // The game's files are already in the chosen folder: the torrent completes as soon as the
     // library has checked them. Another file of the user sits beside them.
+    QDir(chosenFolder).removeRecursively();
     const QString game = chosenFolder + QStringLiteral("/Gra & Spółka/gra.bin");
     QVERIFY(QDir().mkpath(chosenFolder + QStringLiteral("/Gra & Spółka")));
     QVERIFY(QFile::copy(dir.filePath(QStringLiteral("dane/Gra & Spółka/gra.bin")), game));
@@ -423,6 +424,7 @@ void GameTransfersTest::cancelActsOnWhatTheTorrentIsNow()
 
 void GameTransfersTest::filesThatCannotBeDeletedAreReported()
 {
+    QDir(chosenFolder).removeRecursively();
     const QString game = chosenFolder + QStringLiteral("/Gra & Spółka/gra.bin");
     QVERIFY(QDir().mkpath(chosenFolder + QStringLiteral("/Gra & Spółka")));
     QVERIFY(QFile::copy(dir.filePath(QStringLiteral("dane/Gra & Spółka/gra.bin")), game));
