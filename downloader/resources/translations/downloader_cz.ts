@@ -103,6 +103,22 @@
         <source>Windows</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>błąd</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>plik gry niedostępny</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ponów</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MApplication</name>
@@ -322,43 +338,19 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>w kolejce</source>
+        <source>Nie udało się pobrać pliku gry - </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>proszę czekać</source>
+        <source>brak pliku torrent</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>sprawdzanie danych</source>
+        <source>Nie udało się usunąć plików gry - </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>pauza</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>wznów</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>pobieranie</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>pobrano</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>instaluj</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>błąd</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 %2</source>
+        <source>Nie udało się usunąć plików gry</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -102,6 +102,22 @@
         <source>Windows</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>%1 %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>błąd</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>plik gry niedostępny</source>
+        <translation>game file unavailable</translation>
+    </message>
+    <message>
+        <source>ponów</source>
+        <translation>retry</translation>
+    </message>
 </context>
 <context>
     <name>MApplication</name>
@@ -321,44 +337,20 @@
         <translation>Comm: there is no such game on the list </translation>
     </message>
     <message>
-        <source>w kolejce</source>
-        <translation>queued</translation>
+        <source>Nie udało się pobrać pliku gry - </source>
+        <translation>Could not download the game file - </translation>
     </message>
     <message>
-        <source>proszę czekać</source>
-        <translation>please wait</translation>
+        <source>brak pliku torrent</source>
+        <translation>no torrent file</translation>
     </message>
     <message>
-        <source>sprawdzanie danych</source>
-        <translation>checking data</translation>
+        <source>Nie udało się usunąć plików gry - </source>
+        <translation>Could not delete the game's files - </translation>
     </message>
     <message>
-        <source>pauza</source>
-        <translation>pause</translation>
-    </message>
-    <message>
-        <source>wznów</source>
-        <translation>resume</translation>
-    </message>
-    <message>
-        <source>pobieranie</source>
-        <translation>downloading</translation>
-    </message>
-    <message>
-        <source>pobrano</source>
-        <translation>downloaded</translation>
-    </message>
-    <message>
-        <source>instaluj</source>
-        <translation>install</translation>
-    </message>
-    <message>
-        <source>błąd</source>
-        <translation>error</translation>
-    </message>
-    <message>
-        <source>%1 %2</source>
-        <translation type="unfinished" />
+        <source>Nie udało się usunąć plików gry</source>
+        <translation>Could not delete the game's files</translation>
     </message>
 </context>
 <context>

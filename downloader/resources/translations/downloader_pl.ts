@@ -102,6 +102,22 @@
         <source>Windows</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>%1 %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>błąd</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>plik gry niedostępny</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>ponów</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>MApplication</name>
@@ -321,43 +337,19 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>w kolejce</source>
+        <source>Nie udało się pobrać pliku gry - </source>
         <translation type="unfinished" />
     </message>
     <message>
-        <source>proszę czekać</source>
+        <source>brak pliku torrent</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <source>sprawdzanie danych</source>
+        <source>Nie udało się usunąć plików gry - </source>
         <translation type="unfinished" />
     </message>
     <message>
-        <source>pauza</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>wznów</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>pobieranie</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>pobrano</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>instaluj</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>błąd</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>%1 %2</source>
+        <source>Nie udało się usunąć plików gry</source>
         <translation type="unfinished" />
     </message>
 </context>
