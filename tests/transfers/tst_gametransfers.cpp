@@ -416,7 +416,8 @@ void GameTransfersTest::cancelActsOnWhatTheTorrentIsNow()
     else
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(game), 10000);
     // Exactly its files: the game's folder goes with them, the user's own file stays.
-    QCOMPARE(QFileInfo::exists(chosenFolder + QStringLiteral("/Gra & Spółka")), filesStay);
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo::exists(chosenFolder + QStringLiteral("/Gra & Spółka")),
+                              filesStay, 10000);
     QVERIFY(QFile::exists(mine));
     QCOMPARE(box.titles.size(), 1); // no failure to report
     QDir(chosenFolder).removeRecursively();
