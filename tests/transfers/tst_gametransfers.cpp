@@ -46,6 +46,7 @@ private slots:
     void failedRestoresWaitOnTheirEntries();
     void cancelActsOnWhatTheTorrentIsNow_data();
     void cancelActsOnWhatTheTorrentIsNow();
+    void filesThatCannotBeDeletedAreReported_data();
     void filesThatCannotBeDeletedAreReported();
 
 private:
@@ -423,19 +424,33 @@ void GameTransfersTest::cancelActsOnWhatTheTorrentIsNow()
     QDir(chosenFolder).removeRecursively();
 }
 
+void GameTransfersTest::filesThatCannotBeDeletedAreReported_data()
+{
+    QTest::addColumn<bool>("completedMeanwhile"); // else still in the session: the library deletes
+    QTest::newRow("completed meanwhile") << true;
+    QTest::newRow("still in the session") << false;
+}
+
 void GameTransfersTest::filesThatCannotBeDeletedAreReported()
 {
+    QFETCH(bool, completedMeanwhile);
     QDir(chosenFolder).removeRecursively();
     const QString game = chosenFolder + QStringLiteral("/Gra & Spółka/gra.bin");
     QVERIFY(QDir().mkpath(chosenFolder + QStringLiteral("/Gra & Spółka")));
-    QVERIFY(QFile::copy(dir.filePath(QStringLiteral("dane/Gra & Spółka/gra.bin")), game));
+    if (completedMeanwhile)
+        QVERIFY(QFile::copy(dir.filePath(QStringLiteral("dane/Gra & Spółka/gra.bin")), game));
+    else // where the game's file belongs stands a folder with something in it
+        QVERIFY(writeFile(game + QStringLiteral("/inne.txt"), "inne"));
     QStringList lines;
     transfers->setConsole([&](const QString &line) { lines << line; });
     ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
     QVERIFY(startIntoFolder(e));
-    QTRY_VERIFY_WITH_TIMEOUT(session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
+    if (completedMeanwhile)
+        QTRY_VERIFY_WITH_TIMEOUT(session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
 
     ModalBoxes boxes(QStringLiteral("Tak (usuń także ściągnięte pliki z dysku)"), [&] {
+        if (!completedMeanwhile)
+            return;
         transfers->refresh();
         QVERIFY(e->isDownloaded());
         // Behind the client's back the game's file became a folder with something in it.
@@ -443,7 +458,13 @@ void GameTransfersTest::filesThatCannotBeDeletedAreReported()
         QVERIFY(writeFile(game + QStringLiteral("/inne.txt"), "inne"));
     });
     transfers->cancelClicked(e);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.titles.size(), 2, 10000);
+    // The library's failure comes with a later refresh.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            transfers->refresh();
+            return boxes.titles.size() == 2;
+        }(),
+        10000);
     QCOMPARE(boxes.texts.at(1).section(QLatin1Char('\n'), 0, 0),
              QStringLiteral("Nie udało się usunąć plików gry \"Gra & Spółka\"."));
     QCOMPARE(lines.filter(QStringLiteral("Nie udało się usunąć plików gry - Gra & Spółka")).size(), 1);
