@@ -74,6 +74,33 @@ ENGLISH = {
     "Nie udało się usunąć plików gry - ": "Could not delete the game's files - ",
     "Nie udało się usunąć plików gry": "Could not delete the game's files",
     "brak pliku torrent": "no torrent file",
+    "Ściągnięto danych (całość):": "Downloaded data (total):",
+    "Ściągnięto danych (plik):": "Downloaded data (file):",
+    "Ściągnięto plików:": "Downloaded files:",
+    "Prędkość:": "Speed:",
+    "Url aktualnego pliku:": "Current file URL:",
+    "Ścieżka pobierania:": "Download path:",
+    "Anuluj pobieranie": "Cancel download",
+    "Wstrzymaj pobieranie": "Pause download",
+    "Wznów pobieranie": "Resume download",
+    "Zamknij szczegóły": "Close details",
+    "Czy na pewno chcesz anulować ściąganie metodą HTTP? Ściągnięte dotychczas dane zostaną utracone.":
+        "Do you really want to cancel the HTTP download? The data downloaded so far will be lost.",
+    "Brak seed'a": "No seed",
+    "Kod błędu: NO_HTTP_SEED\n\nŻaden z serwerów nie odpowiada. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!":
+        "Error code: NO_HTTP_SEED\n\nNone of the servers answers. If the problem persists, please send a bug report. We are sorry!",
+    "Błędne dane": "Damaged data",
+    "Kod błędu: BAD_HTTP_DATA\n\nPobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer nie ma ich poprawnych. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!":
+        "Error code: BAD_HTTP_DATA\n\nThe downloaded game files do not match their checksums, and no other server has them right. If the problem persists, please send a bug report. We are sorry!",
+    " z ": " of ",
+    " (pozostało ": " (remaining ",
+    "rok": "year", "lata": "years", "lat": "years",
+    "miesiąc": "month", "miesiące": "months", "miesięcy": "months",
+    "dzień": "day", "dni": "days",
+    "godzina": "hour", "godziny": "hours", "godzin": "hours",
+    "minuta": "minute", "minuty": "minutes", "minut": "minutes",
+    "sekunda": "second", "sekundy": "seconds", "sekund": "seconds",
+    "OK": "OK",
 }
 
 POLISH = {

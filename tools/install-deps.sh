@@ -14,6 +14,8 @@ packages=(
   python3 python3-libtorrent opentracker aria2 transmission-daemon nginx-light qbittorrent-nox curl
   # network namespace
   iproute2 util-linux
+  # the torrent reader's fuzz target (libFuzzer with ASan and UBSan)
+  clang libclang-rt-dev
   # launcher tests (chattr) and the launcher benchmark (/usr/bin/time -v)
   e2fsprogs time
 )

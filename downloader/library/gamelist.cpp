@@ -91,6 +91,7 @@ ListElement *GameList::addGameEntry(const GameRecord &record,
             emit installStateRequested(entry);
             entry->updatePlatformInfo(true, m_platform);
         } else if (entry->httpDownloadMode()) {
+            entry->showHttpTransferState();
             emit httpViewRequested(entry);
         } else if (entry->savePath() == GameRecord::notDownloadedMarker
                    || entry->torrentName().isEmpty()) {

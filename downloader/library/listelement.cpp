@@ -1,6 +1,7 @@
 #include "listelement.h"
 #include "ui_listelement.h"
 
+#include "http/httpdownloadstatusdialog.h"
 #include "shop/shopaddress.h"
 #include "shop/shoprequest.h"
 
@@ -48,6 +49,11 @@ ListElement::ListElement(QWidget *parent, QNetworkAccessManager *network)
     ui->operatingSystemInfoCont->hide();
     ui->buttonsCont->show();
 
+    m_httpDialog = new HttpDownloadStatusDialog(this);
+    m_httpDialog->setAttribute(Qt::WA_TranslucentBackground);
+    m_httpDialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    m_httpDialog->setListElement(this);
+
     m_infoHash = QByteArray(20, '\0');
     m_torrentContentFetched = false;
     m_record.httpDownloadMode = false;
@@ -77,8 +83,51 @@ void ListElement::setCoverPath(const QString &url)
 void ListElement::setSavePath(const QString &path)
 {
     m_record.savePath = path;
-    m_httpDownloadLocation = path == GameRecord::notDownloadedMarker ? QString() : path;
-    m_httpState.downloadLocation = m_httpDownloadLocation;
+    m_httpDialog->setDownloadLocation(path == GameRecord::notDownloadedMarker ? QString() : path);
+}
+
+HttpDownloadState ListElement::httpDownloadState() const
+{
+    return m_httpDialog->state();
+}
+
+void ListElement::setHttpDownloadState(const HttpDownloadState &state)
+{
+    m_httpDialog->setState(state);
+}
+
+QString ListElement::httpDownloadLocation() const
+{
+    return m_httpDialog->downloadLocation();
+}
+
+void ListElement::showHttpTransferState()
+{
+    m_httpDialog->updateView(-1);
+}
+
+void ListElement::on_httpDownloadButton_clicked()
+{
+    if (m_torrentContentFetched) {
+        m_httpDialog->show();
+        switchHttpSections(true);
+        return;
+    }
+    if (!m_network)
+        return;
+    // The torrent is fetched again after every start: it is not saved with the library.
+    ShopRequest::get(m_network, m_record.torrentUrl, this,
+                     [this](QNetworkReply *reply) { torrentFileContentDownloadFinished(reply); });
+}
+
+void ListElement::torrentFileContentDownloadFinished(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
+    setTorrentContent(reply->readAll());
+    m_httpDialog->setTorrentData(m_torrentContent);
+    m_httpDialog->setProductName(gameTitle());
+    on_httpDownloadButton_clicked();
 }
 
 GameRecord ListElement::record() const
@@ -182,9 +231,14 @@ void ListElement::updatePlatformInfo(bool restrict, int clientPlatform)
 void ListElement::setHttpMode(bool on)
 {
     qDebug() << (on ? "SET HTTP MODE" : "SET TORRENT MODE");
-    ui->httpDownloadSection->setVisible(on);
-    ui->torrentDownloadSection->setVisible(!on);
-    m_record.httpDownloadMode = on;
+    switchHttpSections(on);
+}
+
+void ListElement::switchHttpSections(bool http)
+{
+    ui->httpDownloadSection->setVisible(http);
+    ui->torrentDownloadSection->setVisible(!http);
+    m_record.httpDownloadMode = http;
 }
 
 QString ListElement::statusLine() const

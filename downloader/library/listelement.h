@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class HttpDownloadStatusDialog;
 class QMovie;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -69,10 +70,14 @@ public:
     // Decides the target platform from regPath (done once, when the entry is listed).
     void decideTargetPlatform();
 
-    HttpDownloadState httpDownloadState() const { return m_httpState; }
-    void setHttpDownloadState(const HttpDownloadState &state) { m_httpState = state; }
+    // The HTTP-mode transfer's progress, kept by the entry's HTTP status dialog.
+    HttpDownloadState httpDownloadState() const;
+    void setHttpDownloadState(const HttpDownloadState &state);
     // The folder an HTTP transfer writes to: savePath, empty while not downloaded.
-    QString httpDownloadLocation() const { return m_httpDownloadLocation; }
+    QString httpDownloadLocation() const;
+    HttpDownloadStatusDialog *httpDialog() const { return m_httpDialog; }
+    // A restored HTTP-mode entry shows its saved progress ("pauza" and the percentage).
+    void showHttpTransferState();
 
     // Display operations.
     void setStatus(int progress, const QString &text, bool showPercent, bool highlight, bool busy);
@@ -87,6 +92,8 @@ public:
     void setCancelVisible(bool visible);
     void updatePlatformInfo(bool restrict, int clientPlatform);
     void setHttpMode(bool on);
+    // The section switch of setHttpMode without its trace line.
+    void switchHttpSections(bool http);
     QString statusLine() const;
     // The status line without its percentage.
     QString sortStatusText() const;
@@ -106,9 +113,11 @@ signals:
     void statusChanged();
 
 public slots:
+    void on_httpDownloadButton_clicked();
     void goToSite();
     void changeState();
     void cancelAndDelete();
+    void torrentFileContentDownloadFinished(QNetworkReply *reply);
     void loadCover(QNetworkReply *reply);
 
 protected:
@@ -127,8 +136,7 @@ private:
     QByteArray m_torrentContent;
     bool m_torrentContentFetched = false;
     int m_targetPlatform = GameRecord::windowsPlatform;
-    HttpDownloadState m_httpState;
-    QString m_httpDownloadLocation;
+    HttpDownloadStatusDialog *m_httpDialog = nullptr;
     // The reply the cover waits for; replies of earlier cover paths are ignored.
     QPointer<QNetworkReply> m_coverReply;
     int m_coverRedirects = 0;

@@ -5,6 +5,7 @@
 #include "gametransfers.h"
 
 #include "app/restart.h"
+#include "http/httpdownloadstatusdialog.h"
 #include "library/gamelist.h"
 #include "library/listelement.h"
 #include "shop/accountcache.h"
@@ -184,6 +185,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     platform = 0;
     games->setPlatform(platform);
+    HttpDownloadStatusDialog::setEnvironment(
+        {[this] { return options.defaultDir; }, {}, platform});
 }
 
 MainWindow::~MainWindow()

@@ -1,0 +1,191 @@
+// HTTP mode against nginx over loopback, in one run: the download manager fetching a
+// multi-file game, curl and aria2c fetching the same files from the same server, the
+// manager's memory at two game sizes, and the piece check against sha1sum.
+#include "http/downloadmanager.h"
+#include "http/piececheck.h"
+#include "http/torrentmetadata.h"
+#include "webseeds.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <sys/resource.h>
+
+namespace {
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+long currentRssKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+long peakRssKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Makes a game of `mib` MiB: two big files and several small ones.
+QString makeGame(const QString &root, const QString &name, int mib)
+{
+    const QString dir = root + QLatin1Char('/') + name;
+    const qint64 total = qint64(mib) * 1048576;
+    const qint64 big = total * 3 / 8;
+    const qint64 rest = total - 2 * big;
+    writeFileAt(dir + QStringLiteral("/data/a.pak"), randomData(big, 1));
+    writeFileAt(dir + QStringLiteral("/data/b.pak"), randomData(big, 2));
+    for (int i = 0; i < 8; ++i)
+        writeFileAt(dir + QStringLiteral("/small/%1.dat").arg(i), randomData(rest / 8, 10 + i));
+    return dir;
+}
+
+double runManager(const WebSeeds &seeds, const QByteArray &torrent, const QString &target,
+                  long *peakGrowthKiB)
+{
+    TorrentMetadata m;
+    m.parse(torrent);
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+    DownloadManager manager;
+    bool done = false;
+    QObject::connect(&manager, &DownloadManager::downloadListClearedSignal,
+                     [&](int d, int t) { done = t > 0 && d == t; if (t > 0 && d != t) std::fprintf(stderr, "incomplete %d/%d\n", d, t); });
+    manager.setDownloadLocation(target);
+    manager.setDownloadDirectory(m.name());
+    manager.setSeeds(m.seedUrls());
+    const long before = currentRssKiB();
+    resetPeak();
+    QElapsedTimer t;
+    t.start();
+    manager.addFiles(m.fileList());
+    QTest::qWaitFor([&] { return done; }, 600000);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    if (peakGrowthKiB)
+        *peakGrowthKiB = peakRssKiB() - before;
+    return done ? seconds : -1;
+}
+
+double runTool(const QString &program, const QStringList &args)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    return t.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int mib = argc > 1 ? atoi(argv[1]) : 256;
+    const int rounds = argc > 2 ? atoi(argv[2]) : 3;
+
+    WebSeeds seeds;
+    if (!seeds.start()) {
+        std::fprintf(stderr, "nginx did not start\n");
+        return 1;
+    }
+    const QString game = makeGame(seeds.folder("good"), QStringLiteral("Gra"), mib);
+    const QString small = makeGame(seeds.folder("good"), QStringLiteral("Mala"), std::max(1, mib / 4));
+    const QByteArray torrent = makeTorrent(game, {seeds.url("good")}, 1048576);
+    const QByteArray smallTorrent = makeTorrent(small, {seeds.url("good")}, 1048576);
+    TorrentMetadata meta;
+    meta.parse(torrent);
+    QStringList urls, paths;
+    QTemporaryDir work;
+    for (const DownloadFile &f : meta.fileList()) {
+        urls << seeds.url("good") + QStringLiteral("Gra/") + f.path;
+        paths << f.path;
+    }
+
+    QList<double> manager, curl, aria;
+    long growthBig = 0, growthSmall = 0;
+    for (int r = 0; r < rounds; ++r) {
+        manager << runManager(seeds, torrent, work.filePath(QStringLiteral("m")), &growthBig);
+        QDir(work.filePath(QStringLiteral("c"))).removeRecursively();
+        QStringList curlArgs{QStringLiteral("-s"), QStringLiteral("--create-dirs")};
+        for (int i = 0; i < urls.size(); ++i)
+            curlArgs << QStringLiteral("-o") << work.filePath(QStringLiteral("c/") + paths[i]) << urls[i];
+        curl << runTool(QStringLiteral("curl"), curlArgs);
+        QDir(work.filePath(QStringLiteral("a"))).removeRecursively();
+        QFile list(work.filePath(QStringLiteral("aria.txt")));
+        list.open(QIODevice::WriteOnly);
+        for (int i = 0; i < urls.size(); ++i)
+            list.write((urls[i] + QStringLiteral("\n  out=") + paths[i] + QLatin1Char('\n')).toUtf8());
+        list.close();
+        aria << runTool(QStringLiteral("aria2c"),
+                        {QStringLiteral("-q"), QStringLiteral("-j1"), QStringLiteral("-x1"),
+                         QStringLiteral("--file-allocation=none"), QStringLiteral("-d"),
+                         work.filePath(QStringLiteral("a")), QStringLiteral("-i"), list.fileName()});
+    }
+    runManager(seeds, smallTorrent, work.filePath(QStringLiteral("s")), &growthSmall);
+
+    // Piece check vs sha1sum over the same files (the files are in the page cache for both).
+    QList<double> check, sha;
+    QList<PieceCheck::File> files;
+    QStringList sumArgs;
+    for (const DownloadFile &f : meta.fileList()) {
+        files.append({game + QLatin1Char('/') + f.path, f.size});
+        sumArgs << game + QLatin1Char('/') + f.path;
+    }
+    bool ok = true;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        ok = PieceCheck::run(files, meta.pieceLength(), meta.pieceHashes()).ok && ok;
+        check << t.nsecsElapsed() / 1e9;
+        sha << runTool(QStringLiteral("sha1sum"), sumArgs);
+    }
+
+    const double mbs = double(mib);
+    std::printf("game: %d MiB in %lld files, nginx on loopback, %d rounds (medians)\n", mib,
+                qint64(urls.size()), rounds);
+    std::printf("  DownloadManager %.3f s (%.0f MiB/s)\n", median(manager), mbs / median(manager));
+    std::printf("  curl            %.3f s (%.0f MiB/s)   manager/curl throughput %.2f\n",
+                median(curl), mbs / median(curl), median(curl) / median(manager));
+    std::printf("  aria2c          %.3f s (%.0f MiB/s)   manager/aria2c throughput %.2f\n",
+                median(aria), mbs / median(aria), median(aria) / median(manager));
+    std::printf("  manager peak memory growth: %ld KiB at %d MiB, %ld KiB at %d MiB\n",
+                growthBig, mib, growthSmall, std::max(1, mib / 4));
+    std::printf("  piece check     %.3f s (%s)   sha1sum %.3f s   speed ratio %.2f\n",
+                median(check), ok ? "all pieces match" : "MISMATCH", median(sha),
+                median(sha) / median(check));
+    return 0;
+}

@@ -1,0 +1,459 @@
+#include "downloadmanager.h"
+
+#include "buildsettings.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTime>
+
+namespace {
+
+// "bytes START-END/TOTAL" (TOTAL may be "*").
+struct ContentRange {
+    bool valid = false;
+    qint64 start = 0;
+    qint64 end = 0;
+    qint64 total = -1;
+};
+
+ContentRange parseContentRange(const QByteArray &header)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*bytes\\s+(\\d+)-(\\d+)/(\\d+|\\*)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(header));
+    ContentRange range;
+    if (!m.hasMatch())
+        return range;
+    bool ok1 = false, ok2 = false;
+    range.start = m.captured(1).toLongLong(&ok1);
+    range.end = m.captured(2).toLongLong(&ok2);
+    range.valid = ok1 && ok2 && range.end >= range.start;
+    if (m.captured(3) != QLatin1String("*")) {
+        bool ok3 = false;
+        range.total = m.captured(3).toLongLong(&ok3);
+        range.valid = range.valid && ok3;
+    }
+    return range;
+}
+
+// A component that cannot name a file inside its folder on any platform this runs on.
+bool isUnsafeComponent(const QString &component)
+{
+    return component.isEmpty() || component == QLatin1String(".")
+        || component == QLatin1String("..") || component.contains(QLatin1Char('\\'))
+        || component.contains(QLatin1Char(':')) || component.contains(QChar(0));
+}
+
+} // namespace
+
+DownloadManager::DownloadManager(QObject *parent)
+    : QObject(parent),
+      m_network(new QNetworkAccessManager(this)),
+      m_excludedSeedHost(QStringLiteral(EXCLUDED_SEED_HOST)),
+      m_random(quint32(QTime::currentTime().msec()))
+{
+}
+
+DownloadManager::~DownloadManager()
+{
+    if (m_currentReply) {
+        m_stopped = true;
+        m_currentReply->disconnect(this);
+        m_currentReply->abort();
+    }
+}
+
+void DownloadManager::setDownloadLocation(const QString &folder)
+{
+    m_downloadLocation = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
+}
+
+void DownloadManager::setDownloadDirectory(const QString &name)
+{
+    m_downloadDirectory = name;
+    m_downloadDirectory.remove(QLatin1Char('/'));
+    m_downloadDirectory.remove(QLatin1Char('\\'));
+}
+
+void DownloadManager::setSeeds(const QStringList &urls)
+{
+    m_seedList.clear();
+    for (const QString &url : urls) {
+        if (!m_excludedSeedHost.isEmpty() && url.contains(m_excludedSeedHost, Qt::CaseInsensitive))
+            continue;
+        m_seedList.append(url);
+    }
+    m_seedTried = QVector<bool>(m_seedList.size(), false);
+    m_seedRequestedCount = 0;
+}
+
+QString DownloadManager::localPath(const QString &location, const QString &directory,
+                                   const QString &relativePath)
+{
+    if (location.isEmpty())
+        return QString();
+    if (!directory.isEmpty() && isUnsafeComponent(directory))
+        return QString();
+    const QStringList parts = relativePath.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (isUnsafeComponent(part))
+            return QString();
+    }
+    QString path = location;
+    if (!directory.isEmpty())
+        path += QLatin1Char('/') + directory;
+    path += QLatin1Char('/') + relativePath;
+    // Belt and braces: whatever the components, the result lies inside the location.
+    const QString base = QDir::cleanPath(location) + QLatin1Char('/');
+    if (!QDir::cleanPath(path).startsWith(base))
+        return QString();
+    return path;
+}
+
+QString DownloadManager::localPath(const QString &relativePath) const
+{
+    return localPath(m_downloadLocation, m_downloadDirectory, relativePath);
+}
+
+void DownloadManager::rejectSeedForFile(const QString &relativePath, const QString &seedUrl)
+{
+    if (!seedUrl.isEmpty())
+        m_rejectedSeeds[relativePath].insert(seedUrl);
+}
+
+bool DownloadManager::hasSeedLeftFor(const QString &relativePath) const
+{
+    const QSet<QString> rejected = m_rejectedSeeds.value(relativePath);
+    for (const QString &seed : m_seedList) {
+        if (!rejected.contains(seed))
+            return true;
+    }
+    return false;
+}
+
+void DownloadManager::counterReset()
+{
+    emit downloadListClearedSignal(m_downloadedCount, m_totalCount);
+    m_downloadedCount = 0;
+    m_totalCount = 0;
+    m_bytesTotalGlobal = 0;
+    m_completedBytes = 0;
+}
+
+void DownloadManager::resetSeeds()
+{
+    m_seedTried.fill(false);
+    m_seedRequestedCount = 0;
+}
+
+void DownloadManager::addFiles(const QList<DownloadFile> &files)
+{
+    m_stopped = false;
+    if (m_seedList.isEmpty() || m_downloadLocation.isEmpty()) {
+        counterReset();
+        return;
+    }
+    const bool wasEmpty = m_downloadQueue.isEmpty();
+    for (const DownloadFile &file : files) {
+        m_downloadQueue.append(file);
+        m_bytesTotalGlobal += file.size;
+        ++m_totalCount;
+    }
+    if (wasEmpty) {
+        resetSeeds();
+        startNextDownload();
+    }
+}
+
+QUrl DownloadManager::chooseSeedUrl(const QString &relativePath)
+{
+    if (m_seedRequestedCount == 0) {
+        // Seeds that served this file damaged count as tried for it from the start.
+        const QSet<QString> rejected = m_rejectedSeeds.value(relativePath);
+        for (int i = 0; i < m_seedList.size(); ++i) {
+            if (rejected.contains(m_seedList.at(i)) && !m_seedTried[i]) {
+                m_seedTried[i] = true;
+                ++m_seedRequestedCount;
+            }
+        }
+    }
+    if (m_seedRequestedCount >= m_seedList.size())
+        return QUrl();
+    int index = 0;
+    do {
+        index = int(m_random.bounded(quint32(m_seedList.size())));
+    } while (m_seedTried[index]);
+    m_currentSeedIndex = index;
+    m_seedTried[index] = true;
+    ++m_seedRequestedCount;
+
+    QString text = QUrl(m_seedList.at(index)).toString(QUrl::FullyEncoded);
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    // Each name is encoded on its own: a "#", "?" or "%" in a file's name is part of the name.
+    if (!m_downloadDirectory.isEmpty())
+        text += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(m_downloadDirectory));
+    const QStringList parts = relativePath.split(QLatin1Char('/'));
+    for (const QString &part : parts)
+        text += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(part));
+    return QUrl(text, QUrl::StrictMode);
+}
+
+void DownloadManager::startNextDownload()
+{
+    // A loop rather than recursion: a long run of complete or unusable files must not
+    // grow the stack.
+    for (;;) {
+        if (m_stopped)
+            return;
+        if (m_downloadQueue.isEmpty()) {
+            counterReset();
+            return;
+        }
+        const DownloadFile next = m_downloadQueue.takeFirst();
+        const bool newFile = m_seedRequestedCount == 0;
+        if (newFile)
+            m_currentFile = next;
+
+        const QString path = localPath(m_currentFile.path);
+        const int triedBefore = m_seedRequestedCount;
+        const QUrl url = chooseSeedUrl(m_currentFile.path);
+        if (url.isEmpty()) {
+            // Every seed was rejected for this file before any request: report it as a
+            // failure with no seed left; a file that ran out of seeds by failing was
+            // reported by its last request already.
+            if (triedBefore == 0 && !m_seedList.isEmpty()) {
+                emit downloadFinishedSignal(QUrl(), unexpectedAnswerError, m_downloadedCount,
+                                            m_totalCount, m_seedRequestedCount,
+                                            int(m_seedList.size()));
+            }
+            resetSeeds();
+            continue;
+        }
+
+        if (path.isEmpty() || m_currentFile.size < 0) {
+            qDebug().noquote() << "HTTP: not a file inside the game's folder:" << m_currentFile.path;
+            emit diskOpenFileErrorSignal(QFileInfo(path.isEmpty() ? m_currentFile.path : path));
+            resetSeeds();
+            continue;
+        }
+
+        m_outputFile.setFileName(path);
+        const QFileInfo info(path);
+        QDir().mkpath(info.absolutePath());
+        // Unbuffered: a failed write (a full disk) shows at the write that failed.
+        if (!m_outputFile.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+            emit diskOpenFileErrorSignal(QFileInfo(path));
+            resetSeeds();
+            continue;
+        }
+        if (m_outputFile.size() > m_currentFile.size)
+            m_outputFile.resize(m_currentFile.size);
+
+        if (m_outputFile.size() == m_currentFile.size) {
+            m_downloadTime.start();
+            emit downloadStartedSignal(url);
+            ++m_downloadedCount;
+            m_outputFile.close();
+            emit downloadFinishedSignal(url, QNetworkReply::NoError, m_downloadedCount,
+                                        m_totalCount, m_seedRequestedCount,
+                                        int(m_seedList.size()));
+            resetSeeds();
+            m_completedBytes += m_currentFile.size;
+            continue;
+        }
+
+        m_currentFile.offset = qMax<qint64>(0, m_outputFile.size() - resumeOverlap);
+        m_outputFile.seek(m_currentFile.offset);
+        m_writePosition = m_currentFile.offset;
+        m_answerChecked = false;
+        m_answerError = QNetworkReply::NoError;
+
+        QNetworkRequest request(url);
+        const QByteArray range = "bytes=" + QByteArray::number(m_currentFile.offset) + '-';
+        request.setRawHeader("Range", range);
+        qDebug().noquote() << QString::fromLatin1(range);
+        qDebug() << "Request: " << request.rawHeaderList();
+        qDebug() << "------------------";
+
+        QNetworkReply *reply = m_network->get(request);
+        m_currentReply = reply;
+        connect(reply, &QNetworkReply::downloadProgress, this, &DownloadManager::downloadProgress);
+        connect(reply, &QNetworkReply::finished, this, &DownloadManager::downloadFinished);
+        connect(reply, &QNetworkReply::readyRead, this, &DownloadManager::downloadReadyRead);
+        m_downloadTime.start();
+        emit downloadStartedSignal(reply->request().url());
+        return;
+    }
+}
+
+bool DownloadManager::acceptAnswer()
+{
+    if (m_answerChecked)
+        return m_answerError == QNetworkReply::NoError;
+    m_answerChecked = true;
+    QNetworkReply *reply = m_currentReply;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const qint64 size = m_currentFile.size;
+    if (status.toInt() == 206) {
+        const ContentRange range = parseContentRange(reply->rawHeader("Content-Range"));
+        // The answer must start where the file resumes and belong to a file of this size.
+        if (!range.valid || range.start != m_currentFile.offset
+            || (range.total >= 0 && range.total != size) || range.end >= size) {
+            qDebug().noquote() << "HTTP: unexpected range" << reply->rawHeader("Content-Range")
+                               << "for offset" << m_currentFile.offset << "of" << size;
+            m_answerError = unexpectedAnswerError;
+            return false;
+        }
+        return true;
+    }
+    if (status.toInt() == 200) {
+        // The whole file whatever the Range: it is written again from its start.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() != size) {
+            qDebug().noquote() << "HTTP: whole-file answer of" << length.toLongLong()
+                               << "bytes for a file of" << size;
+            m_answerError = unexpectedAnswerError;
+            return false;
+        }
+        if (m_currentFile.offset != 0) {
+            qDebug().noquote() << "HTTP: seed ignored the range, rewriting from 0";
+            m_currentFile.offset = 0;
+            m_writePosition = 0;
+            m_outputFile.seek(0);
+        }
+        return true;
+    }
+    qDebug().noquote() << "HTTP: unexpected answer" << status.toInt() << "from"
+                       << reply->url().toString();
+    m_answerError = unexpectedAnswerError;
+    return false;
+}
+
+void DownloadManager::rejectAnswer(QNetworkReply::NetworkError error)
+{
+    if (m_answerError == QNetworkReply::NoError)
+        m_answerError = error;
+    m_answerChecked = true;
+    if (QNetworkReply *reply = m_currentReply) {
+        disconnect(reply, &QNetworkReply::readyRead, this, &DownloadManager::downloadReadyRead);
+        disconnect(reply, &QNetworkReply::downloadProgress, this,
+                   &DownloadManager::downloadProgress);
+        reply->abort();
+    }
+}
+
+void DownloadManager::downloadReadyRead()
+{
+    QNetworkReply *reply = m_currentReply;
+    if (!reply || sender() != reply)
+        return;
+    // An HTTP error status (a 404 page) arrives as a body too: it never reaches the file.
+    // The reply already carries its error; it ends by itself.
+    if (reply->error() != QNetworkReply::NoError && !m_answerChecked) {
+        m_answerChecked = true;
+        reply->skip(reply->bytesAvailable());
+        return;
+    }
+    if (m_answerChecked && m_answerError != QNetworkReply::NoError) {
+        reply->skip(reply->bytesAvailable());
+        return;
+    }
+    if (!acceptAnswer()) {
+        // An error status ends the reply with its own error; aborting it as well would
+        // report the error twice.
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
+            reply->skip(reply->bytesAvailable());
+        else
+            rejectAnswer(m_answerError);
+        return;
+    }
+    const QByteArray data = reply->readAll();
+    if (data.isEmpty())
+        return;
+    if (m_writePosition + data.size() > m_currentFile.size) {
+        qDebug().noquote() << "HTTP: the seed sends more than the file's" << m_currentFile.size
+                           << "bytes";
+        rejectAnswer(unexpectedAnswerError);
+        return;
+    }
+    if (m_outputFile.write(data) != data.size()) {
+        const QFileInfo info(m_outputFile.fileName());
+        emit diskWriteFileErrorSignal(info);
+        stopAll();
+        return;
+    }
+    m_writePosition += data.size();
+}
+
+void DownloadManager::downloadProgress(qint64 bytesReceived, qint64 /*bytesTotal*/)
+{
+    QNetworkReply *reply = m_currentReply;
+    if (!reply || sender() != reply)
+        return;
+    // Bytes of this request that went to the file (a rejected answer counts none).
+    const qint64 received = qMax<qint64>(0, m_writePosition - m_currentFile.offset);
+    Q_UNUSED(bytesReceived);
+    const qint64 elapsed = m_downloadTime.isValid() ? m_downloadTime.elapsed() : 0;
+    const double speed = elapsed > 0 ? double(received) * 1000.0 / double(elapsed) : 0.0;
+    emit downloadProgressSignal(reply->url(), m_currentFile.offset + received, m_currentFile.size,
+                                m_completedBytes + m_currentFile.offset + received,
+                                m_bytesTotalGlobal, speed);
+}
+
+void DownloadManager::downloadFinished()
+{
+    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != m_currentReply)
+        return;
+    // An answer with an empty body was never looked at.
+    if (reply->error() == QNetworkReply::NoError && !m_answerChecked)
+        acceptAnswer();
+    if (m_answerError == QNetworkReply::NoError && reply->error() == QNetworkReply::NoError
+        && m_writePosition != m_currentFile.size) {
+        qDebug().noquote() << "HTTP: request ended at" << m_writePosition << "of"
+                           << m_currentFile.size << "bytes";
+        m_answerError = shortBodyError;
+    }
+    m_outputFile.close();
+
+    // A network error of its own stays what the reply says; an answer this manager refused
+    // (and aborted) is reported as such.
+    QNetworkReply::NetworkError error = reply->error();
+    if (!m_stopped && m_answerError != QNetworkReply::NoError
+        && (error == QNetworkReply::NoError || error == QNetworkReply::OperationCanceledError))
+        error = m_answerError;
+    if (error != QNetworkReply::NoError) {
+        if (!m_stopped)
+            m_downloadQueue.prepend(m_currentFile);
+    } else {
+        ++m_downloadedCount;
+        if (m_currentSeedIndex >= 0 && m_currentSeedIndex < m_seedList.size())
+            m_servedBy.insert(m_currentFile.path, m_seedList.at(m_currentSeedIndex));
+    }
+    emit downloadFinishedSignal(reply->request().url(), error, m_downloadedCount, m_totalCount,
+                                m_seedRequestedCount, int(m_seedList.size()));
+    if (error == QNetworkReply::NoError) {
+        m_seedTried.fill(false);
+        m_completedBytes += m_currentFile.size;
+        m_seedRequestedCount = 0;
+    }
+    reply->deleteLater();
+    m_currentReply = nullptr;
+    startNextDownload();
+}
+
+void DownloadManager::stopAll()
+{
+    m_downloadQueue.clear();
+    if (QNetworkReply *reply = m_currentReply) {
+        m_stopped = true;
+        reply->abort();
+    }
+    counterReset();
+}

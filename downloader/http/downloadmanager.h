@@ -1,0 +1,132 @@
+#pragma once
+
+#include "downloadfile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVector>
+
+class QNetworkAccessManager;
+
+// Fetches the files of one game's torrent from its web seeds over HTTP, one file and one
+// request at a time, each from a seed drawn at random. A file partly on disk is resumed
+// from its length less 128 KiB; a complete one is not requested. A failed request is tried
+// again from another seed until every seed has been tried for the file.
+//
+// What a seed answers is checked: a 206 must start where it was asked to and describe a file
+// of the declared size; a 200 rewrites the file from its start; any other answer, a body
+// longer than the file or a request that ends short of the file's end is a failure of that
+// seed. Local paths never leave the chosen folder.
+class DownloadManager : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DownloadManager(QObject *parent = nullptr);
+    ~DownloadManager() override;
+
+    void setDownloadLocation(const QString &folder);
+    // The torrent's top folder, with every "/" and "\" removed.
+    void setDownloadDirectory(const QString &name);
+    // Keeps the URLs that do not name the excluded seed host; clears the tried flags.
+    void setSeeds(const QStringList &urls);
+    void addFiles(const QList<DownloadFile> &files);
+    // Empties the queue, aborts the running request, reports the counts and resets them.
+    void stopAll();
+
+    // The web-seed host never used (the build setting EXCLUDED_SEED_HOST by default); an
+    // empty host excludes nothing.
+    void setExcludedSeedHost(const QString &host) { m_excludedSeedHost = host; }
+    QString excludedSeedHost() const { return m_excludedSeedHost; }
+    // Seeds the random seed choice (tests).
+    void setRandomSeed(quint32 seed) { m_random.seed(seed); }
+
+    QStringList seedList() const { return m_seedList; }
+    QString downloadLocation() const { return m_downloadLocation; }
+    QString downloadDirectory() const { return m_downloadDirectory; }
+    bool isRunning() const { return !m_currentReply.isNull(); }
+
+    // Where a file of the torrent lies on disk; empty when the path would leave the
+    // chosen folder ("..", ".", empty components, absolute paths, drive letters, "\").
+    static QString localPath(const QString &location, const QString &directory,
+                             const QString &relativePath);
+    QString localPath(const QString &relativePath) const;
+
+    // The seed that wrote a file's current content (by its URL); empty when not known.
+    QString seedOfFile(const QString &relativePath) const { return m_servedBy.value(relativePath); }
+    // A seed that served damaged data for a file is not asked for that file again.
+    void rejectSeedForFile(const QString &relativePath, const QString &seedUrl);
+    // True when some seed is left that has not been rejected for the file.
+    bool hasSeedLeftFor(const QString &relativePath) const;
+
+    // The error reported for a seed whose answer was not the requested data.
+    static constexpr QNetworkReply::NetworkError unexpectedAnswerError =
+        QNetworkReply::UnknownContentError;
+    // The error reported for a request that ended short of the file's end.
+    static constexpr QNetworkReply::NetworkError shortBodyError = QNetworkReply::ProtocolFailure;
+    static constexpr qint64 resumeOverlap = 131072;
+
+signals:
+    void downloadListClearedSignal(int downloadedCount, int totalCount);
+    void diskOpenFileErrorSignal(QFileInfo fileAbsoluteLocation);
+    void diskWriteFileErrorSignal(QFileInfo fileAbsoluteLocation);
+    void downloadStartedSignal(QUrl url);
+    void downloadProgressSignal(QUrl url, qint64 bytesReceived, qint64 bytesTotal,
+                                qint64 bytesReceivedGlobal, qint64 bytesTotalGlobal, double speed);
+    void downloadFinishedSignal(QUrl url, QNetworkReply::NetworkError error, int downloadedCount,
+                                int totalCount, int seedRequestedCount, int seedCount);
+
+private slots:
+    void startNextDownload();
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void downloadFinished();
+    void downloadReadyRead();
+
+private:
+    void counterReset();
+    void resetSeeds();
+    QUrl chooseSeedUrl(const QString &relativePath);
+    // Checks the running reply's status and headers once they are known; false when the
+    // answer is not the requested data (the reply is then aborted).
+    bool acceptAnswer();
+    void rejectAnswer(QNetworkReply::NetworkError error);
+
+    QNetworkAccessManager *m_network = nullptr;
+    QList<DownloadFile> m_downloadQueue;
+    qint64 m_bytesTotalGlobal = 0;
+    qint64 m_completedBytes = 0;
+    QPointer<QNetworkReply> m_currentReply;
+    DownloadFile m_currentFile;
+    int m_currentSeedIndex = -1;
+    QFile m_outputFile;
+    QElapsedTimer m_downloadTime;
+    QString m_downloadLocation;
+    QString m_downloadDirectory;
+    QStringList m_seedList;
+    QVector<bool> m_seedTried;
+    int m_seedRequestedCount = 0;
+    int m_downloadedCount = 0;
+    int m_totalCount = 0;
+    bool m_stopped = false;
+
+    QString m_excludedSeedHost;
+    QRandomGenerator m_random;
+    // The running request: whether its answer was looked at, the error it is failed with
+    // when the answer was not the requested data, and where its body is written.
+    bool m_answerChecked = false;
+    QNetworkReply::NetworkError m_answerError = QNetworkReply::NoError;
+    qint64 m_writePosition = 0;
+    // Per file path: the seed URL that wrote it, and the seeds that served it damaged.
+    QHash<QString, QString> m_servedBy;
+    QHash<QString, QSet<QString>> m_rejectedSeeds;
+};

@@ -1,0 +1,578 @@
+#include "httpdownloadstatusdialog.h"
+#include "ui_httpdownloadstatusdialog.h"
+
+#include "downloadmanager.h"
+#include "library/gamerecord.h"
+#include "library/listelement.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+HttpDownloadStatusDialog::Environment &theEnvironment()
+{
+    static HttpDownloadStatusDialog::Environment environment{
+        [] { return QDir::homePath(); },
+        [](QWidget *parent, const QString &caption, const QString &start) {
+            return QFileDialog::getExistingDirectory(parent, caption, start,
+                                                     QFileDialog::ShowDirsOnly);
+        },
+        0};
+    return environment;
+}
+
+QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+// 1: first form; 2 to 4: second; anything else: third.
+const char *plural(qint64 n, const char *one, const char *few, const char *many)
+{
+    if (n == 1)
+        return one;
+    if (n >= 2 && n <= 4)
+        return few;
+    return many;
+}
+
+} // namespace
+
+void HttpDownloadStatusDialog::setEnvironment(const Environment &environment)
+{
+    Environment &current = theEnvironment();
+    if (environment.defaultDirectory)
+        current.defaultDirectory = environment.defaultDirectory;
+    if (environment.chooseDirectory)
+        current.chooseDirectory = environment.chooseDirectory;
+    current.platform = environment.platform;
+}
+
+HttpDownloadStatusDialog::Environment HttpDownloadStatusDialog::environment()
+{
+    return theEnvironment();
+}
+
+HttpDownloadStatusDialog::HttpDownloadStatusDialog(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::HttpDownloadStatusDialog>())
+{
+    ui->setupUi(this);
+    manager = new DownloadManager(this);
+    connect(manager, &DownloadManager::downloadListClearedSignal, this,
+            &HttpDownloadStatusDialog::downloadListClearedSignal);
+    connect(manager, &DownloadManager::diskOpenFileErrorSignal, this,
+            &HttpDownloadStatusDialog::diskOpenFileErrorSignal);
+    connect(manager, &DownloadManager::diskWriteFileErrorSignal, this,
+            &HttpDownloadStatusDialog::diskWriteFileErrorSignal);
+    connect(manager, &DownloadManager::downloadStartedSignal, this,
+            &HttpDownloadStatusDialog::downloadStartedSignal);
+    connect(manager, &DownloadManager::downloadProgressSignal, this,
+            &HttpDownloadStatusDialog::downloadProgressSignal);
+    connect(manager, &DownloadManager::downloadFinishedSignal, this,
+            &HttpDownloadStatusDialog::downloadFinishedSignal);
+
+    checker = new PieceChecker(this);
+    connect(checker, &PieceChecker::progress, this, [this](int percent) {
+        if (entry)
+            entry->setStatus(percent, tr("sprawdzanie danych"), true, false, false);
+    });
+    connect(checker, &PieceChecker::finished, this,
+            &HttpDownloadStatusDialog::pieceCheckFinished);
+
+    ui->productNameLabel->clear();
+    clearLabels();
+    ui->totalProgressBar->setValue(0);
+    ui->partialProgressBar->setValue(0);
+    ui->stopDownloadButton->hide();
+}
+
+HttpDownloadStatusDialog::~HttpDownloadStatusDialog() = default;
+
+void HttpDownloadStatusDialog::setListElement(ListElement *element)
+{
+    entry = element;
+}
+
+void HttpDownloadStatusDialog::setTorrentData(const QByteArray &data)
+{
+    torrentDataBytes = data;
+}
+
+void HttpDownloadStatusDialog::setProductName(const QString &name)
+{
+    ui->productNameLabel->setText(name);
+}
+
+void HttpDownloadStatusDialog::setDownloadLocation(const QString &folder)
+{
+    downloadLocationPath = folder;
+    httpState.downloadLocation = folder;
+}
+
+bool HttpDownloadStatusDialog::isCheckingPieces() const
+{
+    return checker->isRunning();
+}
+
+void HttpDownloadStatusDialog::switchSections(bool http)
+{
+    // The same switch as the entry's setHttpMode, without its trace line.
+    if (entry)
+        entry->switchHttpSections(http);
+}
+
+void HttpDownloadStatusDialog::on_startDownloadButton_clicked()
+{
+    checker->cancel();
+    refetching = false;
+    qDebug() << "Torrent ready to use!";
+    qDebug() << torrentDataBytes;
+    const bool parsed = metadata.parse(torrentDataBytes);
+    qDebug().noquote() << QStringLiteral("Torrent parsed! ") + (parsed ? "true" : "false");
+
+    seedUrls = metadata.seedUrls();
+    files = metadata.fileList();
+    httpState.fileTotal = int(files.size());
+    downloadDirectory = metadata.name();
+    qDebug() << seedUrls;
+
+    if (downloadLocationPath.isEmpty()) {
+        const Environment env = environment();
+        const QString folder =
+            env.chooseDirectory(this, tr("Prosze wybrac katalog docelowy."),
+                                env.defaultDirectory ? env.defaultDirectory() : QString());
+        if (folder.isEmpty())
+            return;
+        downloadLocationPath = folder;
+        httpState.downloadLocation = folder;
+        if (entry)
+            entry->setSavePath(folder);
+    }
+
+    manager->setDownloadLocation(downloadLocationPath);
+    manager->setDownloadDirectory(downloadDirectory);
+    manager->setSeeds(seedUrls);
+    manager->stopAll();
+
+    if (seedUrls.isEmpty()) {
+        showNoSeedMessage();
+        return;
+    }
+    httpState.isPaused = false;
+    manager->addFiles(files);
+    switchSections(true);
+}
+
+void HttpDownloadStatusDialog::on_stopDownloadButton_clicked()
+{
+    httpState.isPaused = true;
+    checker->cancel();
+    refetching = false;
+    manager->stopAll();
+}
+
+void HttpDownloadStatusDialog::on_closeDialogButton_clicked()
+{
+    hide();
+}
+
+void HttpDownloadStatusDialog::on_cancelDownloadButton_clicked()
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Downloader"),
+                    tr("Czy na pewno chcesz anulować ściąganie metodą HTTP? Ściągnięte "
+                       "dotychczas dane zostaną utracone."));
+    box.setObjectName(QStringLiteral("httpCancelBox"));
+    QPushButton *yes = box.addButton(tr("Tak"), QMessageBox::ActionRole);
+    box.addButton(tr("Anuluj"), QMessageBox::ActionRole);
+    box.exec();
+    if (box.clickedButton() != yes)
+        return;
+
+    checker->cancel();
+    refetching = false;
+    manager->stopAll();
+    qDebug() << "downloadLocation" << downloadLocationPath;
+    qDebug() << "downloadDirectory" << downloadDirectory;
+    removeGameFiles();
+
+    if (entry) {
+        entry->setSavePath(GameRecord::notDownloadedMarker);
+        entry->setDownloaded(false);
+        entry->setActionButton(tr("pobierz"), true);
+        entry->setStatus(0, tr("nie pobrano"), false, true, false);
+        entry->setCancelVisible(false);
+        switchSections(false);
+        entry->setHttpMode(false);
+    }
+    downloadLocationPath.clear();
+    httpState = HttpDownloadState();
+    hide();
+}
+
+void HttpDownloadStatusDialog::removeGameFiles()
+{
+    if (downloadLocationPath.isEmpty())
+        return;
+    // The torrent's names decide nothing outside the chosen folder: a top folder that is
+    // not a plain name inside it is not removed, and a single-file game removes only the
+    // files of its torrent, never the chosen folder with whatever else it holds.
+    if (!downloadDirectory.isEmpty()) {
+        const QString path = DownloadManager::localPath(downloadLocationPath,
+                                                        manager->downloadDirectory(),
+                                                        QStringLiteral("x"));
+        if (path.isEmpty()) {
+            qDebug().noquote() << "HTTP - remove files in path" << downloadLocationPath
+                               << "ERROR (the torrent's folder is not inside it)";
+            return;
+        }
+        const QString folder = QFileInfo(path).absolutePath();
+        const bool ok = removeDirectory(folder);
+        qDebug().noquote() << QStringLiteral("HTTP - remove files in path ") + folder
+                                  + (ok ? QStringLiteral(" OK") : QStringLiteral(" ERROR"));
+        return;
+    }
+    bool ok = true;
+    for (const DownloadFile &file : std::as_const(files)) {
+        const QString path = DownloadManager::localPath(downloadLocationPath, QString(), file.path);
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            continue;
+        ok = QFile::remove(path) && ok;
+    }
+    qDebug().noquote() << QStringLiteral("HTTP - remove files in path ") + downloadLocationPath
+                              + (ok ? QStringLiteral(" OK") : QStringLiteral(" ERROR"));
+}
+
+bool HttpDownloadStatusDialog::removeDirectory(const QString &path)
+{
+    const QDir dir(path);
+    if (!dir.exists())
+        return true;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDir::DirsFirst);
+    for (const QFileInfo &info : entries) {
+        // A link is removed as a link: its target is not part of the game.
+        if (info.isDir() && !info.isSymLink()) {
+            if (!removeDirectory(info.absoluteFilePath()))
+                return false;
+        } else if (!QFile::remove(info.absoluteFilePath())) {
+            return false;
+        }
+    }
+    return QDir().rmdir(path);
+}
+
+void HttpDownloadStatusDialog::downloadStartedSignal(QUrl url)
+{
+    ui->currentFileUrlLabel->setText(url.toString());
+    ui->stopDownloadButton->show();
+    ui->startDownloadButton->hide();
+}
+
+void HttpDownloadStatusDialog::downloadProgressSignal(QUrl, qint64 bytesReceived,
+                                                      qint64 bytesTotal,
+                                                      qint64 bytesReceivedGlobal,
+                                                      qint64 bytesTotalGlobal, double speed)
+{
+    httpState.bytesReceived = quint64(qMax<qint64>(0, bytesReceived));
+    httpState.bytesTotal = quint64(qMax<qint64>(0, bytesTotal));
+    // A transfer of the files found damaged counts against the whole game.
+    if (refetching) {
+        httpState.bytesReceivedGlobal = httpState.bytesTotalGlobal;
+    } else {
+        httpState.bytesReceivedGlobal = quint64(qMax<qint64>(0, bytesReceivedGlobal));
+        httpState.bytesTotalGlobal = quint64(qMax<qint64>(0, bytesTotalGlobal));
+    }
+    updateView(speed);
+}
+
+void HttpDownloadStatusDialog::downloadFinishedSignal(QUrl, QNetworkReply::NetworkError error,
+                                                      int downloadedCount, int totalCount,
+                                                      int seedRequestedCount, int seedCount)
+{
+    if (error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError
+        && seedRequestedCount == seedCount)
+        showNoSeedMessage();
+    if (!refetching) {
+        httpState.fileCurrent = downloadedCount;
+        httpState.fileTotal = totalCount;
+    }
+    updateView(-1);
+}
+
+void HttpDownloadStatusDialog::downloadListClearedSignal(int downloadedCount, int totalCount)
+{
+    qDebug().noquote() << QStringLiteral("downloadListClearedSignal: %1/%2")
+                              .arg(downloadedCount)
+                              .arg(totalCount);
+    clearLabels();
+    updateView(-1);
+    ui->stopDownloadButton->hide();
+    ui->startDownloadButton->show();
+    const bool wasRefetching = refetching;
+    refetching = false;
+    if (downloadedCount == totalCount && downloadedCount != 0 && !httpState.isPaused) {
+        Q_UNUSED(wasRefetching);
+        // Every file is on disk; the game counts as downloaded once its pieces match.
+        startPieceCheck();
+    }
+}
+
+void HttpDownloadStatusDialog::diskOpenFileErrorSignal(QFileInfo fileAbsoluteLocation)
+{
+    qDebug().noquote() << QStringLiteral("diskOpenFileErrorSignal: ")
+                              + fileAbsoluteLocation.absoluteFilePath();
+}
+
+void HttpDownloadStatusDialog::diskWriteFileErrorSignal(QFileInfo fileAbsoluteLocation)
+{
+    qDebug().noquote() << QStringLiteral("diskOpenFileErrorSignal: ")
+                              + fileAbsoluteLocation.absoluteFilePath();
+}
+
+QList<PieceCheck::File> HttpDownloadStatusDialog::checkFiles() const
+{
+    QList<PieceCheck::File> list;
+    for (const DownloadFile &file : files)
+        list.append({manager->localPath(file.path), file.size});
+    return list;
+}
+
+void HttpDownloadStatusDialog::startPieceCheck()
+{
+    if (entry)
+        entry->setStatus(0, tr("sprawdzanie danych"), true, false, false);
+    checker->start(checkFiles(), metadata.pieceLength(), metadata.pieceHashes());
+}
+
+void HttpDownloadStatusDialog::pieceCheckFinished(const PieceCheck::Result &result)
+{
+    if (result.ok) {
+        completeGame();
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("HTTP: %1 damaged pieces in %2 files")
+                              .arg(result.badPieces)
+                              .arg(result.badFiles.size());
+    QList<DownloadFile> again;
+    bool seedLeft = true;
+    for (int index : result.badFiles) {
+        const DownloadFile &file = files.at(index);
+        // The seed that wrote the damaged file is not asked for it again.
+        manager->rejectSeedForFile(file.path, manager->seedOfFile(file.path));
+        seedLeft = seedLeft && manager->hasSeedLeftFor(file.path);
+        again.append(file);
+    }
+    if (!seedLeft || again.isEmpty()) {
+        httpState.isPaused = true;
+        updateView(-1);
+        showBadDataMessage();
+        return;
+    }
+    // Fetched again from the start.
+    for (const DownloadFile &file : std::as_const(again)) {
+        const QString path = manager->localPath(file.path);
+        if (!path.isEmpty())
+            QFile(path).resize(0);
+    }
+    refetching = true;
+    manager->addFiles(again);
+}
+
+void HttpDownloadStatusDialog::showBadDataMessage()
+{
+    QMessageBox box(QMessageBox::Warning, tr("Błędne dane"),
+                    tr("Kod błędu: BAD_HTTP_DATA\n\nPobrane pliki gry nie zgadzają się z "
+                       "sumami kontrolnymi, a żaden inny serwer nie ma ich poprawnych. Jeśli "
+                       "problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!"));
+    box.setObjectName(QStringLiteral("badHttpDataBox"));
+    box.addButton(tr("OK"), QMessageBox::ActionRole);
+    box.exec();
+}
+
+void HttpDownloadStatusDialog::completeGame()
+{
+    hide();
+    if (!entry)
+        return;
+    entry->setDownloaded(true);
+    entry->setActionButton(tr("instaluj"), true);
+    entry->setStatus(100, tr("pobrano"), false, false, false);
+    entry->updatePlatformInfo(true, environment().platform);
+    entry->setHttpMode(false);
+    switchSections(false);
+}
+
+void HttpDownloadStatusDialog::showNoSeedMessage()
+{
+    QMessageBox box(QMessageBox::Warning, tr("Brak seed'a"),
+                    tr("Kod błędu: NO_HTTP_SEED\n\nŻaden z serwerów nie odpowiada. Jeśli "
+                       "problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!"));
+    box.setObjectName(QStringLiteral("noHttpSeedBox"));
+    QPushButton *ok = box.addButton(tr("OK"), QMessageBox::ActionRole);
+    box.exec();
+    if (box.clickedButton() == ok)
+        manager->stopAll();
+}
+
+void HttpDownloadStatusDialog::clearLabels()
+{
+    qDebug() << "clearLabels";
+    const QString none = QStringLiteral("-");
+    ui->downloadedDataAllLabel->setText(none);
+    ui->downloadedDataFileLabel->setText(none);
+    ui->downloadedFilesLabel->setText(none);
+    ui->speedInfoLabel->setText(none);
+    ui->currentFileUrlLabel->setText(none);
+    ui->downloadPathLabel->setText(none);
+}
+
+void HttpDownloadStatusDialog::updateView(double speed)
+{
+    const HttpDownloadState &s = httpState;
+    double gamePercent = 0;
+    int entryPercent = 0;
+    double filePercent = 0;
+    if (s.bytesTotalGlobal != 0) {
+        gamePercent = 100.0 * double(s.bytesReceivedGlobal) / double(s.bytesTotalGlobal);
+        entryPercent = int(std::floor(gamePercent + 0.5));
+        // No file size known: no file progress either.
+        filePercent = s.bytesTotal != 0 ? 100.0 * double(s.bytesReceived) / double(s.bytesTotal) : 0;
+    }
+
+    QString speedText = QStringLiteral("-");
+    Formatted speedParts;
+    if (speed > 0) {
+        speedParts = formatSpeed(speed);
+        speedText = speedParts.value + QLatin1Char(' ') + speedParts.unit;
+    }
+    const Formatted fileDone = formatSize(double(s.bytesReceived));
+    const Formatted fileSize = formatSize(double(s.bytesTotal));
+    const Formatted gameDone = formatSize(double(s.bytesReceivedGlobal));
+    const Formatted gameSize = formatSize(double(s.bytesTotalGlobal));
+    QString fileText = fileDone.value + fileDone.unit + tr(" z ") + fileSize.value + fileSize.unit;
+    QString gameText = gameDone.value + gameDone.unit + tr(" z ") + gameSize.value + gameSize.unit;
+    if (speed > 0) {
+        gameText += tr(" (pozostało ")
+            + formatRemaining(double(s.bytesTotalGlobal) - double(s.bytesReceivedGlobal), speed, 3)
+            + QLatin1Char(')');
+        fileText += tr(" (pozostało ")
+            + formatRemaining(double(s.bytesTotal) - double(s.bytesReceived), speed, 3)
+            + QLatin1Char(')');
+    }
+    ui->speedInfoLabel->setText(speedText);
+    ui->downloadedDataAllLabel->setText(gameText);
+    ui->downloadedDataFileLabel->setText(fileText);
+
+    ui->partialProgressBar->setValue(int(std::lround(filePercent * 100)));
+    ui->totalProgressBar->setValue(int(std::lround(gamePercent * 100)));
+    ui->partialProgressBar->repaint();
+    ui->totalProgressBar->repaint();
+
+    ui->downloadPathLabel->setText(
+        QDir::toNativeSeparators(downloadLocationPath + QLatin1Char('/') + downloadDirectory));
+
+    if (entry && !checker->isRunning()) {
+        if (s.isPaused) {
+            entry->setStatus(entryPercent, tr("pauza"), true, false, false);
+            entry->setSpeedText(QString());
+        } else {
+            entry->setStatus(entryPercent, tr("pobieranie"), true, false, false);
+            entry->setSpeedText(speed > 0 ? speedParts.value + QLatin1Char(' ') + speedParts.unit
+                                          : QStringLiteral(" "));
+        }
+    }
+
+    ui->downloadedFilesLabel->setText(QString::number(s.fileCurrent) + tr(" z ")
+                                      + QString::number(s.fileTotal));
+    ui->startDownloadButton->setText(s.bytesReceivedGlobal == 0
+                                         ? QStringLiteral("Uruchom pobieranie")
+                                         : QStringLiteral("Wznów pobieranie"));
+}
+
+HttpDownloadStatusDialog::Formatted HttpDownloadStatusDialog::formatSpeed(double speed)
+{
+    if (speed < 1024)
+        return {twoDecimals(speed), QStringLiteral("B/s")};
+    if (speed < 1048576)
+        return {twoDecimals(speed / 1024), QStringLiteral("KB/s")};
+    return {twoDecimals(speed / 1048576), QStringLiteral("MB/s")};
+}
+
+HttpDownloadStatusDialog::Formatted HttpDownloadStatusDialog::formatSize(double bytes)
+{
+    if (bytes < 1024)
+        return {twoDecimals(bytes), QStringLiteral("B")};
+    if (bytes < 1048576)
+        return {twoDecimals(bytes / 1024), QStringLiteral("KB")};
+    if (bytes < 1073741824)
+        return {twoDecimals(bytes / 1048576), QStringLiteral("MB")};
+    return {twoDecimals(bytes / 1073741824), QStringLiteral("GB")};
+}
+
+QString HttpDownloadStatusDialog::formatRemaining(double bytesLeft, double speed, int maxParts)
+{
+    if (!(speed > 0))
+        return QStringLiteral("-");
+    if (maxParts <= 0)
+        return QString();
+    maxParts = qMin(maxParts, 6);
+    const double seconds = bytesLeft / speed + 0.5;
+    // A duration beyond any sensible figure is shown as the largest one.
+    const qint64 total = seconds >= 9.0e15 ? qint64(9e15) : qint64(qMax(0.0, seconds));
+
+    struct Part {
+        qint64 n;
+        const char *one, *few, *many;
+    };
+    const Part parts[6] = {
+        {total / (60LL * 60 * 24 * 30 * 12), QT_TR_NOOP("rok"), QT_TR_NOOP("lata"), QT_TR_NOOP("lat")},
+        {total / (60LL * 60 * 24 * 30) % 12, QT_TR_NOOP("miesiąc"), QT_TR_NOOP("miesiące"),
+         QT_TR_NOOP("miesięcy")},
+        {total / (60LL * 60 * 24) % 30, QT_TR_NOOP("dzień"), QT_TR_NOOP("dni"), QT_TR_NOOP("dni")},
+        {total / 3600 % 24, QT_TR_NOOP("godzina"), QT_TR_NOOP("godziny"), QT_TR_NOOP("godzin")},
+        {total / 60 % 60, QT_TR_NOOP("minuta"), QT_TR_NOOP("minuty"), QT_TR_NOOP("minut")},
+        {total % 60, QT_TR_NOOP("sekunda"), QT_TR_NOOP("sekundy"), QT_TR_NOOP("sekund")},
+    };
+    QStringList written;
+    for (const Part &part : parts) {
+        if (written.isEmpty() && part.n == 0)
+            continue;
+        written << QString::number(part.n) + QLatin1Char(' ')
+                + tr(plural(part.n, part.one, part.few, part.many));
+        if (written.size() == maxParts)
+            break;
+    }
+    return written.join(QLatin1Char(' '));
+}
+
+void HttpDownloadStatusDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        dragPosition = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        event->accept();
+    }
+}
+
+void HttpDownloadStatusDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        move(event->globalPosition().toPoint() - dragPosition);
+        event->accept();
+    }
+}
+
+void HttpDownloadStatusDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    updateView(-1);
+}

@@ -1,0 +1,568 @@
+// HTTP mode through the game entry and its status dialog: the texts it shows, the whole
+// path from "Szczegóły" to "pobrano" against real web seeds (nginx), pause and restart,
+// the piece check with a damaged seed, the failure boxes and cancel.
+#include "http/downloadmanager.h"
+#include "http/httpdownloadstatusdialog.h"
+#include "http/piececheck.h"
+#include "http/torrentmetadata.h"
+#include "library/gamerecord.h"
+#include "library/listelement.h"
+#include "webseeds.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+QString labelText(HttpDownloadStatusDialog *d, const char *name)
+{
+    return child<QLabel>(d, name)->text();
+}
+
+QString statusOf(ListElement *entry)
+{
+    return entry->statusLine();
+}
+
+// While it lives, answers every visible message box with the given object name by pressing
+// the button with the given text, and counts them.
+class BoxAnswer {
+public:
+    BoxAnswer(QString name, QString buttonText)
+        : objectName(std::move(name)), button(std::move(buttonText))
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible() || box->objectName() != objectName)
+                    continue;
+                for (QAbstractButton *b : box->buttons()) {
+                    if (b->text() == button) {
+                        ++seen;
+                        b->click();
+                        return;
+                    }
+                }
+            }
+        });
+        timer.start(20);
+    }
+    void stop() { timer.stop(); }
+    QString objectName;
+    QString button;
+    int seen = 0;
+
+private:
+    QTimer timer;
+};
+
+QList<PieceCheck::File> localFiles(const QString &folder, const QList<DownloadFile> &files)
+{
+    QList<PieceCheck::File> list;
+    for (const DownloadFile &f : files)
+        list.append({folder + QLatin1Char('/') + f.path, f.size});
+    return list;
+}
+
+} // namespace
+
+class TestHttpDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void formatting_data();
+    void formatting();
+    void formObjectsAndSize();
+    void updateViewTexts();
+    void pieceCheckFindsTheDamagedFile();
+
+    void wholePathFromDetailsToDownloaded();
+    void pauseRestartResume();
+    void damagedSeedIsReplacedByAnother();
+    void noSeedGivesMatchingData();
+    void everySeedFailsShowsNoSeedBox();
+    void cancelRemovesOnlyTheGamesFiles();
+
+private:
+    // An entry as the library restores or lists it, with its torrent at torrentPath of the
+    // "damaged" seed's folder.
+    std::unique_ptr<ListElement> makeEntry(const QString &torrentName);
+    void publishTorrent(const QString &name, const QByteArray &torrent);
+    bool openDetails(ListElement *entry);
+    void pressStart(ListElement *entry);
+
+    WebSeeds seeds;
+    QTemporaryDir work;
+    QNetworkAccessManager network;
+    QString target;
+    QString chosenFolder;
+    int chooserCalls = 0;
+    int counter = 0;
+    QByteArray gameTorrentNoSeeds;
+    QString gameName;
+};
+
+void TestHttpDialog::initTestCase()
+{
+    QVERIFY(seeds.start());
+    const QString game = seeds.folder("good") + QStringLiteral("/Gra Ćma");
+    QVERIFY(writeFileAt(game + QStringLiteral("/data/świat.pak"), randomData(2 * 1048576 + 5, 11)));
+    QVERIFY(writeFileAt(game + QStringLiteral("/setup.exe"), randomData(100001, 12)));
+    QVERIFY(writeFileAt(game + QStringLiteral("/readme.txt"), randomData(777, 13)));
+    gameName = QStringLiteral("Gra Ćma");
+    HttpDownloadStatusDialog::setEnvironment(
+        {[] { return QStringLiteral("/nonexistent"); },
+         [this](QWidget *, const QString &, const QString &) {
+             ++chooserCalls;
+             return chosenFolder;
+         },
+         0});
+}
+
+void TestHttpDialog::init()
+{
+    seeds.clearLogs();
+    target = work.filePath(QStringLiteral("t%1").arg(++counter));
+    QDir().mkpath(target);
+    chosenFolder = target;
+    chooserCalls = 0;
+}
+
+void TestHttpDialog::publishTorrent(const QString &name, const QByteArray &torrent)
+{
+    QVERIFY(writeFileAt(seeds.folder("damaged") + QStringLiteral("/torrents/") + name, torrent));
+}
+
+std::unique_ptr<ListElement> TestHttpDialog::makeEntry(const QString &torrentName)
+{
+    auto entry = std::make_unique<ListElement>(nullptr, &network);
+    entry->setGameTitle(QStringLiteral("Gra Ćma"));
+    entry->setTorrentUrl(seeds.url("damaged") + QStringLiteral("torrents/") + torrentName);
+    entry->setSavePath(GameRecord::notDownloadedMarker);
+    return entry;
+}
+
+bool TestHttpDialog::openDetails(ListElement *entry)
+{
+    child<QPushButton>(entry, "httpDownloadButton")->click();
+    return QTest::qWaitFor([&] { return entry->httpDialog()->isVisible(); }, 30000);
+}
+
+void TestHttpDialog::pressStart(ListElement *entry)
+{
+    child<QPushButton>(entry->httpDialog(), "startDownloadButton")->click();
+}
+
+void TestHttpDialog::formatting_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("speed B/s") << "speed" << 512.0 << 0.0 << "512.00 B/s";
+    QTest::newRow("speed KB/s") << "speed" << 1536.0 << 0.0 << "1.50 KB/s";
+    QTest::newRow("speed just below MB/s") << "speed" << 1048575.0 << 0.0 << "1024.00 KB/s";
+    QTest::newRow("speed MB/s") << "speed" << 3.0 * 1048576 << 0.0 << "3.00 MB/s";
+    QTest::newRow("size B") << "size" << 0.0 << 0.0 << "0.00 B";
+    QTest::newRow("size KB") << "size" << 1536.0 << 0.0 << "1.50 KB";
+    QTest::newRow("size MB") << "size" << 1048576.0 << 0.0 << "1.00 MB";
+    QTest::newRow("size GB") << "size" << 1073741824.0 * 2.5 << 0.0 << "2.50 GB";
+    // Remaining time: (bytes left, speed), three parts.
+    QTest::newRow("45 s") << "remaining" << 45.0 << 1.0 << "45 sekund";
+    QTest::newRow("90 s") << "remaining" << 90.0 << 1.0 << "1 minuta 30 sekund";
+    QTest::newRow("3725 s") << "remaining" << 3725.0 << 1.0 << "1 godzina 2 minuty 5 sekund";
+    QTest::newRow("3600 s, zeros written") << "remaining" << 3600.0 << 1.0
+                                           << "1 godzina 0 minut 0 sekund";
+    QTest::newRow("2d 3h 4m 5s, three parts")
+        << "remaining" << double(2 * 86400 + 3 * 3600 + 4 * 60 + 5) << 1.0
+        << "2 dni 3 godziny 4 minuty";
+    QTest::newRow("1 s") << "remaining" << 1.0 << 1.0 << "1 sekunda";
+    QTest::newRow("22 s: many") << "remaining" << 22.0 << 1.0 << "22 sekund";
+    QTest::newRow("4 s: few") << "remaining" << 4.0 << 1.0 << "4 sekundy";
+    QTest::newRow("1 day") << "remaining" << 86400.0 << 1.0 << "1 dzień 0 godzin 0 minut";
+    QTest::newRow("years months")
+        << "remaining" << double(2LL * 360 * 86400 + 5LL * 30 * 86400) << 1.0
+        << "2 lata 5 miesięcy 0 dni";
+    QTest::newRow("1 year 1 month") << "remaining" << double(390LL * 86400) << 1.0
+                                    << "1 rok 1 miesiąc 0 dni";
+    QTest::newRow("5 years") << "remaining" << double(5LL * 360 * 86400) << 1.0
+                             << "5 lat 0 miesięcy 0 dni";
+    QTest::newRow("rounded half up") << "remaining" << 3.0 << 2.0 << "2 sekundy";
+    QTest::newRow("all zero: empty") << "remaining" << 0.2 << 1.0 << "";
+    QTest::newRow("no speed") << "remaining" << 100.0 << 0.0 << "-";
+    QTest::newRow("negative speed") << "remaining" << 100.0 << -5.0 << "-";
+}
+
+void TestHttpDialog::formatting()
+{
+    QFETCH(QString, kind);
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(QString, expected);
+    if (kind == QLatin1String("speed")) {
+        const auto f = HttpDownloadStatusDialog::formatSpeed(a);
+        QCOMPARE(f.value + QLatin1Char(' ') + f.unit, expected);
+    } else if (kind == QLatin1String("size")) {
+        const auto f = HttpDownloadStatusDialog::formatSize(a);
+        QCOMPARE(f.value + QLatin1Char(' ') + f.unit, expected);
+    } else {
+        QCOMPARE(HttpDownloadStatusDialog::formatRemaining(a, b, 3), expected);
+    }
+}
+
+void TestHttpDialog::formObjectsAndSize()
+{
+    ListElement entry(nullptr, &network);
+    HttpDownloadStatusDialog *d = entry.httpDialog();
+    QCOMPARE(d->size(), QSize(806, 349));
+    QVERIFY(d->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(d->parent(), &entry);
+    for (const char *name : {"productNameLabel", "downloadedDataAllLabel", "downloadedDataFileLabel",
+                             "downloadedFilesLabel", "speedInfoLabel", "currentFileUrlLabel",
+                             "downloadPathLabel"})
+        QVERIFY2(child<QLabel>(d, name), name);
+    for (const char *name : {"totalProgressBar", "partialProgressBar"})
+        QCOMPARE(child<QProgressBar>(d, name)->maximum(), 10000);
+    QCOMPARE(child<QPushButton>(d, "startDownloadButton")->text(), QStringLiteral("Wznów pobieranie"));
+    QVERIFY(child<QPushButton>(d, "stopDownloadButton")->isHidden());
+    QCOMPARE(labelText(d, "speedInfoLabel"), QStringLiteral("-"));
+    QCOMPARE(labelText(d, "productNameLabel"), QString());
+}
+
+void TestHttpDialog::updateViewTexts()
+{
+    ListElement entry(nullptr, &network);
+    HttpDownloadStatusDialog *d = entry.httpDialog();
+    entry.setSavePath(QStringLiteral("/gry/x"));
+    HttpDownloadState s;
+    s.bytesReceived = 1536;
+    s.bytesTotal = 1048576;
+    s.bytesReceivedGlobal = 1536;
+    s.bytesTotalGlobal = 1048576 * 4;
+    s.fileCurrent = 1;
+    s.fileTotal = 3;
+    s.isPaused = false;
+    entry.setHttpDownloadState(s);
+
+    d->updateView(2048);
+    QCOMPARE(labelText(d, "speedInfoLabel"), QStringLiteral("2.00 KB/s"));
+    QVERIFY(labelText(d, "downloadedDataFileLabel").startsWith(QStringLiteral("1.50KB z 1.00MB (pozostało ")));
+    QVERIFY(labelText(d, "downloadedDataAllLabel").startsWith(QStringLiteral("1.50KB z 4.00MB (pozostało 34 minuty 7 sekund)")));
+    QCOMPARE(labelText(d, "downloadedFilesLabel"), QStringLiteral("1 z 3"));
+    QCOMPARE(statusOf(&entry), QStringLiteral("pobieranie 0%"));
+    QCOMPARE(child<QPushButton>(d, "startDownloadButton")->text(), QStringLiteral("Wznów pobieranie"));
+    QCOMPARE(child<QProgressBar>(d, "partialProgressBar")->value(), 15);
+
+    // No speed: "-" and no remaining time; paused reads "pauza".
+    s.isPaused = true;
+    s.bytesReceivedGlobal = 1048576 * 3;
+    entry.setHttpDownloadState(s);
+    d->updateView(-1);
+    QCOMPARE(labelText(d, "speedInfoLabel"), QStringLiteral("-"));
+    QCOMPARE(labelText(d, "downloadedDataAllLabel"), QStringLiteral("3.00MB z 4.00MB"));
+    QCOMPARE(statusOf(&entry), QStringLiteral("pauza 75%"));
+    QCOMPARE(child<QProgressBar>(d, "totalProgressBar")->value(), 7500);
+    QCOMPARE(labelText(d, "downloadPathLabel"), QDir::toNativeSeparators(QStringLiteral("/gry/x/")));
+
+    // Nothing known: bars and percentage 0, "Uruchom pobieranie".
+    entry.setHttpDownloadState(HttpDownloadState());
+    d->updateView(0);
+    QCOMPARE(child<QProgressBar>(d, "totalProgressBar")->value(), 0);
+    QCOMPARE(child<QProgressBar>(d, "partialProgressBar")->value(), 0);
+    QCOMPARE(statusOf(&entry), QStringLiteral("pauza 0%"));
+    QCOMPARE(child<QPushButton>(d, "startDownloadButton")->text(), QStringLiteral("Uruchom pobieranie"));
+}
+
+void TestHttpDialog::pieceCheckFindsTheDamagedFile()
+{
+    const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
+    TorrentMetadata metadata;
+    QVERIFY(metadata.parse(makeTorrent(game, {})));
+    const QList<DownloadFile> files = metadata.fileList();
+    PieceCheck::Result r = PieceCheck::run(localFiles(game, files), metadata.pieceLength(),
+                                           metadata.pieceHashes());
+    QVERIFY(r.ok);
+    QCOMPARE(r.badPieces, 0);
+
+    // One byte changed in the big file: that file is bad, and no file that shares no piece
+    // with it.
+    const QString copy = target + QStringLiteral("/copy");
+    int big = -1;
+    for (int i = 0; i < files.size(); ++i) {
+        QByteArray data = readFileAt(game + QLatin1Char('/') + files[i].path);
+        if (files[i].path.endsWith(QStringLiteral(".pak"))) {
+            big = i;
+            data[1048576 + 3] = char(data[1048576 + 3] ^ 1);
+        }
+        QVERIFY(writeFileAt(copy + QLatin1Char('/') + files[i].path, data));
+    }
+    r = PieceCheck::run(localFiles(copy, files), metadata.pieceLength(), metadata.pieceHashes());
+    QVERIFY(!r.ok);
+    QCOMPARE(r.badPieces, 1);
+    QCOMPARE(r.badFiles, QList<int>{big});
+
+    // A missing file fails every piece it touches.
+    QFile::remove(copy + QLatin1Char('/') + files.last().path);
+    r = PieceCheck::run(localFiles(copy, files), metadata.pieceLength(), metadata.pieceHashes());
+    QVERIFY(r.badFiles.contains(int(files.size()) - 1));
+}
+
+void TestHttpDialog::wholePathFromDetailsToDownloaded()
+{
+    const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
+    publishTorrent(QStringLiteral("whole.torrent"),
+                   makeTorrent(game, {seeds.url("good"), seeds.url("good2")}));
+    auto entry = makeEntry(QStringLiteral("whole.torrent"));
+    QVERIFY(!entry->httpDownloadMode());
+    QVERIFY(openDetails(entry.get()));
+    QVERIFY(entry->isTorrentContentFetched());
+    QCOMPARE(labelText(entry->httpDialog(), "productNameLabel"), QStringLiteral("Gra Ćma"));
+    QVERIFY(entry->httpDownloadMode());
+
+    pressStart(entry.get());
+    QCOMPARE(chooserCalls, 1);
+    QCOMPARE(entry->savePath(), target);
+    QVERIFY(QTest::qWaitFor([&] { return entry->isDownloaded(); }, 60000));
+    QCOMPARE(statusOf(entry.get()), QStringLiteral("pobrano"));
+    QCOMPARE(entry->actionButtonText(), QStringLiteral("instaluj"));
+    QVERIFY(!entry->httpDownloadMode());
+    QVERIFY(!entry->httpDialog()->isVisible());
+    for (const QString &rel : {QStringLiteral("/data/świat.pak"), QStringLiteral("/setup.exe"),
+                               QStringLiteral("/readme.txt")})
+        QCOMPARE(readFileAt(target + QLatin1Char('/') + gameName + rel), readFileAt(game + rel));
+}
+
+void TestHttpDialog::pauseRestartResume()
+{
+    const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
+    // First run from the slow seed only, so that there is time to pause.
+    publishTorrent(QStringLiteral("resume.torrent"), makeTorrent(game, {seeds.url("slow")}));
+    auto first = makeEntry(QStringLiteral("resume.torrent"));
+    QVERIFY(openDetails(first.get()));
+    pressStart(first.get());
+    DownloadManager *m = first->httpDialog()->downloadManager();
+    QVERIFY(QTest::qWaitFor([&] { return first->httpDownloadState().bytesReceivedGlobal > 600000; }, 60000));
+    child<QPushButton>(first->httpDialog(), "stopDownloadButton")->click();
+    QVERIFY(!m->isRunning());
+    QVERIFY(!first->isDownloaded());
+    const HttpDownloadState saved = first->httpDownloadState();
+    QVERIFY(saved.isPaused);
+    QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(first->httpDialog(), "startDownloadButton")->isVisible(); }, 5000));
+    const QString savePath = first->savePath();
+    first.reset();
+
+    // What is on disk now, per file.
+    QHash<QString, qint64> partial;
+    for (const QString &rel : {QStringLiteral("data/świat.pak"), QStringLiteral("setup.exe"),
+                               QStringLiteral("readme.txt")})
+        partial.insert(rel, QFileInfo(target + QLatin1Char('/') + gameName + QLatin1Char('/') + rel).size());
+
+    // The restart: the entry comes back from the library in HTTP mode, paused, with the saved
+    // percentage; its torrent now names the fast seeds.
+    publishTorrent(QStringLiteral("resume.torrent"),
+                   makeTorrent(game, {seeds.url("good"), seeds.url("good2")}));
+    seeds.clearLogs();
+    auto second = makeEntry(QStringLiteral("resume.torrent"));
+    second->setSavePath(savePath);
+    second->setHttpMode(true);
+    second->setHttpDownloadState(saved);
+    second->showHttpTransferState();
+    const int percent = int(100.0 * double(saved.bytesReceivedGlobal) / double(saved.bytesTotalGlobal) + 0.5);
+    QCOMPARE(statusOf(second.get()), QStringLiteral("pauza %1%").arg(percent));
+    QVERIFY(!second->isTorrentContentFetched());
+
+    QVERIFY(openDetails(second.get()));
+    QCOMPARE(child<QPushButton>(second->httpDialog(), "startDownloadButton")->text(),
+             QStringLiteral("Wznów pobieranie"));
+    pressStart(second.get());
+    QCOMPARE(chooserCalls, 1); // the folder is known: no chooser this time
+    QVERIFY(QTest::qWaitFor([&] { return second->isDownloaded(); }, 60000));
+    QCOMPARE(statusOf(second.get()), QStringLiteral("pobrano"));
+
+    // Each partial file cost at most 128 KiB again; complete ones cost nothing.
+    QHash<QString, qint64> served;
+    for (const char *seed : {"good", "good2"}) {
+        for (const WebSeeds::Request &r : seeds.requests(QLatin1String(seed))) {
+            if (r.uri.endsWith(QLatin1String(".torrent")))
+                continue;
+            const QString rel = r.uri.section(QLatin1Char('/'), 3);
+            served[rel] += r.bytesSent;
+        }
+    }
+    for (auto it = partial.cbegin(); it != partial.cend(); ++it) {
+        const QString rel = it.key();
+        const qint64 size = QFileInfo(game + QLatin1Char('/') + rel).size();
+        QCOMPARE(readFileAt(target + QLatin1Char('/') + gameName + QLatin1Char('/') + rel),
+                 readFileAt(game + QLatin1Char('/') + rel));
+        if (it.value() == size)
+            QCOMPARE(served.value(rel), 0);
+        else
+            QVERIFY2(served.value(rel) <= size - it.value() + 131072, qPrintable(rel));
+    }
+}
+
+void TestHttpDialog::damagedSeedIsReplacedByAnother()
+{
+    // The "damaged" seed has the big file with one byte changed (same size): the piece check
+    // finds it, and the file is fetched again from the start from the other seed.
+    const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
+    const QString bad = seeds.folder("damaged") + QLatin1Char('/') + gameName;
+    for (const QString &rel : {QStringLiteral("/data/świat.pak"), QStringLiteral("/setup.exe"),
+                               QStringLiteral("/readme.txt")}) {
+        QByteArray data = readFileAt(game + rel);
+        if (rel.endsWith(QStringLiteral(".pak")))
+            data[500000] = char(data[500000] ^ 0x55);
+        QVERIFY(writeFileAt(bad + rel, data));
+    }
+    publishTorrent(QStringLiteral("damaged.torrent"),
+                   makeTorrent(game, {seeds.url("damaged"), seeds.url("good")}));
+    auto entry = makeEntry(QStringLiteral("damaged.torrent"));
+    QVERIFY(openDetails(entry.get()));
+    // The draw takes the damaged seed first.
+    DownloadManager *m = entry->httpDialog()->downloadManager();
+    for (quint32 s = 0;; ++s) {
+        QRandomGenerator probe(s);
+        if (probe.bounded(2u) == 0) {
+            m->setRandomSeed(s);
+            break;
+        }
+    }
+    pressStart(entry.get());
+    QVERIFY(QTest::qWaitFor([&] { return entry->isDownloaded(); }, 60000));
+    QCOMPARE(readFileAt(target + QLatin1Char('/') + gameName + QStringLiteral("/data/świat.pak")),
+             readFileAt(game + QStringLiteral("/data/świat.pak")));
+    bool refetched = false;
+    for (const WebSeeds::Request &r : seeds.requests("good"))
+        refetched |= r.uri.endsWith(QStringLiteral("świat.pak")) && r.range == QLatin1String("bytes=0-");
+    QVERIFY(refetched);
+    bool fromDamaged = false;
+    for (const WebSeeds::Request &r : seeds.requests("damaged"))
+        fromDamaged |= r.uri.endsWith(QStringLiteral("świat.pak"));
+    QVERIFY(fromDamaged);
+}
+
+void TestHttpDialog::noSeedGivesMatchingData()
+{
+    const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
+    const QString bad = seeds.folder("damaged") + QLatin1Char('/') + gameName;
+    QByteArray data = readFileAt(game + QStringLiteral("/readme.txt"));
+    data[10] = char(data[10] ^ 1);
+    QVERIFY(writeFileAt(bad + QStringLiteral("/readme.txt"), data));
+    QVERIFY(writeFileAt(bad + QStringLiteral("/setup.exe"), readFileAt(game + QStringLiteral("/setup.exe"))));
+    QVERIFY(writeFileAt(bad + QStringLiteral("/data/świat.pak"), readFileAt(game + QStringLiteral("/data/świat.pak"))));
+    publishTorrent(QStringLiteral("allbad.torrent"), makeTorrent(game, {seeds.url("damaged")}));
+
+    BoxAnswer answer(QStringLiteral("badHttpDataBox"), QStringLiteral("OK"));
+    auto entry = makeEntry(QStringLiteral("allbad.torrent"));
+    QVERIFY(openDetails(entry.get()));
+    pressStart(entry.get());
+    QVERIFY(QTest::qWaitFor([&] { return answer.seen > 0; }, 60000));
+    QTest::qWait(200);
+    QVERIFY(!entry->isDownloaded());
+    QVERIFY(entry->httpDownloadMode());
+    QVERIFY(entry->httpDownloadState().isPaused);
+    QVERIFY(statusOf(entry.get()).startsWith(QStringLiteral("pauza")));
+    QCOMPARE(answer.seen, 1);
+}
+
+void TestHttpDialog::everySeedFailsShowsNoSeedBox()
+{
+    const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
+    publishTorrent(QStringLiteral("missing.torrent"),
+                   makeTorrent(game, {seeds.url("missing"), seeds.url("cut")}));
+    BoxAnswer answer(QStringLiteral("noHttpSeedBox"), QStringLiteral("OK"));
+    auto entry = makeEntry(QStringLiteral("missing.torrent"));
+    QVERIFY(openDetails(entry.get()));
+    QSignalSpy cleared(entry->httpDialog()->downloadManager(),
+                       &DownloadManager::downloadListClearedSignal);
+    pressStart(entry.get());
+    QVERIFY(QTest::qWaitFor([&] { return answer.seen > 0; }, 60000));
+    // Confirming the box stopped the transfer.
+    QVERIFY(QTest::qWaitFor([&] { return !entry->httpDialog()->downloadManager()->isRunning(); }, 10000));
+    QTest::qWait(300);
+    QVERIFY(!entry->httpDialog()->downloadManager()->isRunning());
+    QVERIFY(!entry->isDownloaded());
+    QVERIFY(!cleared.isEmpty());
+
+    // A torrent without web seeds: the box at once, nothing queued.
+    publishTorrent(QStringLiteral("noseeds.torrent"), makeTorrent(game, {}));
+    auto bare = makeEntry(QStringLiteral("noseeds.torrent"));
+    QVERIFY(openDetails(bare.get()));
+    const int before = answer.seen;
+    pressStart(bare.get());
+    QCOMPARE(answer.seen, before + 1);
+    QVERIFY(!bare->httpDialog()->downloadManager()->isRunning());
+}
+
+void TestHttpDialog::cancelRemovesOnlyTheGamesFiles()
+{
+    // A single-file game in a folder that holds other files: only the game's file goes.
+    const QString single = seeds.folder("good") + QStringLiteral("/jeden plik.exe");
+    QVERIFY(writeFileAt(single, randomData(300000, 21)));
+    publishTorrent(QStringLiteral("single.torrent"), makeTorrent(single, {seeds.url("slow")}));
+    QVERIFY(writeFileAt(target + QStringLiteral("/other.doc"), "keep me"));
+    QVERIFY(writeFileAt(target + QStringLiteral("/sub/also.txt"), "keep me too"));
+
+    auto entry = makeEntry(QStringLiteral("single.torrent"));
+    QVERIFY(openDetails(entry.get()));
+    pressStart(entry.get());
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(target + QStringLiteral("/jeden plik.exe")); }, 30000));
+
+    // "Anuluj" in the box changes nothing.
+    BoxAnswer no(QStringLiteral("httpCancelBox"), QStringLiteral("Anuluj"));
+    child<QPushButton>(entry->httpDialog(), "cancelDownloadButton")->click();
+    QCOMPARE(no.seen, 1);
+    QVERIFY(entry->httpDownloadMode());
+    QVERIFY(QFileInfo::exists(target + QStringLiteral("/jeden plik.exe")));
+    no.stop();
+
+    BoxAnswer yes(QStringLiteral("httpCancelBox"), QStringLiteral("Tak"));
+    child<QPushButton>(entry->httpDialog(), "cancelDownloadButton")->click();
+    QCOMPARE(yes.seen, 1);
+    yes.stop();
+    QVERIFY(!QFileInfo::exists(target + QStringLiteral("/jeden plik.exe")));
+    QCOMPARE(readFileAt(target + QStringLiteral("/other.doc")), QByteArray("keep me"));
+    QCOMPARE(readFileAt(target + QStringLiteral("/sub/also.txt")), QByteArray("keep me too"));
+    QVERIFY(!entry->httpDownloadMode());
+    QCOMPARE(entry->savePath(), GameRecord::notDownloadedMarker);
+    QCOMPARE(statusOf(entry.get()), QStringLiteral("nie pobrano"));
+    QCOMPARE(entry->actionButtonText(), QStringLiteral("pobierz"));
+    QVERIFY(!entry->httpDialog()->isVisible());
+
+    // A multi-file game's folder goes whole; the chosen folder and its other files stay.
+    const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
+    publishTorrent(QStringLiteral("multi.torrent"), makeTorrent(game, {seeds.url("good")}));
+    auto multi = makeEntry(QStringLiteral("multi.torrent"));
+    QVERIFY(openDetails(multi.get()));
+    pressStart(multi.get());
+    QVERIFY(QTest::qWaitFor([&] { return multi->isDownloaded(); }, 60000));
+    // Downloaded games are not cancelled here; start again to have a transfer to cancel.
+    multi->setHttpMode(true);
+    multi->setDownloaded(false);
+    BoxAnswer yes2(QStringLiteral("httpCancelBox"), QStringLiteral("Tak"));
+    child<QPushButton>(multi->httpDialog(), "cancelDownloadButton")->click();
+    QCOMPARE(yes2.seen, 1);
+    yes2.stop();
+    QVERIFY(!QFileInfo::exists(target + QLatin1Char('/') + gameName));
+    QVERIFY(QFileInfo::exists(target));
+    QCOMPARE(readFileAt(target + QStringLiteral("/other.doc")), QByteArray("keep me"));
+}
+
+QTEST_MAIN(TestHttpDialog)
+#include "tst_httpdialog.moc"

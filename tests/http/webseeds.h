@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Web seeds on loopback: one nginx (its own config under a temporary prefix) with a seed per
+// location, and a seed that breaks off connections (tests/http/cutseed.py).
+//
+// Seeds of nginx, each a folder under root():
+//   good, good2   the folder "good", with Range
+//   norange       the folder "good", Range ignored (max_ranges 0: 200 and the whole file)
+//   slow          the folder "good", at 256 KiB/s
+//   missing       an empty folder: every file is 404
+//   damaged       the folder "damaged": whatever a test puts there
+// and on 127.0.0.9 the seed "excluded" (the folder "good").
+// cut, cutnolength: the folder "good" from cutseed.py.
+class WebSeeds {
+public:
+    WebSeeds();
+    ~WebSeeds();
+
+    bool start();
+    QString root() const { return m_dir.path() + QStringLiteral("/www"); }
+    // The folder a seed serves ("good" for good, good2, norange, slow, excluded, cut...).
+    QString folder(const QString &seed) const;
+    // The seed's base URL, with a trailing slash.
+    QString url(const QString &seed) const;
+
+    struct Request {
+        QString uri;
+        int status = 0;
+        qint64 bytesSent = 0;
+        QString range;
+    };
+    // The requests a seed has answered so far.
+    QList<Request> requests(const QString &seed) const;
+    qint64 bytesServed(const QString &seed) const;
+    void clearLogs();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_nginx;
+    std::unique_ptr<QProcess> m_cutter;
+    int m_port = 0;
+    int m_cutPort = 0;
+};
+
+// Writes data to path, creating the folders.
+bool writeFileAt(const QString &path, const QByteArray &data);
+QByteArray readFileAt(const QString &path);
+QByteArray randomData(qint64 size, quint32 seed);
+// A torrent made by libtorrent (tools/testbed) of a file or folder, with these web seeds.
+QByteArray makeTorrent(const QString &dataPath, const QStringList &webSeeds,
+                       int pieceSize = 16384);
