@@ -263,7 +263,7 @@ void TestHttpDialog::updateViewTexts()
     d->updateView(2048);
     QCOMPARE(labelText(d, "speedInfoLabel"), QStringLiteral("2.00 KB/s"));
     QVERIFY(labelText(d, "downloadedDataFileLabel").startsWith(QStringLiteral("1.50KB z 1.00MB (pozostało ")));
-    QVERIFY(labelText(d, "downloadedDataAllLabel").startsWith(QStringLiteral("1.50KB z 4.00MB (pozostało 34 minuty 7 sekund)")));
+    QCOMPARE(labelText(d, "downloadedDataAllLabel"), QStringLiteral("1.50KB z 4.00MB (pozostało 34 minut 7 sekund)"));
     QCOMPARE(labelText(d, "downloadedFilesLabel"), QStringLiteral("1 z 3"));
     QCOMPARE(statusOf(&entry), QStringLiteral("pobieranie 0%"));
     QCOMPARE(child<QPushButton>(d, "startDownloadButton")->text(), QStringLiteral("Wznów pobieranie"));
