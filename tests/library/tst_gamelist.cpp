@@ -183,8 +183,9 @@ void TestGameList::accountDecidesWhatTheEntryShows_data()
                                 << "proszę czekać" << "prosze czekać";
     QTest::newRow("downloaded in http mode") << true << true << true << "/gry" << "W3" << "install"
                                              << "proszę czekać" << "prosze czekać";
+    // A restored HTTP-mode entry shows its saved progress, paused.
     QTest::newRow("http mode") << true << false << true << "/gry" << "" << "http"
-                               << "proszę czekać" << "prosze czekać";
+                               << "pauza 0%" << "prosze czekać";
     QTest::newRow("other account, new") << false << false << false << marker << "" << ""
                                         << "proszę czekać" << "prosze czekać";
     QTest::newRow("other account, started") << false << false << false << "/gry" << "W3" << ""
