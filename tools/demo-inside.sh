@@ -37,6 +37,11 @@ with open(path, "w") as f:
     json.dump(options, f, indent=1)
 EOF
 
+# DEMO_HTTP=1: one game restored in HTTP mode, web seed from nginx (tools/demo-http.sh).
+if [ "${DEMO_HTTP:-0}" = 1 ]; then
+  . "$root/tools/demo-http.sh"
+fi
+
 # Tracker and one seeder per demo game, on their own loopback address.
 $testbed tracker --dir "$demo/run/tracker" --port 6969 $(cat "$shop/infohashes.txt") \
   >"$demo/run/tracker.log" 2>&1 &
