@@ -282,6 +282,9 @@ void DownloadManager::startNextDownload()
         qDebug() << "------------------";
 
         QNetworkReply *reply = m_network->get(request);
+        // The network thread stops reading once this much waits for the file: memory stays
+        // flat whatever the file's size.
+        reply->setReadBufferSize(readBufferSize);
         m_currentReply = reply;
         connect(reply, &QNetworkReply::downloadProgress, this, &DownloadManager::downloadProgress);
         connect(reply, &QNetworkReply::finished, this, &DownloadManager::downloadFinished);

@@ -75,6 +75,7 @@ public:
     // The error reported for a request that ended short of the file's end.
     static constexpr QNetworkReply::NetworkError shortBodyError = QNetworkReply::ProtocolFailure;
     static constexpr qint64 resumeOverlap = 131072;
+    static constexpr qint64 readBufferSize = 4 * 1024 * 1024;
 
 signals:
     void downloadListClearedSignal(int downloadedCount, int totalCount);
