@@ -1,6 +1,201 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en">
 <context>
+    <name>HttpDownloadStatusDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ściągnięto danych (całość):</source>
+        <translation>Downloaded data (total):</translation>
+    </message>
+    <message>
+        <source>Ściągnięto danych (plik):</source>
+        <translation>Downloaded data (file):</translation>
+    </message>
+    <message>
+        <source>Ściągnięto plików:</source>
+        <translation>Downloaded files:</translation>
+    </message>
+    <message>
+        <source>Prędkość:</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>Url aktualnego pliku:</source>
+        <translation>Current file URL:</translation>
+    </message>
+    <message>
+        <source>Ścieżka pobierania:</source>
+        <translation>Download path:</translation>
+    </message>
+    <message>
+        <source>Anuluj pobieranie</source>
+        <translation>Cancel download</translation>
+    </message>
+    <message>
+        <source>Wstrzymaj pobieranie</source>
+        <translation>Pause download</translation>
+    </message>
+    <message>
+        <source>Wznów pobieranie</source>
+        <translation>Resume download</translation>
+    </message>
+    <message>
+        <source>Zamknij szczegóły</source>
+        <translation>Close details</translation>
+    </message>
+    <message>
+        <source>sprawdzanie danych</source>
+        <translation>checking data</translation>
+    </message>
+    <message>
+        <source>Prosze wybrac katalog docelowy.</source>
+        <translation>Please choose destination directory.</translation>
+    </message>
+    <message>
+        <source>Czy na pewno chcesz anulować ściąganie metodą HTTP? Ściągnięte dotychczas dane zostaną utracone.</source>
+        <translation>Do you really want to cancel the HTTP download? The data downloaded so far will be lost.</translation>
+    </message>
+    <message>
+        <source>Tak</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>pobierz</source>
+        <translation>download</translation>
+    </message>
+    <message>
+        <source>nie pobrano</source>
+        <translation>not downloaded</translation>
+    </message>
+    <message>
+        <source>Błędne dane</source>
+        <translation>Damaged data</translation>
+    </message>
+    <message>
+        <source>Kod błędu: BAD_HTTP_DATA
+
+Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer nie ma ich poprawnych. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!</source>
+        <translation>Error code: BAD_HTTP_DATA
+
+The downloaded game files do not match their checksums, and no other server has them right. If the problem persists, please send a bug report. We are sorry!</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>instaluj</source>
+        <translation>install</translation>
+    </message>
+    <message>
+        <source>pobrano</source>
+        <translation>downloaded</translation>
+    </message>
+    <message>
+        <source>Brak seed'a</source>
+        <translation>No seed</translation>
+    </message>
+    <message>
+        <source>Kod błędu: NO_HTTP_SEED
+
+Żaden z serwerów nie odpowiada. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!</source>
+        <translation>Error code: NO_HTTP_SEED
+
+None of the servers answers. If the problem persists, please send a bug report. We are sorry!</translation>
+    </message>
+    <message>
+        <source> z </source>
+        <translation> of </translation>
+    </message>
+    <message>
+        <source> (pozostało </source>
+        <translation> (remaining </translation>
+    </message>
+    <message>
+        <source>pauza</source>
+        <translation>pause</translation>
+    </message>
+    <message>
+        <source>pobieranie</source>
+        <translation>downloading</translation>
+    </message>
+    <message>
+        <source>rok</source>
+        <translation>year</translation>
+    </message>
+    <message>
+        <source>lata</source>
+        <translation>years</translation>
+    </message>
+    <message>
+        <source>lat</source>
+        <translation>years</translation>
+    </message>
+    <message>
+        <source>miesiąc</source>
+        <translation>month</translation>
+    </message>
+    <message>
+        <source>miesiące</source>
+        <translation>months</translation>
+    </message>
+    <message>
+        <source>miesięcy</source>
+        <translation>months</translation>
+    </message>
+    <message>
+        <source>dzień</source>
+        <translation>day</translation>
+    </message>
+    <message>
+        <source>dni</source>
+        <translation>days</translation>
+    </message>
+    <message>
+        <source>godzina</source>
+        <translation>hour</translation>
+    </message>
+    <message>
+        <source>godziny</source>
+        <translation>hours</translation>
+    </message>
+    <message>
+        <source>godzin</source>
+        <translation>hours</translation>
+    </message>
+    <message>
+        <source>minuta</source>
+        <translation>minute</translation>
+    </message>
+    <message>
+        <source>minuty</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>minut</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>sekunda</source>
+        <translation>second</translation>
+    </message>
+    <message>
+        <source>sekundy</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
+        <source>sekund</source>
+        <translation>seconds</translation>
+    </message>
+</context>
+<context>
     <name>ListElement</name>
     <message>
         <source>TextLabel</source>
@@ -294,7 +489,7 @@
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished" />
+        <translation>OK</translation>
     </message>
     <message>
         <source>Zalogowano</source>

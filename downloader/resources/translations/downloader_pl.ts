@@ -1,6 +1,197 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="pl">
 <context>
+    <name>HttpDownloadStatusDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ściągnięto danych (całość):</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ściągnięto danych (plik):</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ściągnięto plików:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Prędkość:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Url aktualnego pliku:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ścieżka pobierania:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Anuluj pobieranie</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Wstrzymaj pobieranie</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Wznów pobieranie</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Zamknij szczegóły</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>sprawdzanie danych</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Prosze wybrac katalog docelowy.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Czy na pewno chcesz anulować ściąganie metodą HTTP? Ściągnięte dotychczas dane zostaną utracone.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Tak</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pobierz</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>nie pobrano</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Błędne dane</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Kod błędu: BAD_HTTP_DATA
+
+Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer nie ma ich poprawnych. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>instaluj</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pobrano</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Brak seed'a</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Kod błędu: NO_HTTP_SEED
+
+Żaden z serwerów nie odpowiada. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source> z </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source> (pozostało </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pauza</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>pobieranie</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>rok</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>lata</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>lat</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>miesiąc</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>miesiące</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>miesięcy</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>dzień</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>dni</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>godzina</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>godziny</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>godzin</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>minuta</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>minuty</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>minut</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>sekunda</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>sekundy</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>sekund</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>ListElement</name>
     <message>
         <source>TextLabel</source>
