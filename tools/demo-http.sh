@@ -81,7 +81,7 @@ def ini(value):
 
 
 with open(store, "a", encoding="utf-8") as f:
-    f.write("[General]\nlogin=%s\n\n[Torrents]\n" % user)
+    f.write("[Torrents]\n")
     for key, value in entry.items():
         f.write("1\\%s=%s\n" % (key, ini(value)))
     f.write("size=1\n")

@@ -136,13 +136,8 @@ void HttpDownloadStatusDialog::on_startDownloadButton_clicked()
     refetching = false;
     qDebug() << "Torrent ready to use!";
     qDebug() << torrentDataBytes;
-    const bool parsed = metadata.parse(torrentDataBytes);
-    qDebug().noquote() << QStringLiteral("Torrent parsed! ") + (parsed ? "true" : "false");
-
-    seedUrls = metadata.seedUrls();
-    files = metadata.fileList();
+    readTorrent();
     httpState.fileTotal = int(files.size());
-    downloadDirectory = metadata.name();
     qDebug() << seedUrls;
 
     if (downloadLocationPath.isEmpty()) {
@@ -170,6 +165,15 @@ void HttpDownloadStatusDialog::on_startDownloadButton_clicked()
     httpState.isPaused = false;
     manager->addFiles(files);
     switchSections(true);
+}
+
+void HttpDownloadStatusDialog::readTorrent()
+{
+    const bool parsed = metadata.parse(torrentDataBytes);
+    qDebug().noquote() << QStringLiteral("Torrent parsed! ") + (parsed ? "true" : "false");
+    seedUrls = metadata.seedUrls();
+    files = metadata.fileList();
+    downloadDirectory = metadata.name();
 }
 
 void HttpDownloadStatusDialog::on_stopDownloadButton_clicked()
@@ -200,6 +204,9 @@ void HttpDownloadStatusDialog::on_cancelDownloadButton_clicked()
     checker->cancel();
     refetching = false;
     manager->stopAll();
+    // After a restart nothing was started yet: the game's files are named by its torrent.
+    if (files.isEmpty())
+        readTorrent();
     qDebug() << "downloadLocation" << downloadLocationPath;
     qDebug() << "downloadDirectory" << downloadDirectory;
     removeGameFiles();
@@ -225,10 +232,12 @@ void HttpDownloadStatusDialog::removeGameFiles()
     // The torrent's names decide nothing outside the chosen folder: a top folder that is
     // not a plain name inside it is not removed, and a single-file game removes only the
     // files of its torrent, never the chosen folder with whatever else it holds.
-    if (!downloadDirectory.isEmpty()) {
-        const QString path = DownloadManager::localPath(downloadLocationPath,
-                                                        manager->downloadDirectory(),
-                                                        QStringLiteral("x"));
+    QString folderName = downloadDirectory;
+    folderName.remove(QLatin1Char('/'));
+    folderName.remove(QLatin1Char('\\'));
+    if (!folderName.isEmpty()) {
+        const QString path =
+            DownloadManager::localPath(downloadLocationPath, folderName, QStringLiteral("x"));
         if (path.isEmpty()) {
             qDebug().noquote() << "HTTP - remove files in path" << downloadLocationPath
                                << "ERROR (the torrent's folder is not inside it)";
@@ -349,6 +358,12 @@ QList<PieceCheck::File> HttpDownloadStatusDialog::checkFiles() const
 
 void HttpDownloadStatusDialog::startPieceCheck()
 {
+    // A torrent without SHA-1 piece hashes (a v2-only torrent) cannot be checked here.
+    if (metadata.pieceHashes().isEmpty()) {
+        qDebug() << "HTTP: the torrent has no SHA-1 piece hashes; the files are not checked";
+        completeGame();
+        return;
+    }
     if (entry)
         entry->setStatus(0, tr("sprawdzanie danych"), true, false, false);
     checker->start(checkFiles(), metadata.pieceLength(), metadata.pieceHashes());

@@ -100,6 +100,8 @@ protected:
 
 private:
     void switchSections(bool http);
+    // Parses torrentData into the metadata, the seed URLs, the files and the folder name.
+    void readTorrent();
     void startPieceCheck();
     void pieceCheckFinished(const PieceCheck::Result &result);
     void completeGame();

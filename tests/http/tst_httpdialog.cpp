@@ -562,6 +562,40 @@ void TestHttpDialog::cancelRemovesOnlyTheGamesFiles()
     QVERIFY(!QFileInfo::exists(target + QLatin1Char('/') + gameName));
     QVERIFY(QFileInfo::exists(target));
     QCOMPARE(readFileAt(target + QStringLiteral("/other.doc")), QByteArray("keep me"));
+
+    // After a restart, before any Start: the game's partial files still go.
+    QVERIFY(writeFileAt(target + QLatin1Char('/') + gameName + QStringLiteral("/setup.exe"), "part"));
+    auto restored = makeEntry(QStringLiteral("multi.torrent"));
+    restored->setSavePath(target);
+    restored->setHttpMode(true);
+    QVERIFY(openDetails(restored.get()));
+    BoxAnswer yes3(QStringLiteral("httpCancelBox"), QStringLiteral("Tak"));
+    child<QPushButton>(restored->httpDialog(), "cancelDownloadButton")->click();
+    QCOMPARE(yes3.seen, 1);
+    yes3.stop();
+    QVERIFY(!QFileInfo::exists(target + QLatin1Char('/') + gameName));
+    QCOMPARE(readFileAt(target + QStringLiteral("/other.doc")), QByteArray("keep me"));
+
+    // A torrent whose top folder is "..": nothing outside the chosen folder is touched, and
+    // the chosen folder is not removed either.
+    const QString inner = target + QStringLiteral("/inner");
+    QVERIFY(writeFileAt(inner + QStringLiteral("/x.bin"), "data"));
+    publishTorrent(QStringLiteral("dotdot.torrent"),
+                   QByteArray("d8:url-listl") + QByteArray::number(seeds.url("good").size()) + ':'
+                       + seeds.url("good").toUtf8()
+                       + "e4:infod5:filesld6:lengthi4e4:pathl5:x.bineee4:name2:.."
+                         "12:piece lengthi16384e6:pieces20:aaaaaaaaaaaaaaaaaaaaee");
+    auto dotdot = makeEntry(QStringLiteral("dotdot.torrent"));
+    dotdot->setSavePath(inner);
+    dotdot->setHttpMode(true);
+    QVERIFY(openDetails(dotdot.get()));
+    BoxAnswer yes4(QStringLiteral("httpCancelBox"), QStringLiteral("Tak"));
+    child<QPushButton>(dotdot->httpDialog(), "cancelDownloadButton")->click();
+    QCOMPARE(yes4.seen, 1);
+    yes4.stop();
+    QCOMPARE(readFileAt(inner + QStringLiteral("/x.bin")), QByteArray("data"));
+    QCOMPARE(readFileAt(target + QStringLiteral("/other.doc")), QByteArray("keep me"));
+    QVERIFY(!dotdot->httpDownloadMode());
 }
 
 QTEST_MAIN(TestHttpDialog)
