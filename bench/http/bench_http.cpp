@@ -70,6 +70,16 @@ QString makeGame(const QString &root, const QString &name, int mib)
     return dir;
 }
 
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double lastManagerCpu = 0;
+
 double runManager(const WebSeeds &seeds, const QByteArray &torrent, const QString &target,
                   long *peakGrowthKiB)
 {
@@ -88,9 +98,11 @@ double runManager(const WebSeeds &seeds, const QByteArray &torrent, const QStrin
     resetPeak();
     QElapsedTimer t;
     t.start();
+    const double cpuBefore = cpuSeconds();
     manager.addFiles(m.fileList());
     QTest::qWaitFor([&] { return done; }, 600000);
     const double seconds = t.nsecsElapsed() / 1e9;
+    lastManagerCpu = cpuSeconds() - cpuBefore;
     if (peakGrowthKiB)
         *peakGrowthKiB = peakRssKiB() - before;
     return done ? seconds : -1;
@@ -116,6 +128,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int mib = argc > 1 ? atoi(argv[1]) : 256;
     const int rounds = argc > 2 ? atoi(argv[2]) : 3;
+    // "manager": only the manager's transfer (for a profiler).
+    const bool managerOnly = argc > 3 && QByteArray(argv[3]) == "manager";
 
     WebSeeds seeds;
     if (!seeds.start()) {
@@ -135,10 +149,13 @@ int main(int argc, char *argv[])
         paths << f.path;
     }
 
-    QList<double> manager, curl, aria;
+    QList<double> manager, managerCpu, curl, aria;
     long growthBig = 0, growthSmall = 0;
     for (int r = 0; r < rounds; ++r) {
         manager << runManager(seeds, torrent, work.filePath(QStringLiteral("m")), &growthBig);
+        managerCpu << lastManagerCpu;
+        if (managerOnly)
+            continue;
         QDir(work.filePath(QStringLiteral("c"))).removeRecursively();
         QStringList curlArgs{QStringLiteral("-s"), QStringLiteral("--create-dirs")};
         for (int i = 0; i < urls.size(); ++i)
@@ -154,6 +171,11 @@ int main(int argc, char *argv[])
                         {QStringLiteral("-q"), QStringLiteral("-j1"), QStringLiteral("-x1"),
                          QStringLiteral("--file-allocation=none"), QStringLiteral("-d"),
                          work.filePath(QStringLiteral("a")), QStringLiteral("-i"), list.fileName()});
+    }
+    if (managerOnly) {
+        std::printf("DownloadManager %.3f s, CPU of all its threads %.3f s\n", median(manager),
+                    median(managerCpu));
+        return 0;
     }
     runManager(seeds, smallTorrent, work.filePath(QStringLiteral("s")), &growthSmall);
 
@@ -177,7 +199,8 @@ int main(int argc, char *argv[])
     const double mbs = double(mib);
     std::printf("game: %d MiB in %lld files, nginx on loopback, %d rounds (medians)\n", mib,
                 qint64(urls.size()), rounds);
-    std::printf("  DownloadManager %.3f s (%.0f MiB/s)\n", median(manager), mbs / median(manager));
+    std::printf("  DownloadManager %.3f s (%.0f MiB/s), CPU of all its threads %.3f s\n",
+                median(manager), mbs / median(manager), median(managerCpu));
     std::printf("  curl            %.3f s (%.0f MiB/s)   manager/curl throughput %.2f\n",
                 median(curl), mbs / median(curl), median(curl) / median(manager));
     std::printf("  aria2c          %.3f s (%.0f MiB/s)   manager/aria2c throughput %.2f\n",

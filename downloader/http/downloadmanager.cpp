@@ -376,22 +376,28 @@ void DownloadManager::downloadReadyRead()
             rejectAnswer(m_answerError);
         return;
     }
-    const QByteArray data = reply->readAll();
-    if (data.isEmpty())
-        return;
-    if (m_writePosition + data.size() > m_currentFile.size) {
-        qDebug().noquote() << "HTTP: the seed sends more than the file's" << m_currentFile.size
-                           << "bytes";
-        rejectAnswer(unexpectedAnswerError);
-        return;
+    // Through one buffer of our own: a fresh array per delivery would cost an allocation and
+    // its page faults for every chunk.
+    if (m_chunk.size() != chunkSize)
+        m_chunk.resize(chunkSize);
+    for (;;) {
+        const qint64 got = reply->read(m_chunk.data(), m_chunk.size());
+        if (got <= 0)
+            return;
+        if (m_writePosition + got > m_currentFile.size) {
+            qDebug().noquote() << "HTTP: the seed sends more than the file's"
+                               << m_currentFile.size << "bytes";
+            rejectAnswer(unexpectedAnswerError);
+            return;
+        }
+        if (m_outputFile.write(m_chunk.constData(), got) != got) {
+            const QFileInfo info(m_outputFile.fileName());
+            emit diskWriteFileErrorSignal(info);
+            stopAll();
+            return;
+        }
+        m_writePosition += got;
     }
-    if (m_outputFile.write(data) != data.size()) {
-        const QFileInfo info(m_outputFile.fileName());
-        emit diskWriteFileErrorSignal(info);
-        stopAll();
-        return;
-    }
-    m_writePosition += data.size();
 }
 
 void DownloadManager::downloadProgress(qint64 bytesReceived, qint64 /*bytesTotal*/)

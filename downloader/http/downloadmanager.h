@@ -75,7 +75,8 @@ public:
     // The error reported for a request that ended short of the file's end.
     static constexpr QNetworkReply::NetworkError shortBodyError = QNetworkReply::ProtocolFailure;
     static constexpr qint64 resumeOverlap = 131072;
-    static constexpr qint64 readBufferSize = 4 * 1024 * 1024;
+    static constexpr qint64 readBufferSize = 32 * 1024 * 1024;
+    static constexpr qsizetype chunkSize = 1024 * 1024;
 
 signals:
     void downloadListClearedSignal(int downloadedCount, int totalCount);
@@ -127,6 +128,7 @@ private:
     bool m_answerChecked = false;
     QNetworkReply::NetworkError m_answerError = QNetworkReply::NoError;
     qint64 m_writePosition = 0;
+    QByteArray m_chunk;
     // Per file path: the seed URL that wrote it, and the seeds that served it damaged.
     QHash<QString, QString> m_servedBy;
     QHash<QString, QSet<QString>> m_rejectedSeeds;
