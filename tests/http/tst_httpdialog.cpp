@@ -96,6 +96,7 @@ private slots:
     void damagedSeedIsReplacedByAnother();
     void noSeedGivesMatchingData();
     void everySeedFailsShowsNoSeedBox();
+    void everySeedExcludedStaysIdle();
     void cancelRemovesOnlyTheGamesFiles();
 
 private:
@@ -335,10 +336,18 @@ void TestHttpDialog::wholePathFromDetailsToDownloaded()
     QCOMPARE(labelText(entry->httpDialog(), "productNameLabel"), QStringLiteral("Gra Ćma"));
     QVERIFY(entry->httpDownloadMode());
 
+    QStringList lines;
+    connect(entry.get(), &ListElement::statusChanged, this,
+            [&] { lines << entry->statusLine(); });
     pressStart(entry.get());
     QCOMPARE(chooserCalls, 1);
     QCOMPARE(entry->savePath(), target);
     QVERIFY(QTest::qWaitFor([&] { return entry->isDownloaded(); }, 60000));
+    // The files were checked (the entry showed it) before the game counted as downloaded.
+    const qsizetype checking = lines.indexOf(QRegularExpression(QStringLiteral("^sprawdzanie danych \\d+%$")));
+    QVERIFY2(checking >= 0, qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY(lines.indexOf(QStringLiteral("pobrano")) > checking);
+    QVERIFY(lines.indexOf(QRegularExpression(QStringLiteral("^pobieranie \\d+%$"))) < checking);
     QCOMPARE(statusOf(entry.get()), QStringLiteral("pobrano"));
     QCOMPARE(entry->actionButtonText(), QStringLiteral("instaluj"));
     QVERIFY(!entry->httpDownloadMode());
@@ -508,6 +517,26 @@ void TestHttpDialog::everySeedFailsShowsNoSeedBox()
     pressStart(bare.get());
     QCOMPARE(answer.seen, before + 1);
     QVERIFY(!bare->httpDialog()->downloadManager()->isRunning());
+}
+
+void TestHttpDialog::everySeedExcludedStaysIdle()
+{
+    // Every web seed is on the excluded host: no message, nothing fetched, the dialog idle and
+    // the entry at "pobieranie 0%".
+    const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
+    publishTorrent(QStringLiteral("excluded.torrent"), makeTorrent(game, {seeds.url("excluded")}));
+    BoxAnswer any(QStringLiteral("noHttpSeedBox"), QStringLiteral("OK"));
+    auto entry = makeEntry(QStringLiteral("excluded.torrent"));
+    entry->httpDialog()->downloadManager()->setExcludedSeedHost(QStringLiteral("127.0.0.9"));
+    QVERIFY(openDetails(entry.get()));
+    pressStart(entry.get());
+    QTest::qWait(300);
+    QCOMPARE(any.seen, 0);
+    QVERIFY(!entry->httpDialog()->downloadManager()->isRunning());
+    QCOMPARE(statusOf(entry.get()), QStringLiteral("pobieranie 0%"));
+    QVERIFY(child<QPushButton>(entry->httpDialog(), "startDownloadButton")->isVisible());
+    QVERIFY(seeds.requests("excluded").isEmpty());
+    QVERIFY(!entry->isDownloaded());
 }
 
 void TestHttpDialog::cancelRemovesOnlyTheGamesFiles()
