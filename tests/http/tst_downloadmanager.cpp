@@ -92,6 +92,7 @@ private slots:
     void stopAllDuringTransfer();
     void diskWriteErrorStops();
     void rejectedSeedIsNotAskedAgain();
+    void killedTransferResumes();
 
 private:
     WebSeeds seeds;
@@ -583,6 +584,43 @@ void TestDownloadManager::rejectedSeedIsNotAskedAgain()
     QCOMPARE(rec.run.finished.last().seedsTried, 2);
     QCOMPARE(rec.run.finished.last().seedCount, 2);
     QCOMPARE(seeds.requests("good").size(), 1);
+}
+
+void TestDownloadManager::killedTransferResumes()
+{
+    // A process fetching the game is killed (SIGKILL) in the middle of the big file; a new
+    // manager resumes from what is on disk, fetching at most 128 KiB of it again.
+    const QString game = seeds.folder("good") + QStringLiteral("/Gra Żółć");
+    const QString torrentFile = work.filePath(QStringLiteral("slow%1.torrent").arg(counter));
+    QVERIFY(writeFileAt(torrentFile, makeTorrent(game, {seeds.url("slow")})));
+    const QString big = target + QStringLiteral("/Gra Żółć/data/mapy/świat.pak");
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::ForwardedChannels);
+    helper.start(QStringLiteral(BINARY_DIR "/tests/http/http_fetch_helper"), {torrentFile, target});
+    QVERIFY(helper.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(big).size() > 700000; }, 60000));
+    helper.kill();
+    QVERIFY(helper.waitForFinished());
+    QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+    const qint64 partial = QFileInfo(big).size();
+    QVERIFY(partial < 3 * 1048576 + 77);
+
+    seeds.clearLogs();
+    DownloadManager manager;
+    Recorder rec(&manager);
+    manager.setDownloadLocation(target);
+    manager.setDownloadDirectory(multiName);
+    manager.setSeeds({seeds.url("good")});
+    QVERIFY(rec.fetch(filesOf(multiTorrent)));
+    QCOMPARE(rec.run.cleared, (QList<QPair<int, int>>{{3, 3}}));
+    const QByteArray source = readFileAt(game + QStringLiteral("/data/mapy/świat.pak"));
+    QCOMPARE(readFileAt(big), source);
+    for (const WebSeeds::Request &r : seeds.requests("good")) {
+        if (r.uri.endsWith(QStringLiteral("świat.pak"))) {
+            QCOMPARE(r.range, QStringLiteral("bytes=%1-").arg(partial - 131072));
+            QCOMPARE(r.bytesSent, source.size() - partial + 131072);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDownloadManager)
