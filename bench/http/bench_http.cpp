@@ -6,6 +6,8 @@
 #include "http/torrentmetadata.h"
 #include "webseeds.h"
 
+#include "../benchfigure.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -201,14 +203,34 @@ int main(int argc, char *argv[])
                 qint64(urls.size()), rounds);
     std::printf("  DownloadManager %.3f s (%.0f MiB/s), CPU of all its threads %.3f s\n",
                 median(manager), mbs / median(manager), median(managerCpu));
-    std::printf("  curl            %.3f s (%.0f MiB/s)   manager/curl throughput %.2f\n",
-                median(curl), mbs / median(curl), median(curl) / median(manager));
-    std::printf("  aria2c          %.3f s (%.0f MiB/s)   manager/aria2c throughput %.2f\n",
-                median(aria), mbs / median(aria), median(aria) / median(manager));
+    std::printf("  curl            %.3f s (%.0f MiB/s)\n", median(curl), mbs / median(curl));
+    std::printf("  aria2c          %.3f s (%.0f MiB/s)\n", median(aria), mbs / median(aria));
     std::printf("  manager peak memory growth: %ld KiB at %d MiB, %ld KiB at %d MiB\n",
                 growthBig, mib, growthSmall, std::max(1, mib / 4));
-    std::printf("  piece check     %.3f s (%s)   sha1sum %.3f s   speed ratio %.2f\n",
-                median(check), ok ? "all pieces match" : "MISMATCH", median(sha),
-                median(sha) / median(check));
+    std::printf("  piece check     %.3f s (%s), sha1sum %.3f s\n", median(check),
+                ok ? "all pieces match" : "MISMATCH", median(sha));
+
+    const QString label = QStringLiteral("%1 MiB game, %2 files, from nginx").arg(mib).arg(urls.size());
+    const bool ran = median(manager) > 0 && median(curl) > 0 && median(aria) > 0;
+    BenchFigure::shown(label + QStringLiteral(", DownloadManager"),
+                       BenchFigure::number(median(manager), 3, " s"));
+    BenchFigure::shown(label + QStringLiteral(", curl"), BenchFigure::number(median(curl), 3, " s"));
+    BenchFigure::shown(label + QStringLiteral(", aria2c"), BenchFigure::number(median(aria), 3, " s"));
+    BenchFigure::atLeast(QStringLiteral("throughput, DownloadManager / curl"),
+                         ran ? median(curl) / median(manager) : -1, 0.9, 2);
+    BenchFigure::atLeast(QStringLiteral("throughput, DownloadManager / aria2c"),
+                         ran ? median(aria) / median(manager) : -1, 1.0, 2);
+    // Flat: the growth of the peak memory over the transfer does not follow the game's size
+    // (bounded by the 32 MiB the network thread may read ahead).
+    BenchFigure::atMost(QStringLiteral("peak memory growth during the %1 MiB transfer").arg(mib),
+                        growthBig / 1024.0, 32, 1, " MiB");
+    BenchFigure::shown(QStringLiteral("peak memory growth during the %1 MiB transfer")
+                           .arg(std::max(1, mib / 4)),
+                       BenchFigure::number(growthSmall / 1024.0, 1, " MiB"));
+    BenchFigure::holds(QStringLiteral("piece check finds every piece of the served game"), ok,
+                       ok ? QStringLiteral("all match") : QStringLiteral("mismatch"),
+                       QStringLiteral("all match"));
+    BenchFigure::atLeast(QStringLiteral("piece check speed / sha1sum, same files"),
+                         median(check) > 0 ? median(sha) / median(check) : -1, 0.8, 2);
     return 0;
 }
