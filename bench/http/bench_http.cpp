@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTest>
 
@@ -128,6 +129,8 @@ double runTool(const QString &program, const QStringList &args)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The manager's trace lines (one per file and request) are not the benchmark's output.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     const int mib = argc > 1 ? atoi(argv[1]) : 256;
     const int rounds = argc > 2 ? atoi(argv[2]) : 3;
     // "manager": only the manager's transfer (for a profiler).
