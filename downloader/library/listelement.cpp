@@ -49,11 +49,6 @@ ListElement::ListElement(QWidget *parent, QNetworkAccessManager *network)
     ui->operatingSystemInfoCont->hide();
     ui->buttonsCont->show();
 
-    m_httpDialog = new HttpDownloadStatusDialog(this);
-    m_httpDialog->setAttribute(Qt::WA_TranslucentBackground);
-    m_httpDialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    m_httpDialog->setListElement(this);
-
     m_infoHash = QByteArray(20, '\0');
     m_torrentContentFetched = false;
     m_record.httpDownloadMode = false;
@@ -83,33 +78,59 @@ void ListElement::setCoverPath(const QString &url)
 void ListElement::setSavePath(const QString &path)
 {
     m_record.savePath = path;
-    m_httpDialog->setDownloadLocation(path == GameRecord::notDownloadedMarker ? QString() : path);
+    const QString location = path == GameRecord::notDownloadedMarker ? QString() : path;
+    if (m_httpDialog) {
+        m_httpDialog->setDownloadLocation(location);
+        return;
+    }
+    m_httpDownloadLocation = location;
+    m_httpState.downloadLocation = location;
+}
+
+HttpDownloadStatusDialog *ListElement::httpDialog()
+{
+    if (!m_httpDialog) {
+        m_httpDialog = new HttpDownloadStatusDialog(this);
+        m_httpDialog->setAttribute(Qt::WA_TranslucentBackground);
+        m_httpDialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        m_httpDialog->setListElement(this);
+        m_httpDialog->setDownloadLocation(m_httpDownloadLocation);
+        m_httpDialog->setState(m_httpState);
+        if (m_torrentContentFetched) {
+            m_httpDialog->setTorrentData(m_torrentContent);
+            m_httpDialog->setProductName(gameTitle());
+        }
+    }
+    return m_httpDialog;
 }
 
 HttpDownloadState ListElement::httpDownloadState() const
 {
-    return m_httpDialog->state();
+    return m_httpDialog ? m_httpDialog->state() : m_httpState;
 }
 
 void ListElement::setHttpDownloadState(const HttpDownloadState &state)
 {
-    m_httpDialog->setState(state);
+    if (m_httpDialog)
+        m_httpDialog->setState(state);
+    else
+        m_httpState = state;
 }
 
 QString ListElement::httpDownloadLocation() const
 {
-    return m_httpDialog->downloadLocation();
+    return m_httpDialog ? m_httpDialog->downloadLocation() : m_httpDownloadLocation;
 }
 
 void ListElement::showHttpTransferState()
 {
-    m_httpDialog->updateView(-1);
+    httpDialog()->updateView(-1);
 }
 
 void ListElement::on_httpDownloadButton_clicked()
 {
     if (m_torrentContentFetched) {
-        m_httpDialog->show();
+        httpDialog()->show();
         switchHttpSections(true);
         return;
     }
@@ -125,8 +146,8 @@ void ListElement::torrentFileContentDownloadFinished(QNetworkReply *reply)
     if (!reply)
         return;
     setTorrentContent(reply->readAll());
-    m_httpDialog->setTorrentData(m_torrentContent);
-    m_httpDialog->setProductName(gameTitle());
+    httpDialog()->setTorrentData(m_torrentContent);
+    httpDialog()->setProductName(gameTitle());
     on_httpDownloadButton_clicked();
 }
 

@@ -75,7 +75,10 @@ public:
     void setHttpDownloadState(const HttpDownloadState &state);
     // The folder an HTTP transfer writes to: savePath, empty while not downloaded.
     QString httpDownloadLocation() const;
-    HttpDownloadStatusDialog *httpDialog() const { return m_httpDialog; }
+    // The entry's HTTP status dialog, made when it is first needed: a list of a thousand
+    // games would otherwise build a thousand dialogs with their network managers.
+    HttpDownloadStatusDialog *httpDialog();
+    bool hasHttpDialog() const { return m_httpDialog != nullptr; }
     // A restored HTTP-mode entry shows its saved progress ("pauza" and the percentage).
     void showHttpTransferState();
 
@@ -137,6 +140,9 @@ private:
     bool m_torrentContentFetched = false;
     int m_targetPlatform = GameRecord::windowsPlatform;
     HttpDownloadStatusDialog *m_httpDialog = nullptr;
+    // Kept here until the dialog exists, then by the dialog.
+    HttpDownloadState m_httpState;
+    QString m_httpDownloadLocation;
     // The reply the cover waits for; replies of earlier cover paths are ignored.
     QPointer<QNetworkReply> m_coverReply;
     int m_coverRedirects = 0;
