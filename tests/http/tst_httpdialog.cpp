@@ -230,7 +230,12 @@ void TestHttpDialog::formatting()
 void TestHttpDialog::formObjectsAndSize()
 {
     ListElement entry(nullptr, &network);
+    // Made when first needed: a listed entry that never enters HTTP mode has none.
+    entry.setSavePath(QStringLiteral("/gry"));
+    QVERIFY(!entry.hasHttpDialog());
     HttpDownloadStatusDialog *d = entry.httpDialog();
+    QVERIFY(entry.hasHttpDialog());
+    QCOMPARE(d->downloadLocation(), QStringLiteral("/gry"));
     QCOMPARE(d->size(), QSize(806, 349));
     QVERIFY(d->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(d->parent(), &entry);
