@@ -214,9 +214,8 @@ void HttpDownloadStatusDialog::on_cancelDownloadButton_clicked()
     if (entry) {
         entry->setSavePath(GameRecord::notDownloadedMarker);
         entry->setDownloaded(false);
-        entry->setActionButton(tr("pobierz"), true);
-        entry->setStatus(0, tr("nie pobrano"), false, true, false);
-        entry->setCancelVisible(false);
+        // "nie pobrano" with "pobierz", the cancel button hidden: the entry's own state.
+        entry->showState(EntryState::NotDownloaded);
         switchSections(false);
         entry->setHttpMode(false);
     }
@@ -420,8 +419,8 @@ void HttpDownloadStatusDialog::completeGame()
     if (!entry)
         return;
     entry->setDownloaded(true);
-    entry->setActionButton(tr("instaluj"), true);
-    entry->setStatus(100, tr("pobrano"), false, false, false);
+    // "pobrano" with "instaluj": the entry's own state, as a game fetched by torrent.
+    entry->showState(EntryState::Downloaded);
     entry->updatePlatformInfo(true, environment().platform);
     entry->setHttpMode(false);
     switchSections(false);

@@ -67,14 +67,6 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>pobierz</source>
-        <translation>download</translation>
-    </message>
-    <message>
-        <source>nie pobrano</source>
-        <translation>not downloaded</translation>
-    </message>
-    <message>
         <source>Błędne dane</source>
         <translation>Damaged data</translation>
     </message>
@@ -89,14 +81,6 @@ The downloaded game files do not match their checksums, and no other server has 
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-    <message>
-        <source>instaluj</source>
-        <translation>install</translation>
-    </message>
-    <message>
-        <source>pobrano</source>
-        <translation>downloaded</translation>
     </message>
     <message>
         <source>Brak seed'a</source>

@@ -67,14 +67,6 @@
         <translation type="unfinished" />
     </message>
     <message>
-        <source>pobierz</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>nie pobrano</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>Błędne dane</source>
         <translation type="unfinished" />
     </message>
@@ -86,14 +78,6 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>instaluj</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>pobrano</source>
         <translation type="unfinished" />
     </message>
     <message>

@@ -68,14 +68,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>pobierz</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>nie pobrano</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Błędne dane</source>
         <translation type="unfinished"></translation>
     </message>
@@ -87,14 +79,6 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>instaluj</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>pobrano</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
