@@ -56,6 +56,7 @@ ENGLISH = {
     "Ustawienia": "Settings",
     "Błąd serwera": "Server error",
     "Serwer gier nie odpowiada. Sprobuj za chwile.": "The game server does not answer. Try again in a moment.",
+    "Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę.": "Can't download this game's torrent file. Try again in a moment.",
     "Przycisk nacisniety - ": "Button pressed - ",
     "Przycisk 'cancelAndDelete' nacisniety": "Button 'cancelAndDelete' pressed",
     "Czy na pewno chcesz anulować ten torrent?": "Do you really want to cancel this torrent?",

@@ -2,6 +2,7 @@
 #include "ui_listelement.h"
 
 #include "http/httpdownloadstatusdialog.h"
+#include "http/torrentmetadata.h"
 #include "shop/shopaddress.h"
 #include "shop/shoprequest.h"
 
@@ -9,6 +10,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QImage>
+#include <QMessageBox>
 #include <QMovie>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -145,7 +147,20 @@ void ListElement::torrentFileContentDownloadFinished(QNetworkReply *reply)
 {
     if (!reply)
         return;
-    setTorrentContent(reply->readAll());
+    const QByteArray content = reply->readAll();
+    // A failed fetch leaves the entry unfetched, so that "Szczegóły" asks again.
+    if (reply->error() != QNetworkReply::NoError || !TorrentMetadata().parse(content)) {
+        qDebug().noquote() << QStringLiteral("torrent file not fetched: ")
+                                  + reply->url().toString() + QStringLiteral(" ")
+                                  + reply->errorString();
+        QMessageBox box(QMessageBox::Warning, tr("Błąd serwera"),
+                        tr("Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę."),
+                        QMessageBox::Ok, window());
+        box.setObjectName(QStringLiteral("torrentFetchBox"));
+        box.exec();
+        return;
+    }
+    setTorrentContent(content);
     httpDialog()->setTorrentData(m_torrentContent);
     httpDialog()->setProductName(gameTitle());
     on_httpDownloadButton_clicked();

@@ -96,6 +96,7 @@ private slots:
     void damagedSeedIsReplacedByAnother();
     void noSeedGivesMatchingData();
     void everySeedFailsShowsNoSeedBox();
+    void failedTorrentFetchIsAskedAgain();
     void everySeedExcludedStaysIdle();
     void cancelRemovesOnlyTheGamesFiles();
 
@@ -522,6 +523,28 @@ void TestHttpDialog::everySeedFailsShowsNoSeedBox()
     pressStart(bare.get());
     QCOMPARE(answer.seen, before + 1);
     QVERIFY(!bare->httpDialog()->downloadManager()->isRunning());
+}
+
+void TestHttpDialog::failedTorrentFetchIsAskedAgain()
+{
+    // Not there yet (404), then a page that is not a torrent: each press says so and leaves the
+    // entry unfetched; once the torrent is served, the next press opens the details.
+    BoxAnswer answer(QStringLiteral("torrentFetchBox"), QStringLiteral("OK"));
+    auto entry = makeEntry(QStringLiteral("late.torrent"));
+    child<QPushButton>(entry.get(), "httpDownloadButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return answer.seen == 1; }, 30000));
+    QVERIFY(!entry->isTorrentContentFetched());
+
+    publishTorrent(QStringLiteral("late.torrent"), QByteArrayLiteral("<html>busy</html>"));
+    child<QPushButton>(entry.get(), "httpDownloadButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return answer.seen == 2; }, 30000));
+    QVERIFY(!entry->isTorrentContentFetched());
+
+    const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
+    publishTorrent(QStringLiteral("late.torrent"), makeTorrent(game, {seeds.url("good")}));
+    QVERIFY(openDetails(entry.get()));
+    QVERIFY(entry->isTorrentContentFetched());
+    QCOMPARE(answer.seen, 2);
 }
 
 void TestHttpDialog::everySeedExcludedStaysIdle()

@@ -297,6 +297,14 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <source>ponów</source>
         <translation>retry</translation>
     </message>
+    <message>
+        <source>Błąd serwera</source>
+        <translation>Server error</translation>
+    </message>
+    <message>
+        <source>Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę.</source>
+        <translation>Can't download this game's torrent file. Try again in a moment.</translation>
+    </message>
 </context>
 <context>
     <name>MApplication</name>

@@ -294,6 +294,14 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>ponów</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Błąd serwera</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MApplication</name>
