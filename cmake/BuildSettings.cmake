@@ -8,6 +8,8 @@ set(SHOP_HOST_PL "${DEMO_SHOP_HOST}" CACHE STRING "Launcher's shop host of the p
 set(SHOP_HOST_CZ "${DEMO_SHOP_HOST}" CACHE STRING "Launcher's shop host of the cz edition")
 set(SHOP_HOST_RU "${DEMO_SHOP_HOST}" CACHE STRING "Launcher's shop host of the ru edition")
 set(REPORT_HOST "${DEMO_SHOP_HOST}" CACHE STRING "Host of the report server")
+set(REPORT_SCHEME "https" CACHE STRING
+    "Scheme of the report endpoint: https, or http only for a report server without TLS")
 set(HELP_HOST "${DEMO_SHOP_HOST}" CACHE STRING "Host of the launcher's help page")
 set(EXCLUDED_SEED_HOST "" CACHE STRING "Web seed host that HTTP mode skips")
 set(DEMO_CA_DIR "${CMAKE_SOURCE_DIR}/.demo/ca")
@@ -15,6 +17,10 @@ set(EXTRA_CA_FILE "${DEMO_CA_DIR}/ca.pem" CACHE STRING
     "PEM file whose certificates are trusted besides the system's (empty in a release build)")
 
 set_property(CACHE APP_LANGUAGE PROPERTY STRINGS pl en cz ru)
+set_property(CACHE REPORT_SCHEME PROPERTY STRINGS https http)
+if(NOT REPORT_SCHEME MATCHES "^https?$")
+  message(FATAL_ERROR "REPORT_SCHEME must be https or http, not '${REPORT_SCHEME}'")
+endif()
 
 # The demo shop's CA is made once, before the client is built, and reused later.
 if(EXTRA_CA_FILE STREQUAL "${DEMO_CA_DIR}/ca.pem" AND NOT EXISTS "${EXTRA_CA_FILE}")

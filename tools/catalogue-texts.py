@@ -102,6 +102,13 @@ ENGLISH = {
     "minuta": "minute", "minuty": "minutes", "minut": "minutes",
     "sekunda": "second", "sekundy": "seconds", "sekund": "seconds",
     "OK": "OK",
+    "Opcje": "Options",
+    "Pamietanie loginu i hasła": "Remember login and password",
+    "Automatyczne logowanie": "Autologin",
+    "Domyślny katalog pobierania": "Default download directory",
+    "Limit pobierania": "Download limit",
+    "Resetuj ustawienia": "Reset settings",
+    "Uwaga!": "Caution!",
 }
 
 POLISH = {

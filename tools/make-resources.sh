@@ -37,6 +37,7 @@ icon 29 "$blue" 'circle 14,14 14,7' button-settings.png
 icon 29 "$blue" 'line 8,20 20,20' button-minimize.png
 icon 29 '#d9534f' 'line 9,9 19,19 line 19,9 9,19' button-close.png
 icon 29 "$blue" 'arc 7,7 21,21 30,330 line 21,14 21,8' button-refresh.png
+icon 29 "$green" 'polyline 6,9 11,9 13,11 22,11 22,20 6,20 6,9' button-folder.png
 convert -size 116x26 xc:none -fill "$dark" -font DejaVu-Sans-Bold -pointsize 16 -gravity west -annotate +0+0 'Logowanie' login-header.png
 convert -size 200x39 xc:none -fill "$dark" -font DejaVu-Sans-Bold -pointsize 18 -gravity west -annotate +0+0 'Twoje gry' header-your-games.png
 convert -size 200x39 gradient:'#a6cf2a'-'#7fa300' button-bg_39px.png

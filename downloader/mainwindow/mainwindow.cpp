@@ -8,6 +8,8 @@
 #include "http/httpdownloadstatusdialog.h"
 #include "library/gamelist.h"
 #include "library/listelement.h"
+#include "options/defaultfolder.h"
+#include "options/optiondialog.h"
 #include "shop/accountcache.h"
 #include "shop/bannerpage.h"
 #include "shop/cataloguemerge.h"
@@ -62,7 +64,8 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     theWindow = this;
-    // The report address is set here once reporting exists.
+    reportingService.setReportUrl(ReportingService::defaultReportUrl());
+    reportingService.setAccountEmail([this] { return accountEmail(); });
 
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -92,7 +95,11 @@ MainWindow::MainWindow(QWidget *parent)
     ui->label_7->setMovie(preloader);
     preloader->start();
 
-    // The options dialog is created here once it exists.
+    optionDialog = new OptionDialog(this);
+    optionDialog->setAttribute(Qt::WA_TranslucentBackground);
+    optionDialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    optionDialog->setReportingService(&reportingService);
+    optionDialog->setPasswordStore(&passwordStore);
 
     for (const char *font : {":/fonty/TitilliumText25L.otf", ":/fonty/TitilliumMaps29L001.otf",
                              ":/fonty/TitilliumMaps29L.otf"})
@@ -105,7 +112,10 @@ MainWindow::MainWindow(QWidget *parent)
     transfers = new GameTransfers(torrentSession, games, networkManager, this, this);
     transfers->setObjectName(QStringLiteral("gameTransfers"));
     transfers->setConsole([this](const QString &line) { writeToConsole(line); });
-    transfers->setDefaultDirectory([this] { return options.defaultDir; });
+    // A default folder removed since it was chosen leads the chooser to what is left of it.
+    transfers->setDefaultDirectory(
+        [this] { return DefaultFolder::startingPoint(optionDialog->defaultDirectory()); });
+    transfers->setRateSink(&reportingService);
     transfers->setAccountDirectory([this] { return AccountCache::accountCacheDir(accountEmail()); });
     // Torrent files are shop requests like any other; the reply comes back to its own slot.
     transfers->setTorrentRequest(
@@ -138,7 +148,7 @@ MainWindow::MainWindow(QWidget *parent)
         ShopRequest::get(bannerManager, page, this, [this](QNetworkReply *reply) { openUrl(reply); });
 
     connect(loginTimer, &QTimer::timeout, this, &MainWindow::logIn);
-    // reportTimer drives the reporting service once it exists; it is started at sign-in.
+    reportingService.setReportTimer(reportTimer);
     connect(ui->logBtn, &QPushButton::clicked, this, &MainWindow::logIn);
 
     connect(ui->torrentBtn, &QPushButton::clicked, this, &MainWindow::openTorrentView);
@@ -149,10 +159,14 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->pushButton, &QPushButton::clicked, this, &MainWindow::openBanner);
     connect(ui->lumoBtn, &QPushButton::clicked, this, &MainWindow::openLumo);
     connect(refreshTimer, &QTimer::timeout, this, &MainWindow::refresh);
+    connect(ui->optionBtn, &QPushButton::clicked, optionDialog, &OptionDialog::showOptions);
     connect(saveSettingsTimer, &QTimer::timeout, this, qOverload<>(&MainWindow::saveSettings));
+    connect(optionDialog, &OptionDialog::newLimit, this, &MainWindow::setDownLimit);
     connect(ui->filterEdit, &QLineEdit::textChanged, this, &MainWindow::filterList);
     connect(ui->comboBox, &QComboBox::currentTextChanged, this, &MainWindow::filterCombo);
     connect(updateListTimer, &QTimer::timeout, this, &MainWindow::updateList);
+    connect(optionDialog, &OptionDialog::optionsClosed, this, qOverload<>(&MainWindow::saveSettings));
+    connect(optionDialog, &OptionDialog::restartDownloader, this, &MainWindow::restart);
     connect(ui->logoutBtn, &QPushButton::clicked, this, &MainWindow::logout);
     connect(ui->listRefreshBtn, &QPushButton::clicked, this, &MainWindow::updateList);
 
@@ -165,9 +179,12 @@ MainWindow::MainWindow(QWidget *parent)
     connect(signInRetry, &SignInRetry::retryDue, this, &MainWindow::logIn);
 
     options = settingsStore.readOptions();
-    // The saved download limit is in force from the first transfer on.
-    setDownLimit(options.downLimit);
-    if (options.rememberPass)
+    // The slider hands the saved download limit to the session at once.
+    optionDialog->setDownloadLimit(options.downLimit);
+    optionDialog->setDefaultDirectory(options.defaultDir);
+    optionDialog->setAutoLogin(options.autoLog);
+    optionDialog->setRememberPassword(options.rememberPass);
+    if (optionDialog->rememberPassword())
         ui->mLogin->setText(options.login);
     // The keyring answers when it can: the window does not wait for it.
     if (options.passwordRemovalOwed) {
@@ -176,7 +193,7 @@ MainWindow::MainWindow(QWidget *parent)
             if (removed)
                 options.passwordRemovalOwed = false;
         });
-    } else if (options.rememberPass) {
+    } else if (optionDialog->rememberPassword()) {
         const QString legacy = settingsStore.legacyPassword();
         passwordStore.readAsync(this, [this, legacy](std::optional<QString> password) {
             rememberedPasswordRead(password && !password->isEmpty() ? *password : legacy);
@@ -295,7 +312,7 @@ void MainWindow::rememberedPasswordRead(const QString &password)
     if (password.isEmpty() || !ui->mPass->text().isEmpty() || signedIn || loginTimer->isActive())
         return;
     ui->mPass->setText(password);
-    if (options.autoLog && !ui->mLogin->text().isEmpty())
+    if (optionDialog->autoLogin() && !ui->mLogin->text().isEmpty())
         logIn();
 }
 
@@ -358,7 +375,8 @@ void MainWindow::auth(QNetworkReply *reply)
         setMinimumSize(signedInWidth, signedInMinHeight);
         userId = answer.userId;
         qDebug().noquote() << QStringLiteral("USERID = ") + QString::number(userId);
-        // The report address is written here once reporting exists.
+        reportingService.setUserId(userId);
+        qDebug().noquote() << QStringLiteral("REPORT URL = ") + reportingService.reportUrl();
         ui->uploadLimitSpin->setValue(answer.limits.uploadRateLimit);
         ui->maxUploadsSpin->setValue(answer.limits.maxUploads);
         ui->maxConnectionsSpin->setValue(answer.limits.maxConnections);
@@ -474,6 +492,10 @@ void MainWindow::saveSettings(bool keyring)
         return;
     }
     options.login = ui->mLogin->text();
+    options.downLimit = optionDialog->downloadLimit();
+    options.defaultDir = optionDialog->defaultDirectory();
+    options.autoLog = optionDialog->autoLogin();
+    options.rememberPass = optionDialog->rememberPassword();
     options.winPosX = x();
     options.winPosY = y();
     if (keyring)
@@ -611,6 +633,11 @@ void MainWindow::on_maxUploadsSpin_valueChanged(int count)
 void MainWindow::on_uploadLimitSpin_valueChanged(int kBps)
 {
     torrentSession->setUploadLimitKBps(kBps);
+}
+
+void MainWindow::on_reportBugButtton_clicked()
+{
+    optionDialog->showReportDialog();
 }
 
 void MainWindow::mousePressEvent(QMouseEvent *event)

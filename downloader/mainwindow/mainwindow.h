@@ -3,6 +3,8 @@
 #include "passwordstore.h"
 #include "settingsstore.h"
 
+#include "reporting/reportingservice.h"
+
 #include <QMainWindow>
 #include <QPoint>
 #include <QSystemTrayIcon>
@@ -10,6 +12,7 @@
 
 class GameList;
 class GameTransfers;
+class OptionDialog;
 class QAction;
 class QMenu;
 class QNetworkAccessManager;
@@ -44,6 +47,8 @@ public:
     GameList *gameList() const { return games; }
     // The download path of the entries (folder chooser, torrent session, refresh tick).
     GameTransfers *gameTransfers() const { return transfers; }
+    OptionDialog *optionsDialog() const { return optionDialog; }
+    ReportingService *reporting() { return &reportingService; }
 
     // The signed-in e-mail: the text of the sign-in field.
     QString accountEmail() const;
@@ -87,7 +92,7 @@ private slots:
     void on_maxHalfConnectionsSpin_valueChanged(int count);
     void on_maxUploadsSpin_valueChanged(int count);
     void on_uploadLimitSpin_valueChanged(int kBps);
-    // The bug report slot comes here.
+    void on_reportBugButtton_clicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -132,11 +137,13 @@ private:
     bool bannerShown = false;
     GameList *games = nullptr;  // the game entries and their order and filter
     GameTransfers *transfers = nullptr;  // the entries' downloads over torrentSession
+    OptionDialog *optionDialog = nullptr;
     int userId = 0;
     int platform = 0;           // 0 Windows, 1 macOS: which installers the client runs
+    ReportingService reportingService;
 
     bool settingsSaveBlocked = false;
-    // The options of the settings store; the options dialog takes them over once it exists.
+    // The options of the settings store; the options dialog holds the four that the user sets.
     StoredOptions options;
     // One store for the window's life: it remembers what it wrote last.
     SettingsStore settingsStore;

@@ -100,8 +100,33 @@ c -o "$tmp/fetched" "${page#*|}"
 check "client program served under that address" cmp -s "$tmp/fetched" "$tmp/Vyx Client"
 
 # --- report endpoint
-code=$(c -o /dev/null -w '%{http_code}' --data 'payload=2a5b3c' "$http/report/addFromLumoDownloader")
-check "report is accepted and recorded" test "$code" = 200 -a "$(cut -f2 "$data/reports.log" 2>/dev/null)" = 2a5b3c
+# payload START RECORD: the record scrambled as the client does (step from common/scrambler.h)
+payload() {
+  $py - "$1" "$2" "$root/common/scrambler.h" <<'PY'
+import re, sys
+start, record, header = int(sys.argv[1]), sys.argv[2].encode("utf-8"), open(sys.argv[3]).read()
+step = int(re.search(r"\bstep\s*=\s*(0x[0-9A-Fa-f]+|\d+)", header).group(1), 0)
+out, key = bytearray([start]), start
+for b in record:
+    out.append(b ^ key); key = (key + step) & 0xFF
+print(out.hex())
+PY
+}
+last_report() { tail -n 1 "$data/reports.log"; }
+report_field() {  # report_field JSON PYTHON-EXPRESSION-ON-r
+  $py -c 'import json,sys; r=json.loads(sys.argv[1]); print(eval(sys.argv[2]))' "$1" "$2"
+}
+record='app_signature[-##-]VYX[-####-]win_version[-##-]0[-####-]win_bit[-##-]64[-####-]user_id[-##-]1001[-####-]user_name[-##-]żółw@example.com[-####-]description[-##-]-[-####-]content[-##-]dspeed(-::-)101-5(-::::-)dspeed(-::-)102-7'
+code=$(c -o /dev/null -w '%{http_code}' --data "payload=$(payload 65 "$record")" "$https/report/addFromLumoDownloader")
+r=$(last_report)
+check "report is accepted" test "$code" = 200
+check "report is unscrambled and split" test "$(report_field "$r" 'r["kind"], r["fields"]["user_id"], r["content"]')" = "('bug', '1001', [['dspeed', '101-5'], ['dspeed', '102-7']])"
+check "report e-mail is masked, its digest kept" test "$(report_field "$r" 'r["fields"]["user_name"]')" = "ż***@example.com" -a "$(report_field "$r" 'r["user_name_sha256"]')" = "$(printf %s 'żółw@example.com' | sha256sum | cut -d' ' -f1)"
+check "the log never holds the e-mail" bash -c "! grep -q 'żółw@' '$data/reports.log' '$data/shop.log'"
+c -o /dev/null --data "payload=$(payload 20 "$record")" "$https/report/addFromLumoDownloader"
+check "a start outside the printable range is rejected" test "$(report_field "$(last_report)" 'r["error"]')" = "payload does not unscramble"
+c -o /dev/null --data "payload=$(payload 65 'app_signature[-##-]VYX')" "$https/report/addFromLumoDownloader"
+check "a record without the report's fields is rejected" grep -q '"error": "record: fields app_signature"' <(last_report)
 
 # --- outage: refused while it lasts, back by itself
 "$shop" refuse 2 --data "$data" >/dev/null

@@ -244,6 +244,9 @@ DEFAULT_OPTIONS = {
     "login_mode": None,
     "login_delay_ms": 0,
     "slow_seed_rate": 262144,
+    "report_mode": "ok",
+    "report_delay_ms": 0,
+    "report_reply_bytes": 64 * 1024 * 1024,
 }
 
 INSTALLER = """#!/bin/sh
@@ -388,29 +391,75 @@ def cmd_setup(args):
 # --------------------------------------------------------------------------------------------
 # Serving
 
-def read_scrambler_step():
-    """The report payload's step, as the client defines it (None when it cannot be read)."""
+def read_scrambler_constants():
+    """The report payload's step and the range of its random start, as the client defines
+    them: {"step": n, "randomStartMin": n, "randomStartMax": n} (a value missing when it
+    cannot be read)."""
+    out = {}
     try:
         text = (REPO / "common" / "scrambler.h").read_text(encoding="utf-8")
-        m = re.search(r"\bstep\s*=\s*(0x[0-9A-Fa-f]+|\d+)", text)
-        return int(m.group(1), 0) if m else None
     except OSError:
-        return None
+        return out
+    for name in ("step", "randomStartMin", "randomStartMax"):
+        m = re.search(r"\b%s\s*=\s*(0x[0-9A-Fa-f]+|\d+)" % name, text)
+        if m:
+            out[name] = int(m.group(1), 0)
+    return out
 
 
-def unscramble_payload(payload, step):
-    try:
-        raw = bytes.fromhex(payload)
-    except ValueError:
+def unscramble_payload(payload, step, start_range=None):
+    """The text of a report payload: its first two hex digits are the start value (inside
+    start_range when one is given), the rest the scrambled UTF-8 bytes. None when the payload
+    is not that."""
+    if step is None or not re.fullmatch(r"(?:[0-9a-f]{2})+", payload or ""):
         return None
-    if step is None or not raw:
-        return None
+    raw = bytes.fromhex(payload)
     key = raw[0]
+    if start_range is not None and not (start_range[0] <= key <= start_range[1]):
+        return None
     out = bytearray()
     for b in raw[1:]:
         out.append(b ^ key)
         key = (key + step) & 0xFF
-    return out.decode("utf-8", "replace")
+    try:
+        return out.decode("utf-8")
+    except UnicodeDecodeError:
+        return None
+
+
+REPORT_FIELDS = ["app_signature", "win_version", "win_bit", "user_id", "user_name",
+                 "description", "content"]
+
+
+def split_report(text):
+    """The fields of a report record ("name[-##-]value" joined by "[-####-]"), in order, and
+    the entries of its content ("key(-::-)value" joined by "(-::::-)"). Raises ValueError when
+    the record does not have the fields of a status report or of a bug report, in order."""
+    fields = []
+    for part in text.split("[-####-]"):
+        name, sep, value = part.partition("[-##-]")
+        if not sep:
+            raise ValueError("field without separator: %r" % part[:40])
+        fields.append((name, value))
+    names = [n for n, _ in fields]
+    automatic = [n for n in REPORT_FIELDS if n != "description"]
+    if names not in (REPORT_FIELDS, automatic):
+        raise ValueError("fields %s" % ",".join(names))
+    content = []
+    value = dict(fields)["content"]
+    if value:
+        for entry in value.split("(-::::-)"):
+            key, sep, val = entry.partition("(-::-)")
+            if not sep:
+                raise ValueError("log entry without separator: %r" % entry[:40])
+            content.append([key, val])
+    return fields, content
+
+
+def mask_email(address):
+    """The first letter of the local part, asterisks, and the domain."""
+    local, at, domain = address.partition("@")
+    return (local[:1] + "***") + (at + domain if at else "")
 
 
 def mask_query(query):
@@ -489,7 +538,11 @@ class Shop:
         self.conns = set()
         self.stop = threading.Event()
         self.refuse_until = 0.0
-        self.step = read_scrambler_step()
+        scrambler = read_scrambler_constants()
+        self.step = scrambler.get("step")
+        self.start_range = ((scrambler["randomStartMin"], scrambler["randomStartMax"])
+                            if "randomStartMin" in scrambler and "randomStartMax" in scrambler
+                            else None)
         (self.data / "run").mkdir(parents=True, exist_ok=True)
         self.log_file = open(self.data / "shop.log", "a", encoding="utf-8", buffering=1)
 
@@ -1027,17 +1080,83 @@ class Handler(BaseHTTPRequestHandler):
 
     # -- reports and control
     def report(self):
-        fields = dict(reversed(self.form()))
-        payload = fields.get("payload")
-        if payload is None:
-            self.extra.append("payload=missing")
+        form = self.form()
+        payloads = [v for n, v in form if n == "payload"]
+        record = {"time": time.strftime("%Y-%m-%d %H:%M:%S"),
+                  "form_fields": [n for n, _ in form]}
+        if len(payloads) != 1:
+            record["error"] = "%d payload fields" % len(payloads)
         else:
-            decoded = unscramble_payload(payload, self.shop.step)
-            self.extra.append("payload=%d hex digits" % len(payload))
-            with self.shop.log_lock:
-                with open(self.shop.data / "reports.log", "a", encoding="utf-8") as f:
-                    f.write("%s\t%s\t%s\n" % (time.strftime("%Y-%m-%d %H:%M:%S"), payload,
-                                              json.dumps(decoded, ensure_ascii=False)))
+            payload = payloads[0]
+            record["digits"] = len(payload)
+            decoded = unscramble_payload(payload, self.shop.step, self.shop.start_range)
+            if decoded is None:
+                record["error"] = "payload does not unscramble"
+            else:
+                record["start"] = int(payload[:2], 16)
+                record["bytes"] = len(decoded.encode("utf-8"))
+                try:
+                    fields, content = split_report(decoded)
+                except ValueError as e:
+                    record["error"] = "record: %s" % e
+                else:
+                    values = dict(fields)
+                    record["kind"] = "bug" if "description" in values else "automatic"
+                    email = values["user_name"]
+                    values["user_name"] = mask_email(email)
+                    # The address itself stays out of the log; its digest tells whether it
+                    # arrived intact.
+                    record["user_name_sha256"] = hashlib.sha256(email.encode("utf-8")).hexdigest()
+                    record["fields"] = values
+                    record["field_order"] = [n for n, _ in fields]
+                    record["content"] = content
+        self.extra.append("report=%s" % record.get("kind", "rejected"))
+        if "error" in record:
+            self.extra.append("error=%s" % json.dumps(record["error"]))
+        with self.shop.log_lock:
+            with open(self.shop.data / "reports.log", "a", encoding="utf-8") as f:
+                f.write(json.dumps(record, ensure_ascii=False) + "\n")
+        self.report_reply()
+
+    def report_reply(self):
+        """The answer as options.json's report_mode asks: "ok", "error" (500), "huge" (a body
+        of report_reply_bytes), "silent" (no answer at all until the client gives up), after
+        report_delay_ms."""
+        opts = self.shop.options()
+        delay = opts.get("report_delay_ms") or 0
+        if delay and self.shop.stop.wait(delay / 1000.0):
+            return
+        mode = opts.get("report_mode") or "ok"
+        self.extra.append("mode=%s" % mode)
+        if mode == "silent":
+            self.close_connection = True
+            try:
+                self.connection.settimeout(1)
+                while not self.shop.stop.is_set():
+                    try:
+                        if not self.connection.recv(1024):
+                            break
+                    except (TimeoutError, socket.timeout, ssl.SSLWantReadError):
+                        continue
+            except OSError:
+                pass
+            self.status = "no answer"
+            return
+        if mode == "error":
+            return self.text(500, "report server failure\n")
+        if mode == "huge":
+            size = int(opts.get("report_reply_bytes") or 0)
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain; charset=utf-8")
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            block = b"x" * CHUNK
+            left = size
+            while left > 0:
+                n = min(left, CHUNK)
+                self.wfile.write(block[:n])
+                left -= n
+            return
         self.text(200, "OK")
 
     def refuse(self, query):

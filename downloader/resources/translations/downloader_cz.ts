@@ -538,6 +538,61 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
 </context>
 <context>
+    <name>OptionDialog</name>
+    <message>
+        <source>Opcje</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pamietanie loginu i hasła</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatyczne logowanie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Domyślny katalog pobierania</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Limit pobierania</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resetuj ustawienia</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wyślij raport błędu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zamknij</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Uwaga!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ta akcja spowoduje reset wszystkich ustawień Downloader&apos;a. Kontynuować?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Downloader</source>

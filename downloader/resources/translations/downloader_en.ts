@@ -541,6 +541,61 @@ None of the servers answers. If the problem persists, please send a bug report. 
     </message>
 </context>
 <context>
+    <name>OptionDialog</name>
+    <message>
+        <source>Opcje</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Pamietanie loginu i hasła</source>
+        <translation>Remember login and password</translation>
+    </message>
+    <message>
+        <source>Automatyczne logowanie</source>
+        <translation>Autologin</translation>
+    </message>
+    <message>
+        <source>Domyślny katalog pobierania</source>
+        <translation>Default download directory</translation>
+    </message>
+    <message>
+        <source>Limit pobierania</source>
+        <translation>Download limit</translation>
+    </message>
+    <message>
+        <source>Resetuj ustawienia</source>
+        <translation>Reset settings</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Wyślij raport błędu</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Zamknij</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Uwaga!</source>
+        <translation>Caution!</translation>
+    </message>
+    <message>
+        <source>Ta akcja spowoduje reset wszystkich ustawień Downloader'a. Kontynuować?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Downloader</source>

@@ -537,6 +537,61 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
 </context>
 <context>
+    <name>OptionDialog</name>
+    <message>
+        <source>Opcje</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Pamietanie loginu i hasła</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Automatyczne logowanie</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Domyślny katalog pobierania</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Limit pobierania</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Resetuj ustawienia</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Wyślij raport błędu</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Zamknij</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Uwaga!</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ta akcja spowoduje reset wszystkich ustawień Downloader'a. Kontynuować?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Downloader</source>

@@ -1,0 +1,213 @@
+#include "optiondialog.h"
+#include "ui_optiondialog.h"
+
+#include "defaultfolder.h"
+
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/passwordstore.h"
+#include "mainwindow/settingsstore.h"
+#include "reporting/reportdialog.h"
+#include "reporting/reportingservice.h"
+
+#include <QDebug>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+
+OptionDialog::OptionDialog(QWidget *parent)
+    : QDialog(parent), ui(new Ui::OptionDialog)
+{
+    ui->setupUi(this);
+
+    bugReport = new ReportDialog(this);
+    bugReport->setAttribute(Qt::WA_TranslucentBackground);
+    bugReport->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+
+    chooseDirectory = [](QWidget *owner, const QString &caption, const QString &startDir) {
+        return QFileDialog::getExistingDirectory(owner, caption, startDir,
+                                                 QFileDialog::ShowDirsOnly);
+    };
+
+    connect(ui->horizontalSlider, &QSlider::valueChanged, this, &OptionDialog::sliderValueChanged);
+    connect(ui->selectDirBtn, &QPushButton::clicked, this, &OptionDialog::changeDefaultDir);
+    connect(ui->hideBtn, &QPushButton::clicked, this, &OptionDialog::closeOptions);
+    connect(ui->checkBox, &QCheckBox::toggled, this, &OptionDialog::remebrerPass);
+    connect(ui->resetBtn, &QPushButton::clicked, this, &OptionDialog::reset);
+}
+
+OptionDialog::~OptionDialog()
+{
+    delete ui;
+}
+
+bool OptionDialog::rememberPassword() const
+{
+    return ui->checkBox->isChecked();
+}
+
+void OptionDialog::setRememberPassword(bool remember)
+{
+    ui->checkBox->setChecked(remember);
+    // Also when the box does not change, so that autoLog always follows it.
+    remebrerPass(remember);
+}
+
+bool OptionDialog::autoLogin() const
+{
+    return ui->autoLog->isChecked();
+}
+
+void OptionDialog::setAutoLogin(bool on)
+{
+    ui->autoLog->setChecked(on);
+}
+
+QString OptionDialog::defaultDirectory() const
+{
+    return ui->defaultDir->text();
+}
+
+void OptionDialog::setDefaultDirectory(const QString &folder)
+{
+    ui->defaultDir->setText(folder);
+}
+
+int OptionDialog::downloadLimit() const
+{
+    return ui->horizontalSlider->value();
+}
+
+void OptionDialog::setDownloadLimit(int kBps)
+{
+    // The slider says nothing when it stays where it is; the limit and its text must still
+    // follow the stored value.
+    if (ui->horizontalSlider->value() == qBound(ui->horizontalSlider->minimum(), kBps,
+                                                ui->horizontalSlider->maximum()))
+        sliderValueChanged(ui->horizontalSlider->value());
+    else
+        ui->horizontalSlider->setValue(kBps);
+}
+
+QString OptionDialog::limitText(int kBps)
+{
+    if (kBps <= 1000)
+        return QString::asprintf("%d kB/s", kBps);
+    return QString::asprintf("%.1f MB/s", kBps / 1024.0);
+}
+
+void OptionDialog::setReportingService(ReportingService *service)
+{
+    reporting = service;
+    bugReport->setReportingService(service);
+}
+
+void OptionDialog::showReportDialog()
+{
+    if (reporting && reporting->reportTimer())
+        reporting->reportTimer()->stop();
+    bugReport->show();
+    bugReport->raise();
+    bugReport->activateWindow();
+}
+
+void OptionDialog::showOptions()
+{
+    show();
+    ui->versionInfo->setText(versionText);
+}
+
+void OptionDialog::sliderValueChanged(int value)
+{
+    ui->limitLabel->setText(limitText(value));
+    emit newLimit(value);
+}
+
+void OptionDialog::changeDefaultDir()
+{
+    const QString chosen = chooseDirectory(
+        this, chooserCaption, DefaultFolder::startingPoint(ui->defaultDir->text()));
+    // A cancelled choice keeps the folder: an empty default folder helps no later download.
+    if (!chosen.isEmpty())
+        ui->defaultDir->setText(chosen);
+}
+
+void OptionDialog::closeOptions()
+{
+    hide();
+    emit optionsClosed();
+}
+
+void OptionDialog::remebrerPass(bool checked)
+{
+    if (!checked)
+        ui->autoLog->setChecked(false);
+    ui->autoLog->setEnabled(checked);
+}
+
+void OptionDialog::clearStoredSettings()
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                       SettingsStore::organisationName, SettingsStore::applicationName());
+    settings.clear();
+    settings.remove(QString());
+    settings.sync();
+}
+
+void OptionDialog::reset()
+{
+    QMessageBox box(QMessageBox::Warning, tr("Uwaga!"),
+                    tr("Ta akcja spowoduje reset wszystkich ustawień Downloader'a. Kontynuować?"));
+    box.setObjectName(QStringLiteral("resetBox"));
+    QPushButton *ok = box.addButton(tr("OK"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(tr("Anuluj"), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == ok) {
+        // Nothing is saved again before the restart.
+        if (MainWindow *window = MainWindow::instance())
+            window->setSettingsSaveBlocked(true);
+        qDebug() << "reset";
+        clearStoredSettings();
+        if (!passwords) {
+            emit restartDownloader();
+            return;
+        }
+        // The restarted client must not sign in with a password the reset left behind. Owed
+        // until the keyring says it is gone: a removal that fails is done by the next start.
+        SettingsStore().forgetLogin(true);
+        passwords->forgetAsync(this, [this](bool removed) {
+            if (removed)
+                clearStoredSettings();
+            emit restartDownloader();
+        });
+    } else if (box.clickedButton() == cancel) {
+        qDebug() << "anuluj";
+    }
+}
+
+void OptionDialog::on_reportButton_clicked()
+{
+    showReportDialog();
+}
+
+void OptionDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QDialog::mousePressEvent(event);
+        return;
+    }
+    dragPosition = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    event->accept();
+}
+
+void OptionDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QDialog::mouseMoveEvent(event);
+        return;
+    }
+    move(event->globalPosition().toPoint() - dragPosition);
+    event->accept();
+}

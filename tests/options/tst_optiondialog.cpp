@@ -1,0 +1,357 @@
+// The options dialog on its own: its form, the limit text, remember and automatic sign-in,
+// the default folder chooser, closing, the reset question with "Anuluj", dragging, and the
+// report button. HOME is throw-away; the settings store written here is the test's own.
+
+#include "../reporting/modalanswer.h"
+#include "../settings/isolatedhome.h"
+#include "../settings/messagelog.h"
+
+#include "mainwindow/settingsstore.h"
+#include "options/defaultfolder.h"
+#include "options/optiondialog.h"
+#include "reporting/reportdialog.h"
+#include "reporting/reportingservice.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class OptionDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { MessageLog::install(false); }
+    void form();
+    void limitText_data();
+    void limitText();
+    void sliderSendsEveryLimit();
+    void rememberGovernsAutoLogin();
+    void defaultFolderChoice_data();
+    void defaultFolderChoice();
+    void chooserStartingPoint_data();
+    void chooserStartingPoint();
+    void closeHidesAndAsksForSave();
+    void resetCancelledKeepsEverything();
+    void dragWithLeftButtonOnly();
+    void reportButtonStopsTimerAndShowsReport();
+
+private:
+    template<typename T>
+    static T *child(QWidget *w, const char *name)
+    {
+        T *c = w->findChild<T *>(QLatin1String(name));
+        if (!c)
+            qWarning("no child %s", name);
+        return c;
+    }
+};
+
+void OptionDialogTest::form()
+{
+    OptionDialog dialog;
+    QCOMPARE(dialog.objectName(), QStringLiteral("OptionDialog"));
+    QCOMPARE(dialog.size(), QSize(449, 238));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Opcje"));
+    auto *form = child<QFormLayout>(&dialog, "formLayout");
+    QVERIFY(form);
+    // Row, label object and text, field object.
+    const struct {
+        int row;
+        const char *label;
+        const char *text;
+        const char *field;
+    } rows[] = {
+        {0, "label_4", "Pamietanie loginu i hasła", "checkBox"},
+        {1, "label_3", "Automatyczne logowanie", "autoLog"},
+        {2, "label_2", "Domyślny katalog pobierania", "widget"},
+        {3, "label", "Limit pobierania", "widget_2"},
+        {4, "label_5", "Resetuj ustawienia", "resetBtn"},
+        {5, nullptr, nullptr, "reportButton"},
+        {6, nullptr, nullptr, "hideBtn"},
+        {7, nullptr, nullptr, "versionInfo"},
+    };
+    for (const auto &r : rows) {
+        QLayoutItem *field = form->itemAt(r.row, QFormLayout::FieldRole);
+        QVERIFY2(field && field->widget(), r.field);
+        QCOMPARE(field->widget()->objectName(), QLatin1String(r.field));
+        QLayoutItem *label = form->itemAt(r.row, QFormLayout::LabelRole);
+        if (!r.label) {
+            QVERIFY(!label || !label->widget());
+            continue;
+        }
+        QVERIFY2(label && label->widget(), r.label);
+        QCOMPARE(label->widget()->objectName(), QLatin1String(r.label));
+        QCOMPARE(qobject_cast<QLabel *>(label->widget())->text(), QString::fromUtf8(r.text));
+    }
+    QCOMPARE(child<QPushButton>(&dialog, "resetBtn")->text(), QStringLiteral("Reset"));
+    QCOMPARE(child<QPushButton>(&dialog, "reportButton")->text(), QStringLiteral("Wyślij raport błędu"));
+    QCOMPARE(child<QPushButton>(&dialog, "hideBtn")->text(), QStringLiteral("Zamknij"));
+    QCOMPARE(child<QLabel>(&dialog, "versionInfo")->text(), QStringLiteral("v"));
+    QCOMPARE(child<QCheckBox>(&dialog, "checkBox")->text(), QString());
+    QVERIFY(!child<QLineEdit>(&dialog, "defaultDir")->isEnabled());
+    auto *slider = child<QSlider>(&dialog, "horizontalSlider");
+    QCOMPARE(slider->orientation(), Qt::Horizontal);
+    QCOMPARE(slider->minimum(), 0);
+    QCOMPARE(slider->maximum(), 12500);
+    QCOMPARE(slider->value(), 4000);
+    QCOMPARE(child<QLabel>(&dialog, "limitLabel")->text(), QStringLiteral("0 KB/s"));
+    QVERIFY(child<QPushButton>(&dialog, "selectDirBtn"));
+    QVERIFY(child<QWidget>(&dialog, "widget_3"));
+
+    // The bug report dialog belongs to it, frameless.
+    ReportDialog *report = dialog.reportDialog();
+    QVERIFY(report);
+    QCOMPARE(report->parent(), &dialog);
+    QVERIFY(report->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(report->testAttribute(Qt::WA_TranslucentBackground));
+
+    dialog.showOptions();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(child<QLabel>(&dialog, "versionInfo")->text(), QStringLiteral("v14.02.25.1645"));
+}
+
+void OptionDialogTest::limitText_data()
+{
+    QTest::addColumn<int>("kBps");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "0 kB/s";
+    QTest::newRow("1000") << 1000 << "1000 kB/s";
+    QTest::newRow("1001") << 1001 << "1.0 MB/s";
+    QTest::newRow("4096") << 4096 << "4.0 MB/s";
+    QTest::newRow("12500") << 12500 << "12.2 MB/s";
+}
+
+void OptionDialogTest::limitText()
+{
+    QFETCH(int, kBps);
+    QFETCH(QString, text);
+    OptionDialog dialog;
+    QSignalSpy limits(&dialog, &OptionDialog::newLimit);
+    // Through the slider, as the user moves it.
+    child<QSlider>(&dialog, "horizontalSlider")->setValue(kBps == 4000 ? 4001 : kBps);
+    QCOMPARE(child<QLabel>(&dialog, "limitLabel")->text(), text);
+    QCOMPARE(limits.size(), 1);
+    QCOMPARE(limits.first().first().toInt(), kBps);
+    QCOMPARE(dialog.downloadLimit(), kBps);
+}
+
+void OptionDialogTest::sliderSendsEveryLimit()
+{
+    OptionDialog dialog;
+    QSignalSpy limits(&dialog, &OptionDialog::newLimit);
+    // The stored value where the slider already stands still reaches the session, with its text.
+    dialog.setDownloadLimit(4000);
+    QCOMPARE(limits.size(), 1);
+    QCOMPARE(limits.takeFirst().first().toInt(), 4000);
+    QCOMPARE(child<QLabel>(&dialog, "limitLabel")->text(), QStringLiteral("3.9 MB/s"));
+    dialog.setDownloadLimit(4096);
+    QCOMPARE(limits.size(), 1);
+    QCOMPARE(limits.takeFirst().first().toInt(), 4096);
+    // A value beyond the slider's range is what the slider can hold.
+    dialog.setDownloadLimit(20000);
+    QCOMPARE(limits.size(), 1);
+    QCOMPARE(limits.takeFirst().first().toInt(), 12500);
+    QCOMPARE(dialog.downloadLimit(), 12500);
+}
+
+void OptionDialogTest::rememberGovernsAutoLogin()
+{
+    OptionDialog dialog;
+    auto *remember = child<QCheckBox>(&dialog, "checkBox");
+    auto *autoLog = child<QCheckBox>(&dialog, "autoLog");
+    dialog.setAutoLogin(true);
+    dialog.setRememberPassword(true);
+    QVERIFY(autoLog->isEnabled());
+    QVERIFY(dialog.autoLogin());
+
+    // The user unchecks "remember": automatic sign-in goes off and cannot be set.
+    remember->click();
+    QVERIFY(!dialog.rememberPassword());
+    QVERIFY(!autoLog->isChecked());
+    QVERIFY(!autoLog->isEnabled());
+    // Checking it again enables the box but leaves it unchecked.
+    remember->click();
+    QVERIFY(autoLog->isEnabled());
+    QVERIFY(!autoLog->isChecked());
+
+    // Loading settings with remember false and autoLog true: automatic sign-in is off.
+    OptionDialog loaded;
+    loaded.setAutoLogin(true);
+    loaded.setRememberPassword(false);
+    QVERIFY(!loaded.autoLogin());
+    QVERIFY(!child<QCheckBox>(&loaded, "autoLog")->isEnabled());
+}
+
+void OptionDialogTest::defaultFolderChoice_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("chosen") << "/srv/gry" << false;
+    QTest::newRow("cancelled") << "" << true;
+}
+
+void OptionDialogTest::defaultFolderChoice()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, kept);
+    QTemporaryDir previous;
+    OptionDialog dialog;
+    dialog.setDefaultDirectory(previous.path());
+    QString caption, start;
+    QWidget *owner = nullptr;
+    dialog.setDirectoryChooser([&](QWidget *parent, const QString &c, const QString &s) {
+        owner = parent;
+        caption = c;
+        start = s;
+        return answer;
+    });
+    QTest::mouseClick(child<QPushButton>(&dialog, "selectDirBtn"), Qt::LeftButton);
+    QCOMPARE(owner, &dialog);
+    QCOMPARE(caption, QStringLiteral("Prosze wybrac domyślny katalog."));
+    QCOMPARE(start, previous.path());
+    QCOMPARE(dialog.defaultDirectory(), kept ? previous.path() : answer);
+}
+
+void OptionDialogTest::chooserStartingPoint_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("exists") << "TMP" << "TMP";
+    QTest::newRow("removed game folder") << "TMP/Gry/Saper" << "TMP";
+    QTest::newRow("removed with its parents") << "TMP/a/b/c/d" << "TMP";
+    QTest::newRow("empty") << "" << "HOME";
+    QTest::newRow("relative") << "gry" << "HOME";
+    QTest::newRow("a file") << "TMP/plik" << "TMP";
+}
+
+void OptionDialogTest::chooserStartingPoint()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    QTemporaryDir tmp;
+    QFile file(tmp.filePath(QStringLiteral("plik")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto fill = [&](QString s) {
+        return s.replace(QLatin1String("TMP"), tmp.path()).replace(QLatin1String("HOME"), QDir::homePath());
+    };
+    QCOMPARE(DefaultFolder::startingPoint(fill(folder)), fill(expected));
+
+    // The dialog's chooser starts there too.
+    OptionDialog dialog;
+    dialog.setDefaultDirectory(fill(folder));
+    QString start;
+    dialog.setDirectoryChooser([&](QWidget *, const QString &, const QString &s) {
+        start = s;
+        return QString();
+    });
+    QMetaObject::invokeMethod(&dialog, "changeDefaultDir");
+    QCOMPARE(start, fill(expected));
+    QCOMPARE(dialog.defaultDirectory(), fill(folder));
+}
+
+void OptionDialogTest::closeHidesAndAsksForSave()
+{
+    OptionDialog dialog;
+    QSignalSpy closed(&dialog, &OptionDialog::optionsClosed);
+    dialog.showOptions();
+    QTest::mouseClick(child<QPushButton>(&dialog, "hideBtn"), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(closed.size(), 1);
+}
+
+void OptionDialogTest::resetCancelledKeepsEverything()
+{
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                           SettingsStore::organisationName, SettingsStore::applicationName());
+        settings.setValue(QStringLiteral("downLimit"), 777);
+        settings.setValue(QStringLiteral("login"), QStringLiteral("gracz@example.com"));
+        settings.sync();
+    }
+    const QString file = SettingsStore().fileName();
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    OptionDialog dialog;
+    QSignalSpy restarts(&dialog, &OptionDialog::restartDownloader);
+    ModalAnswer answer(QStringLiteral("Anuluj"));
+    const qsizetype first = MessageLog::count();
+    QTest::mouseClick(child<QPushButton>(&dialog, "resetBtn"), Qt::LeftButton);
+    QCOMPARE(answer.seen.size(), 1);
+    const ModalAnswer::Seen &box = answer.seen.first();
+    QCOMPARE(box.title, QStringLiteral("Uwaga!"));
+    QCOMPARE(box.text, QStringLiteral("Ta akcja spowoduje reset wszystkich ustawień Downloader'a. Kontynuować?"));
+    QCOMPARE(box.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Anuluj")}));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY(!box.hasParent);
+    QVERIFY(MessageLog::since(first).contains(QStringLiteral("anuluj")));
+    QCOMPARE(restarts.size(), 0);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void OptionDialogTest::dragWithLeftButtonOnly()
+{
+    OptionDialog dialog;
+    dialog.show();
+    dialog.move(100, 100);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint start = dialog.pos();
+    QWidget *panel = child<QWidget>(&dialog, "widget_3");
+    // The right button moves nothing.
+    QTest::mousePress(panel, Qt::RightButton, {}, QPoint(5, 5));
+    QMouseEvent rightMove(QEvent::MouseMove, QPointF(45, 35), panel->mapToGlobal(QPointF(45, 35)),
+                          Qt::NoButton, Qt::RightButton, {});
+    QApplication::sendEvent(panel, &rightMove);
+    QTest::mouseRelease(panel, Qt::RightButton, {}, QPoint(45, 35));
+    QCOMPARE(dialog.pos(), start);
+    // The left button drags the frameless window along.
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent leftMove(QEvent::MouseMove, QPointF(45, 35), panel->mapToGlobal(QPointF(45, 35)),
+                         Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(panel, &leftMove);
+    QCOMPARE(dialog.pos(), start + QPoint(40, 30));
+}
+
+void OptionDialogTest::reportButtonStopsTimerAndShowsReport()
+{
+    OptionDialog dialog;
+    ReportingService reporting;
+    QTimer timer;
+    timer.start(60000);
+    reporting.setReportTimer(&timer);
+    dialog.setReportingService(&reporting);
+    dialog.showOptions();
+    QTest::mouseClick(child<QPushButton>(&dialog, "reportButton"), Qt::LeftButton);
+    QVERIFY(!timer.isActive());
+    QVERIFY(dialog.reportDialog()->isVisible());
+    // Closed with "Zamknij": the timer runs again with the interval it had.
+    QTest::mouseClick(child<QPushButton>(dialog.reportDialog(), "closeReportDialogButton"),
+                      Qt::LeftButton);
+    QVERIFY(!dialog.reportDialog()->isVisible());
+    QVERIFY(timer.isActive());
+    QCOMPARE(timer.interval(), 60000);
+}
+
+int main(int argc, char *argv[])
+{
+    IsolatedHome home;
+    QApplication application(argc, argv);
+    OptionDialogTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_optiondialog.moc"
