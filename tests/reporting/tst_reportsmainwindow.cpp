@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
@@ -44,7 +45,7 @@ private slots:
     void twoDownloadsOneReport();
 
 private:
-    QList<QJsonObject> reports() const;
+    QList<QJsonObject> reports();
     ListElement *entry(const QString &title) const;
     static QString status(ListElement *e) { return e->findChild<QLabel *>("statusText")->text(); }
 
@@ -73,7 +74,7 @@ void ReportsMainWindowTest::cleanupTestCase()
     bed.shop().stop();
 }
 
-QList<QJsonObject> ReportsMainWindowTest::reports() const
+QList<QJsonObject> ReportsMainWindowTest::reports()
 {
     QFile log(bed.shop().dataDir() + QStringLiteral("/reports.log"));
     QList<QJsonObject> out;
@@ -102,7 +103,12 @@ void ReportsMainWindowTest::twoDownloadsOneReport()
     QTemporaryDir work;
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));
-    auto restoreDir = qScopeGuard([&] { QDir::setCurrent(previous); });
+    // The window goes before its working directory, also when a check fails.
+    auto restoreDir = qScopeGuard([&] {
+        delete window;
+        window = nullptr;
+        QDir::setCurrent(previous);
+    });
     QFile::remove(SettingsStore().fileName());
     QFile log(bed.shop().dataDir() + QStringLiteral("/reports.log"));
     reportsMark = log.exists() ? log.size() : 0;
@@ -178,8 +184,6 @@ void ReportsMainWindowTest::twoDownloadsOneReport()
     QTest::qWait(1500);
     QCOMPARE(reports().size(), 1);
     QCOMPARE(timer->interval(), 300);
-    delete window;
-    window = nullptr;
 }
 
 int main(int argc, char *argv[])
