@@ -588,7 +588,7 @@ None of the servers answers. If the problem persists, please send a bug report. 
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished" />
+        <translation>OK</translation>
     </message>
     <message>
         <source>Anuluj</source>
