@@ -244,11 +244,14 @@ void GameTransfers::refresh()
             if (entry->entryState() != EntryState::FetchFailed)
                 entry->setCancelVisible(false);
             // Every 5 s: the buttons of entries without a torrent are shown again, a
-            // downloaded game's only on its own platform.
+            // downloaded game's only on its own platform, and its install state looked at.
             if (m_ticks % 10 == 0) {
                 entry->updatePlatformInfo(false, platform);
-                if (entry->isDownloaded())
+                if (entry->isDownloaded()) {
                     entry->updatePlatformInfo(true, platform);
+                    if (m_checkInstallState)
+                        m_checkInstallState(entry);
+                }
             }
             continue;
         }

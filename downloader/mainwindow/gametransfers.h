@@ -62,6 +62,9 @@ public:
     // The installer and the game start of the "instaluj" and "uruchom" buttons; none by default.
     void setInstaller(std::function<void(ListElement *)> install) { m_install = std::move(install); }
     void setLauncher(std::function<void(ListElement *)> launch) { m_launch = std::move(launch); }
+    // The install-state check of a downloaded entry without a torrent, on every tenth tick;
+    // none by default.
+    void setInstallStateCheck(std::function<void(ListElement *)> check) { m_checkInstallState = std::move(check); }
 
     // The session figures of the settings panel; any label may be null.
     struct Panel {
@@ -135,6 +138,7 @@ private:
     std::function<void(const QString &)> m_requestTorrent;
     std::function<void(ListElement *)> m_install;
     std::function<void(ListElement *)> m_launch;
+    std::function<void(ListElement *)> m_checkInstallState;
     DownloadRateSink *m_rateSink = nullptr;
     Panel m_panel;
 

@@ -6,6 +6,7 @@
 
 #include "app/restart.h"
 #include "http/httpdownloadstatusdialog.h"
+#include "install/gameinstaller.h"
 #include "library/gamelist.h"
 #include "library/listelement.h"
 #include "options/defaultfolder.h"
@@ -122,6 +123,18 @@ MainWindow::MainWindow(QWidget *parent)
         [this](const QString &url) { getRequest(url, &MainWindow::addTorrentToSession); });
     transfers->setPanel({ui->uploadVal, ui->currentDownload, ui->connectionsVal, ui->uploadsVal,
                          ui->peersVal});
+    installer = new GameInstaller(games, this, this);
+    installer->setObjectName(QStringLiteral("gameInstaller"));
+    installer->setConsole([this](const QString &line) { writeToConsole(line); });
+    // Each installer process reports to the window's slots, which find it as the sender.
+    installer->setProcessWatcher([this](QProcess *process) {
+        connect(process, &QProcess::finished, this, &MainWindow::winInstallerFinished);
+        connect(process, &QProcess::errorOccurred, this, &MainWindow::winInstallerError);
+        connect(process, &QProcess::started, this, &MainWindow::winInstallerStated);
+    });
+    transfers->setInstaller([this](ListElement *entry) { installer->installClicked(entry); });
+    transfers->setLauncher([this](ListElement *entry) { installer->launchClicked(entry); });
+    transfers->setInstallStateCheck([this](ListElement *entry) { refreshInstallState(entry); });
     // Every entry's buttons reach the game action slots, which find the entry as the sender.
     connect(games, &GameList::gameEntryAdded, this, [this](ListElement *entry) {
         connect(entry, &ListElement::buttonClicked, this, &MainWindow::listButtonClicked);
@@ -200,7 +213,7 @@ MainWindow::MainWindow(QWidget *parent)
         });
     }
 
-    platform = 0;
+    platform = GameInstaller::clientPlatform();
     games->setPlatform(platform);
     HttpDownloadStatusDialog::setEnvironment(
         {[this] { return options.defaultDir; }, {}, platform});
@@ -566,7 +579,7 @@ void MainWindow::updateList()
         entry->updatePlatformInfo(false, platform);
         if (entry->isDownloaded()) {
             entry->updatePlatformInfo(true, platform);
-            // The installer's install-state check is called here once it exists.
+            refreshInstallState(entry);
         }
     }
 }
@@ -590,6 +603,66 @@ void MainWindow::loadNewGames(QNetworkReply *reply)
 void MainWindow::addTorrentToSession(QNetworkReply *reply)
 {
     transfers->addTorrentToSession(reply);
+}
+
+void MainWindow::winInstallerStated()
+{
+    installer->installerStarted(qobject_cast<QProcess *>(sender()));
+}
+
+void MainWindow::winInstallerError(QProcess::ProcessError error)
+{
+    installer->installerError(qobject_cast<QProcess *>(sender()), error);
+}
+
+void MainWindow::winInstallerFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    installer->installerFinished(qobject_cast<QProcess *>(sender()), exitCode, exitStatus);
+}
+
+void MainWindow::startWinInstaller(ListElement *entry)
+{
+    installer->startWinInstaller(entry);
+}
+
+QString MainWindow::launchGame(ListElement *entry, bool start)
+{
+    return installer->launchGame(entry, start);
+}
+
+QString MainWindow::launchWinGame(ListElement *entry, bool start)
+{
+    return installer->launchWinGame(entry, start);
+}
+
+QString MainWindow::installerDir(ListElement *entry) const
+{
+    return installer->installerDir(entry);
+}
+
+void MainWindow::refreshInstallState(ListElement *entry)
+{
+    installer->refreshInstallState(entry);
+}
+
+void MainWindow::startMacInstaller(ListElement *entry)
+{
+    installer->startMacInstaller(entry);
+}
+
+QString MainWindow::launchMacGame(ListElement *entry, bool start)
+{
+    return installer->launchMacGame(entry, start);
+}
+
+QString MainWindow::macImagePath(ListElement *entry) const
+{
+    return installer->macImagePath(entry);
+}
+
+QString MainWindow::macVolumePath(ListElement *entry) const
+{
+    return installer->macVolumePath(entry);
 }
 
 CatalogueMerge::Target MainWindow::catalogueTarget(bool translatedLines)

@@ -7,11 +7,14 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
+class GameInstaller;
 class GameList;
 class GameTransfers;
+class ListElement;
 class OptionDialog;
 class QAction;
 class QMenu;
@@ -49,6 +52,8 @@ public:
     GameTransfers *gameTransfers() const { return transfers; }
     OptionDialog *optionsDialog() const { return optionDialog; }
     ReportingService *reporting() { return &reportingService; }
+    // Installing and starting the games (installers, install state, game start).
+    GameInstaller *gameInstaller() const { return installer; }
 
     // The signed-in e-mail: the text of the sign-in field.
     QString accountEmail() const;
@@ -81,7 +86,9 @@ private slots:
     void saveTorrentState();
     void setDownLimit(int kBps);
     void setDownloadUploadLimitTimerTimeout();
-    // The installer slots come here.
+    void winInstallerStated();
+    void winInstallerError(QProcess::ProcessError error);
+    void winInstallerFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void filterList(QString text);
     void filterCombo(QString option);
     void updateList();
@@ -116,6 +123,15 @@ private:
     // The keyring's answer at start: fills the empty password field, then signs in
     // automatically when the options allow it.
     void rememberedPasswordRead(const QString &password);
+    void startWinInstaller(ListElement *entry);
+    QString launchGame(ListElement *entry, bool start);
+    QString launchWinGame(ListElement *entry, bool start);
+    QString installerDir(ListElement *entry) const;
+    void refreshInstallState(ListElement *entry);
+    void startMacInstaller(ListElement *entry);
+    QString launchMacGame(ListElement *entry, bool start);
+    QString macImagePath(ListElement *entry) const;
+    QString macVolumePath(ListElement *entry) const;
 
     Ui::MainWindow *ui;
     TorrentSession *torrentSession = nullptr;
@@ -138,6 +154,7 @@ private:
     GameList *games = nullptr;  // the game entries and their order and filter
     GameTransfers *transfers = nullptr;  // the entries' downloads over torrentSession
     OptionDialog *optionDialog = nullptr;
+    GameInstaller *installer = nullptr;  // the entries' installers and game starts
     int userId = 0;
     int platform = 0;           // 0 Windows, 1 macOS: which installers the client runs
     ReportingService reportingService;

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "installcommands.h"
+#include "wineprefix.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class GameList;
+class InstallRegistry;
+class LaunchServicesRegister;
+class ListElement;
+class QWidget;
+
+// Installing and starting the games of the list: runs an entry's installer and follows it,
+// decides from the registry whether a game is installed, starts the installed game, and shows
+// the entry's install state. On Windows and Linux the games are Windows programs (on Linux a
+// ".exe" runs through Wine, in the client's own prefix); on macOS the installer is a disk
+// image and the game an application bundle. The main window's slots are one-line calls into
+// it; tests drive it without a main window.
+//
+// Everything runs on the GUI thread. The texts are the main window's (translation context
+// "MainWindow").
+class GameInstaller : public QObject {
+    Q_OBJECT
+
+public:
+    // games is not owned; window parents the message boxes. Installer processes are children
+    // of this object.
+    GameInstaller(GameList *games, QWidget *window, QObject *parent = nullptr);
+    // A running installer is let go, not killed: it outlives the client.
+    ~GameInstaller() override;
+
+    // The platform the client runs on and whose installers it runs: 1 in a macOS build, 0
+    // (Windows games) everywhere else.
+    static constexpr int clientPlatform()
+    {
+#ifdef Q_OS_MACOS
+        return 1;
+#else
+        return 0;
+#endif
+    }
+
+    // Where console lines go.
+    void setConsole(std::function<void(const QString &)> console) { m_console = std::move(console); }
+    void setCommands(const InstallCommands &commands);
+    const InstallCommands &commands() const { return m_commands; }
+    // The Wine prefix (and with it the registry files read on Linux); WinePrefix's default
+    // until set.
+    void setWinePrefix(const QString &directory);
+    QString winePrefix() const { return m_prefix.directory(); }
+    // Connects an installer process's finished, error and started signals; by default to
+    // installerFinished(), installerError() and installerStarted() here.
+    void setProcessWatcher(std::function<void(QProcess *)> watcher) { m_watch = std::move(watcher); }
+
+    // "instaluj": the platform's installer, then the debug line.
+    void installClicked(ListElement *entry);
+    // "uruchom": starts the installed game, then the console and debug line with its path.
+    void launchClicked(ListElement *entry);
+
+    // Starts the entry's Windows installer. The entry changes only through the three process
+    // slots below, or when the installer cannot be started at all.
+    void startWinInstaller(ListElement *entry);
+    void installerStarted(QProcess *process);
+    void installerError(QProcess *process, QProcess::ProcessError error);
+    void installerFinished(QProcess *process, int exitCode, QProcess::ExitStatus exitStatus);
+
+    // The installed game's program, "" when the game is not installed; start also starts it.
+    QString launchGame(ListElement *entry, bool start);
+    QString launchWinGame(ListElement *entry, bool start);
+    // The local folder that holds the entry's installer (on macOS its disk image).
+    QString installerDir(const ListElement *entry) const;
+    // The entry's button and status from the installation check and the installer folder; an
+    // entry in HTTP mode, or whose installer runs, is left alone.
+    void refreshInstallState(ListElement *entry);
+    // The same for an entry just listed as downloaded, in HTTP mode too.
+    void showInstallState(ListElement *entry);
+    // True from the start of the entry's installer until its install state is decided.
+    bool isInstalling(const ListElement *entry) const;
+
+    // macOS: mounts the disk image and shows it in the Finder; the entry stays as it is.
+    void startMacInstaller(ListElement *entry);
+    QString launchMacGame(ListElement *entry, bool start);
+    QString macImagePath(const ListElement *entry) const;
+    QString macVolumePath(const ListElement *entry) const;
+
+    // How long the check after an installer waits for Wine to save the prefix's registry.
+    static constexpr int wineServerWaitMs = 20000;
+    // hdiutil and open: the time to start, and then to finish.
+    static constexpr int macToolWaitMs = 2000;
+
+private:
+    enum class Installed { Yes, No, Unknown };
+    struct Check {
+        Installed installed;
+        QString path;
+    };
+    struct Installer {
+        QPointer<ListElement> entry;
+        bool throughWine = false;
+    };
+    struct Command {
+        QString program;
+        QStringList arguments;
+        bool throughWine = false;
+    };
+
+    int platform() const;
+    void console(const QString &line) const;
+    Check installCheck(ListElement *entry);
+    Check macCheck(ListElement *entry);
+    // The program of a local file: a ".exe" through Wine, except on Windows.
+    Command commandFor(const QString &program, const QStringList &arguments) const;
+    // False, after telling the user, when Wine is needed and not there.
+    bool wineReady(const Command &command);
+    void prepareProcess(QProcess &process, const Command &command, const QString &workingDirectory) const;
+    void cannotStartInstaller(ListElement *entry);
+    void waitForWineServer(ListElement *entry);
+    void settleInstall(QProcess *waiter);
+    void decideAfterInstall(ListElement *entry);
+    bool runMacTool(const QString &program, const QStringList &arguments);
+    void warn(const QString &title, const QString &text, const char *objectName);
+
+    QPointer<GameList> m_games;
+    QPointer<QWidget> m_window;
+    std::function<void(const QString &)> m_console;
+    std::function<void(QProcess *)> m_watch;
+    InstallCommands m_commands;
+    WinePrefix m_prefix;
+    std::unique_ptr<InstallRegistry> m_registry;
+    LaunchServicesRegister *m_launchServices = nullptr;
+
+    QHash<QProcess *, Installer> m_installers;         // installers running
+    QHash<QProcess *, QPointer<ListElement>> m_settling; // "wineserver -w" after an installer
+    QList<QPointer<ListElement>> m_macRechecks;         // checked against an old register dump
+    QList<QPointer<ListElement>> m_macLaunches;         // to start once a dump is in
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <optional>
+
+// The client's own Wine prefix: where Wine keeps the Windows side of the games (its drives,
+// its registry files). Wine creates it when a program first runs in it.
+class WinePrefix {
+public:
+    explicit WinePrefix(QString directory = defaultDirectory());
+
+    // "./cache/wine" under the process's working directory, made absolute.
+    static QString defaultDirectory();
+
+    QString directory() const { return m_directory; }
+
+    // The local path of a Windows path on one of the prefix's drives: "C:\Games\X" becomes the
+    // target of the link "dosdevices/c:" ("drive_c"; "z:" is "/") followed by "Games/X". An
+    // absolute local path (a download folder) stays as it is, with "/" for "\". Nothing for
+    // a path on no drive of the prefix: a drive without a link, a network or drive-relative
+    // path, or ".." that climbs above the drive's root.
+    std::optional<QString> localPath(const QString &windowsPath) const;
+
+    // base with what Wine needs for a program of this prefix: WINEPREFIX, no prompts for
+    // Wine's .NET and browser add-ons, and no menu entries made from an installer's shortcuts.
+    QProcessEnvironment environment(QProcessEnvironment base) const;
+    static constexpr char dllOverrides[] = "mscoree,mshtml=;winemenubuilder.exe=d";
+
+private:
+    QString m_directory;
+};

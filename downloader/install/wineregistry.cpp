@@ -1,0 +1,342 @@
+#include "wineregistry.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+QString fold(QStringView text)
+{
+    return text.toString().toCaseFolded();
+}
+
+// Text up to its first NUL: what a Windows program reads from a string value.
+QString untilNul(QString text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    return text;
+}
+
+// Registry data types as Wine writes them ("str(2)", "hex(b)").
+enum : uint {
+    typeString = 1,
+    typeExpandString = 2,
+    typeBinary = 3,
+    typeDword = 4,
+    typeMultiString = 7,
+    typeQword = 11,
+};
+
+// The bytes of "41,00,42,00" (blanks and a trailing continuation already removed); nothing on
+// anything that is not a two-digit hexadecimal list.
+std::optional<QByteArray> hexBytes(QStringView list)
+{
+    QByteArray bytes;
+    if (list.isEmpty())
+        return bytes;
+    bytes.reserve(list.size() / 3 + 1);
+    for (QStringView item : list.tokenize(u',')) {
+        item = item.trimmed();
+        if (item.size() != 2)
+            return std::nullopt;
+        const int high = hexDigit(item[0]);
+        const int low = hexDigit(item[1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes.append(char(high * 16 + low));
+    }
+    return bytes;
+}
+
+QString bytesAsText(const QByteArray &bytes, uint type)
+{
+    if (type == typeDword || type == typeQword) {
+        quint64 number = 0;
+        for (qsizetype i = qMin<qsizetype>(bytes.size(), type == typeDword ? 4 : 8) - 1; i >= 0; --i)
+            number = number * 256 + quint8(bytes[i]);
+        return QString::number(number);
+    }
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(quint8(bytes[2 * i]) | quint8(bytes[2 * i + 1]) << 8));
+    return untilNul(std::move(text));
+}
+
+} // namespace
+
+WineRegistryFile::WineRegistryFile(QString path) : m_path(std::move(path)) {}
+
+std::optional<QString> WineRegistryFile::unescape(QStringView text, qsizetype &pos, QChar delimiter)
+{
+    QString out;
+    while (pos < text.size()) {
+        QChar c = text[pos++];
+        if (c == delimiter)
+            return out;
+        if (c != QLatin1Char('\\')) {
+            out += c;
+            continue;
+        }
+        if (pos >= text.size())
+            return std::nullopt;
+        c = text[pos++];
+        switch (c.unicode()) {
+        case 'a': out += QChar(7); break;
+        case 'b': out += QChar(8); break;
+        case 'e': out += QChar(27); break;
+        case 'f': out += QChar(12); break;
+        case 'n': out += QChar(10); break;
+        case 'r': out += QChar(13); break;
+        case 't': out += QChar(9); break;
+        case 'v': out += QChar(11); break;
+        case 'x': {
+            char16_t code = 0;
+            int digits = 0;
+            for (int d; digits < 4 && pos < text.size() && (d = hexDigit(text[pos])) >= 0; ++digits, ++pos)
+                code = char16_t(code * 16 + d);
+            out += digits ? QChar(code) : c;
+            break;
+        }
+        default:
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('7')) {
+                char16_t code = c.unicode() - '0';
+                for (int digits = 1; digits < 3 && pos < text.size() && text[pos] >= QLatin1Char('0')
+                                     && text[pos] <= QLatin1Char('7');
+                     ++digits, ++pos)
+                    code = char16_t(code * 8 + (text[pos].unicode() - '0'));
+                out += QChar(code);
+            } else {
+                out += c; // "\\", "\"", "\]" and any other character stand for themselves
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+WineRegistryFile::Stamp WineRegistryFile::stampOf(const QString &path)
+{
+    Stamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = info.st_size;
+#ifdef Q_OS_DARWIN
+    stamp.modified = qint64(info.st_mtimespec.tv_sec) * 1000000000 + info.st_mtimespec.tv_nsec;
+#else
+    stamp.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+#endif
+    // Wine saves a registry file by writing a new one and renaming it over the old.
+    stamp.identity = quint64(info.st_ino) ^ (quint64(info.st_dev) << 32);
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.exists = true;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified().toMSecsSinceEpoch();
+    stamp.identity = quint64(info.metadataChangeTime().toMSecsSinceEpoch());
+#endif
+    return stamp;
+}
+
+void WineRegistryFile::readIfChanged()
+{
+    const Stamp stamp = stampOf(m_path);
+    if (m_stamp && *m_stamp == stamp)
+        return;
+    m_stamp = stamp;
+    m_data.clear();
+    m_sections.clear();
+    if (!stamp.exists)
+        return;
+    ++m_reads;
+    if (stamp.size > maxFileSize) {
+        qDebug().noquote() << QStringLiteral("registry file too large, not read: ") + m_path;
+        return;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    m_data = file.readAll();
+    index();
+}
+
+void WineRegistryFile::index()
+{
+    const char *data = m_data.constData();
+    const qsizetype size = m_data.size();
+    QString key;
+    qsizetype bodyBegin = -1; // -1: the lines belong to no key
+    auto close = [&](qsizetype end) {
+        if (bodyBegin >= 0)
+            m_sections[key].push_back({bodyBegin, end});
+        bodyBegin = -1;
+    };
+    for (qsizetype pos = 0; pos < size;) {
+        const void *newline = std::memchr(data + pos, '\n', size_t(size - pos));
+        const qsizetype lineEnd = newline ? static_cast<const char *>(newline) - data : size;
+        if (data[pos] == '[') {
+            close(pos);
+            const QString line = QString::fromUtf8(data + pos + 1, lineEnd - pos - 1);
+            qsizetype at = 0;
+            if (const std::optional<QString> name = unescape(line, at, QLatin1Char(']'))) {
+                key = fold(*name);
+                bodyBegin = lineEnd + 1;
+            }
+        }
+        pos = lineEnd + 1;
+    }
+    close(size);
+}
+
+std::optional<QString> WineRegistryFile::value(QStringView keyPath, QStringView valueName)
+{
+    readIfChanged();
+    const auto sections = m_sections.constFind(fold(keyPath));
+    if (sections == m_sections.cend())
+        return std::nullopt;
+    const char *data = m_data.constData();
+    std::optional<QString> found;
+    for (const Range &range : *sections) {
+        auto lineAt = [&](qsizetype &pos) {
+            const void *newline = std::memchr(data + pos, '\n', size_t(range.end - pos));
+            const qsizetype lineEnd = newline ? static_cast<const char *>(newline) - data : range.end;
+            QString line = QString::fromUtf8(data + pos, lineEnd - pos);
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            pos = lineEnd + 1;
+            return line;
+        };
+        for (qsizetype pos = range.begin; pos < range.end;) {
+            const char first = data[pos];
+            if (first != '"' && first != '@') {
+                const void *newline = std::memchr(data + pos, '\n', size_t(range.end - pos));
+                pos = newline ? static_cast<const char *>(newline) - data + 1 : range.end;
+                continue;
+            }
+            const QString line = lineAt(pos);
+            qsizetype at = 1;
+            QString name;
+            if (first == '"') {
+                std::optional<QString> quoted = unescape(line, at, QLatin1Char('"'));
+                if (!quoted)
+                    continue;
+                name = std::move(*quoted);
+            }
+            if (name.compare(valueName, Qt::CaseInsensitive) != 0)
+                continue;
+            while (at < line.size() && line[at] == QLatin1Char(' '))
+                ++at;
+            if (at >= line.size() || line[at] != QLatin1Char('='))
+                continue;
+            ++at;
+            const QStringView dataText = QStringView(line).mid(at).trimmed();
+
+            if (dataText.startsWith(u'"')) {
+                qsizetype in = 1;
+                if (std::optional<QString> text = unescape(dataText, in, QLatin1Char('"')))
+                    found = untilNul(std::move(*text));
+            } else if (dataText.startsWith(u"str(")) {
+                const qsizetype open = dataText.indexOf(u"):\"");
+                if (open > 4) {
+                    qsizetype in = open + 3;
+                    if (std::optional<QString> text = unescape(dataText, in, QLatin1Char('"')))
+                        found = untilNul(std::move(*text));
+                }
+            } else if (dataText.startsWith(u"dword:")) {
+                bool ok = false;
+                const uint number = dataText.mid(6).toUInt(&ok, 16);
+                if (ok && dataText.size() <= 6 + 8)
+                    found = QString::number(number);
+            } else if (dataText.startsWith(u"hex")) {
+                uint type = typeBinary;
+                qsizetype colon = 3;
+                if (dataText.startsWith(u"hex(")) {
+                    const qsizetype close = dataText.indexOf(u"):");
+                    bool ok = false;
+                    type = close > 4 ? dataText.mid(4, close - 4).toUInt(&ok, 16) : 0;
+                    if (!ok)
+                        continue;
+                    colon = close + 1;
+                }
+                if (colon >= dataText.size() || dataText[colon] != u':')
+                    continue;
+                // A long list goes on over lines that end with a backslash.
+                QString list = dataText.mid(colon + 1).toString();
+                while (list.endsWith(QLatin1Char('\\')) && pos < range.end) {
+                    list.chop(1);
+                    list += lineAt(pos).trimmed();
+                }
+                if (list.endsWith(QLatin1Char('\\')))
+                    continue; // cut off in the middle: no value
+                if (std::optional<QByteArray> bytes = hexBytes(list))
+                    found = bytesAsText(*bytes, type);
+            }
+            if (found)
+                return found;
+        }
+    }
+    return found;
+}
+
+WineRegistry::WineRegistry(const QString &prefix)
+    : m_machine(prefix + QStringLiteral("/system.reg")), m_user(prefix + QStringLiteral("/user.reg"))
+{
+}
+
+std::optional<QString> WineRegistry::machineValue(const QString &key, const QString &valueName)
+{
+    if (std::optional<QString> found = m_machine.value(key, valueName))
+        return found;
+    // The view of a 32-bit program: HKEY_LOCAL_MACHINE\Software\X is Software\Wow6432Node\X.
+    const QString software = QStringLiteral("software\\");
+    const QString redirected = QStringLiteral("software\\wow6432node\\");
+    if (key.startsWith(software, Qt::CaseInsensitive) && !key.startsWith(redirected, Qt::CaseInsensitive)
+        && key.size() > software.size())
+        return m_machine.value(QStringLiteral("Software\\Wow6432Node\\") + key.mid(software.size()),
+                               valueName);
+    return std::nullopt;
+}
+
+std::optional<QString> WineRegistry::value(const QString &keyPath, const QString &valueName)
+{
+    const qsizetype slash = keyPath.indexOf(QLatin1Char('\\'));
+    if (slash <= 0 || slash == keyPath.size() - 1)
+        return std::nullopt;
+    const QStringView root = QStringView(keyPath).left(slash);
+    const QString key = keyPath.mid(slash + 1);
+    if (root.compare(u"HKEY_LOCAL_MACHINE", Qt::CaseInsensitive) == 0)
+        return machineValue(key, valueName);
+    if (root.compare(u"HKEY_CURRENT_USER", Qt::CaseInsensitive) == 0)
+        return m_user.value(key, valueName);
+    if (root.compare(u"HKEY_CLASSES_ROOT", Qt::CaseInsensitive) == 0) {
+        const QString classes = QStringLiteral("Software\\Classes\\") + key;
+        if (std::optional<QString> found = m_user.value(classes, valueName))
+            return found;
+        return machineValue(classes, valueName);
+    }
+    return std::nullopt;
+}

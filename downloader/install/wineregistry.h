@@ -1,0 +1,85 @@
+#pragma once
+
+#include "installregistry.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+// One registry file of a Wine prefix ("system.reg", "user.reg"), read as text. The file is
+// read again only when it changed on disk (size, modification time, file identity); a read
+// indexes the key sections, and a lookup decodes only the lines of its key.
+//
+// The format: section lines "[Software\\Vendor\\Game] 1700000000" (backslashes doubled, key
+// names compared without regard to case), then values "Name"="text", @="text" (the key's
+// default value), "Name"=str(2):"text", "Name"=dword:0000002a, "Name"=hex(2):41,00,… (UTF-16LE
+// bytes, continued on the next line after a trailing backslash); strings escape with "\\",
+// "\"", "\n" and the like, "\x" and hexadecimal digits, or octal digits.
+class WineRegistryFile {
+public:
+    explicit WineRegistryFile(QString path);
+
+    // The value valueName ("" for the default value) of keyPath (relative to the file's root,
+    // single backslashes), as text: strings as they are stored (not expanded), numbers in
+    // decimal, other data as UTF-16LE text up to its first NUL (a multi-string: its first).
+    std::optional<QString> value(QStringView keyPath, QStringView valueName);
+
+    QString path() const { return m_path; }
+    // How many times the file has been read; tests and the benchmark look at it.
+    int readCount() const { return m_reads; }
+
+    // A larger file is not read: it holds no values.
+    static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+
+    // Decodes an escaped string of the format from text at pos (just after the opening
+    // delimiter) up to the unescaped delimiter, and leaves pos after it. Nothing when the
+    // delimiter is missing.
+    static std::optional<QString> unescape(QStringView text, qsizetype &pos, QChar delimiter);
+
+private:
+    struct Stamp {
+        bool exists = false;
+        qint64 size = 0;
+        qint64 modified = 0; // nanoseconds where the system has them
+        quint64 identity = 0;
+        friend bool operator==(const Stamp &, const Stamp &) = default;
+    };
+    struct Range {
+        qsizetype begin;
+        qsizetype end;
+    };
+    static Stamp stampOf(const QString &path);
+    void readIfChanged();
+    void index();
+
+    QString m_path;
+    std::optional<Stamp> m_stamp; // of the contents read; none before the first read
+    QByteArray m_data;
+    // Folded key path → its sections' value lines (a key written twice has two).
+    QHash<QString, std::vector<Range>> m_sections;
+    int m_reads = 0;
+};
+
+// The registry of a Wine prefix: HKEY_LOCAL_MACHINE in "system.reg", HKEY_CURRENT_USER in
+// "user.reg", HKEY_CLASSES_ROOT as the user's classes over the machine's. A key under
+// HKEY_LOCAL_MACHINE\Software is also looked for under Software\Wow6432Node, where a 32-bit
+// installer in a 64-bit prefix writes it.
+class WineRegistry final : public InstallRegistry {
+public:
+    explicit WineRegistry(const QString &prefix);
+
+    std::optional<QString> value(const QString &keyPath, const QString &valueName) override;
+
+    WineRegistryFile &machine() { return m_machine; }
+    WineRegistryFile &user() { return m_user; }
+
+private:
+    std::optional<QString> machineValue(const QString &key, const QString &valueName);
+
+    WineRegistryFile m_machine;
+    WineRegistryFile m_user;
+};

@@ -1,0 +1,606 @@
+// GameInstaller driven without a main window: the installer's run and the entry's
+// transitions, the installation check, the game start and the install-state passes, with
+// stand-in scripts for "wine" and "wineserver" (a "Windows program" is a shell script that the
+// stand-in runs), and a Wine prefix of drive links and registry files.
+
+#include "installbed.h"
+
+#include "install/gameinstaller.h"
+#include "library/gamelist.h"
+#include "library/gamerecord.h"
+#include "library/listelement.h"
+#include "mainwindow/gametransfers.h"
+#include "torrent/torrentsession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+const QString account = QStringLiteral("gracz@example.com");
+const QString regPath = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Corvane Test\\Gra\\InstallDir");
+// What a 32-bit installer in a 64-bit prefix leaves in system.reg for regPath.
+const QByteArray installedRegistry = "WINE REGISTRY Version 2\n"
+                                     ";; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
+                                     "[Software\\\\Wow6432Node\\\\Corvane Test\\\\Gra] 1700000000\n"
+                                     "#time=1da0b1c2d3e4f50\n"
+                                     "\"InstallDir\"=\"C:\\\\Games\\\\Gra\"\n";
+
+struct Shown {
+    QString button;
+    bool enabled;
+    QString status;
+    bool busy;
+};
+
+Shown shown(ListElement *entry)
+{
+    auto *button = entry->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    auto *preloader = entry->findChild<QLabel *>(QStringLiteral("preloader"));
+    return {entry->actionButtonText(), button->isEnabled(), entry->statusLine(), !preloader->isHidden()};
+}
+
+QString describe(ListElement *entry)
+{
+    const Shown s = shown(entry);
+    return s.button + (s.enabled ? QString() : QStringLiteral(" (disabled)")) + QStringLiteral(" / ")
+           + s.status + (s.busy ? QStringLiteral(" (busy)") : QString());
+}
+
+} // namespace
+
+class GameInstallerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void installerRunsAndDecides_data();
+    void installerRunsAndDecides();
+    void missingInstallerShowsBox();
+    void setupPathOutsideDownloadIsNotStarted_data();
+    void setupPathOutsideDownloadIsNotStarted();
+    void setupPathWithLineBreakAndSlash();
+    void installerThatIsNoExeRunsDirectly();
+    void withoutWineBoxAndNothingChanges();
+    void severalInstallersEachWithItsEntry();
+    void installerOutlivesTheClient();
+
+    void gameStartsThroughWineDetached();
+    void gameUnderDownloadOnlyWhileRegistered();
+    void gameWithoutExeRunsDirectly();
+    void gameOutsideEveryDriveShowsBox();
+    void notInstalledStartsNothing();
+
+    void installState_data();
+    void installState();
+    void entriesListedAsDownloaded();
+    void tenthTickPass();
+
+private:
+    ListElement *addEntry(const QString &title, const QString &setupPath,
+                          const QString &gameExe = QStringLiteral("bin\\game.exe"),
+                          const QString &registryPath = regPath, bool downloaded = true);
+    // An installer at downloads/<folder>/setup.exe: it logs its call, waits while
+    // "<dir>/<folder>.hold" exists, writes the registry value when writes, and ends with
+    // ending: "exit N" or "crash".
+    QString writeInstaller(const QString &folder, bool writes, const QString &ending,
+                           const QString &file = QStringLiteral("setup.exe"));
+    void holdInstaller(const QString &folder) { writeText(dir->filePath(folder + QStringLiteral(".hold")), {}); }
+    void releaseInstaller(const QString &folder) { QFile::remove(dir->filePath(folder + QStringLiteral(".hold"))); }
+    // The game of the registry value: C:\Games\Gra\bin\game.exe, logging its call.
+    void writeInstalledGame();
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<StandIns> standIns;
+    QString prefix;
+    QString downloads;
+    std::unique_ptr<QWidget> content;
+    std::unique_ptr<GameList> games;
+    std::unique_ptr<GameInstaller> installer;
+    QStringList console;
+};
+
+void GameInstallerTest::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    standIns = std::make_unique<StandIns>(dir->filePath(QStringLiteral("bin")));
+    prefix = dir->filePath(QStringLiteral("cache/wine"));
+    QVERIFY(makePrefix(prefix));
+    downloads = dir->filePath(QStringLiteral("Moje Gry"));
+    QVERIFY(QDir().mkpath(downloads));
+
+    content = std::make_unique<QWidget>();
+    games = std::make_unique<GameList>(content.get(), new QVBoxLayout(content.get()), nullptr);
+    games->setAccountEmailProvider([] { return account; });
+    installer = std::make_unique<GameInstaller>(games.get(), content.get());
+    installer->setCommands(standIns->commands());
+    installer->setWinePrefix(prefix);
+    console.clear();
+    installer->setConsole([this](const QString &line) { console << line; });
+}
+
+void GameInstallerTest::cleanup()
+{
+    installer.reset();
+    games.reset();
+    content.reset();
+    standIns.reset();
+    dir.reset();
+}
+
+ListElement *GameInstallerTest::addEntry(const QString &title, const QString &setupPath,
+                                         const QString &gameExe, const QString &registryPath,
+                                         bool downloaded)
+{
+    GameRecord record;
+    record.gameTitle = title;
+    record.torrentUrl = QStringLiteral("http://127.0.0.1:1/") + title + QStringLiteral(".torrent");
+    record.user = account;
+    record.savePath = downloaded ? downloads : GameRecord::notDownloadedMarker;
+    record.isDownloaded = downloaded;
+    record.setupPath = setupPath;
+    record.gameExe = gameExe;
+    record.regPath = registryPath;
+    return games->addGameEntry(record, std::nullopt);
+}
+
+QString GameInstallerTest::writeInstaller(const QString &folder, bool writes, const QString &ending,
+                                          const QString &file)
+{
+    QString body = QStringLiteral("log='%1'\n"
+                                  "{ printf 'installer %2 argc=%s' \"$#\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done\n"
+                                  "  printf ' cwd=[%s]\\n' \"$PWD\"; } >> \"$log\"\n"
+                                  "while [ -f '%3' ]; do sleep 0.05; done\n")
+                       .arg(standIns->logPath(), folder, dir->filePath(folder + QStringLiteral(".hold")));
+    if (writes) {
+        // As Wine does, the registry reaches system.reg only when the server saves it.
+        body += QStringLiteral("mkdir -p \"$WINEPREFIX/drive_c/Games/Gra\"\n"
+                               "cat > \"$WINEPREFIX/pending.reg\" <<'REG'\n")
+                + QString::fromUtf8(installedRegistry) + QStringLiteral("REG\n");
+    }
+    body += QStringLiteral("printf 'installer %1 done\\n' >> \"$log\"\n").arg(folder);
+    body += ending == QLatin1String("crash") ? QStringLiteral("ulimit -c 0; kill -SEGV $$\n")
+                                              : ending + QLatin1Char('\n');
+    const QString path = downloads + QLatin1Char('/') + folder + QLatin1Char('/') + file;
+    writeScript(path, body);
+    return path;
+}
+
+void GameInstallerTest::writeInstalledGame()
+{
+    writeScript(prefix + QStringLiteral("/drive_c/Games/Gra/bin/game.exe"),
+                QStringLiteral("{ printf 'game argc=%s' \"$#\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done\n"
+                               "  printf ' cwd=[%s]\\n' \"$PWD\"; } >> '%1'\n")
+                    .arg(standIns->logPath()));
+}
+
+void GameInstallerTest::installerRunsAndDecides_data()
+{
+    QTest::addColumn<bool>("writes");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("waitsForServer");
+
+    QTest::newRow("non-zero exit, value written") << true << "exit 3" << "uruchom" << "zainstalowano" << true;
+    QTest::newRow("normal exit, nothing written") << false << "exit 0" << "instaluj" << "pobrano" << true;
+    QTest::newRow("crash after writing the value") << true << "crash" << "instaluj" << "pobrano" << false;
+}
+
+void GameInstallerTest::installerRunsAndDecides()
+{
+    QFETCH(bool, writes);
+    QFETCH(QString, ending);
+    QFETCH(QString, button);
+    QFETCH(QString, status);
+    QFETCH(bool, waitsForServer);
+
+    const QString setup = writeInstaller(QStringLiteral("Gra"), writes, ending);
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
+
+    BoxWatch boxes;
+    holdInstaller(QStringLiteral("Gra"));
+    installer->installClicked(entry);
+    QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("proszę czekać (disabled) / instalowanie (busy)"), 10000);
+    QVERIFY(installer->isInstalling(entry));
+    QCOMPARE(console, QStringList{QStringLiteral("Uruchamiam instalator - ") + setup});
+    releaseInstaller(QStringLiteral("Gra"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(describe(entry), button + QStringLiteral(" / ") + status, 20000);
+    QVERIFY(!installer->isInstalling(entry));
+    QCOMPARE(console.value(1), QStringLiteral("Instalator zakończył prace"));
+    QCOMPARE(boxes.count, 0);
+
+    // The installer ran through Wine in the client's prefix, in its own folder, with one
+    // empty argument.
+    const QStringList wine = standIns->lines(QStringLiteral("wine"));
+    QCOMPARE(wine.size(), 1);
+    QVERIFY2(wine[0].startsWith(QStringLiteral("wine [%1] [] cwd=[%2] prefix=[%3] overrides=[mscoree,mshtml=;winemenubuilder.exe=d]")
+                                    .arg(setup, downloads + QStringLiteral("/Gra"), prefix)),
+             qPrintable(wine[0]));
+    QCOMPARE(standIns->lines(QStringLiteral("installer")),
+             (QStringList{QStringLiteral("installer Gra argc=1 [] cwd=[%1/Gra]").arg(downloads),
+                          QStringLiteral("installer Gra done")}));
+    // After a normal end the check waited for the prefix's server to save the registry.
+    QCOMPARE(standIns->lines(QStringLiteral("wineserver")),
+             waitsForServer ? QStringList{QStringLiteral("wineserver -w prefix=[%1]").arg(prefix)} : QStringList{});
+}
+
+void GameInstallerTest::missingInstallerShowsBox()
+{
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    BoxWatch boxes;
+    installer->installClicked(entry);
+    QCOMPARE(boxes.count, 1);
+    QCOMPARE(boxes.title, QStringLiteral("Błąd"));
+    QCOMPARE(boxes.text, QStringLiteral("Nie można uruchomić instalatora"));
+    QCOMPARE(boxes.buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
+    QVERIFY(!installer->isInstalling(entry));
+    QVERIFY(standIns->log().isEmpty());
+}
+
+void GameInstallerTest::setupPathOutsideDownloadIsNotStarted_data()
+{
+    QTest::addColumn<QString>("setupPath");
+    QTest::newRow("..") << "Gra\\..\\..\\outside\\setup.exe";
+    QTest::newRow(".. with forward slashes") << "../outside/setup.exe";
+    QTest::newRow(".. with a line break") << "..\n\\outside\\setup.exe";
+}
+
+void GameInstallerTest::setupPathOutsideDownloadIsNotStarted()
+{
+    QFETCH(QString, setupPath);
+    // The program is there, beside the download folder: only where it lies keeps it from
+    // running.
+    writeScript(dir->filePath(QStringLiteral("outside/setup.exe")),
+                QStringLiteral("echo outside >> '%1'\n").arg(standIns->logPath()));
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    entry->setSetupPath(setupPath);
+    BoxWatch boxes;
+    installer->installClicked(entry);
+    QCOMPARE(boxes.count, 1);
+    QCOMPARE(boxes.text, QStringLiteral("Nie można uruchomić instalatora"));
+    QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
+    QTest::qWait(300);
+    QVERIFY(standIns->log().isEmpty());
+}
+
+void GameInstallerTest::setupPathWithLineBreakAndSlash()
+{
+    const QString setup = writeInstaller(QStringLiteral("Gra"), false, QStringLiteral("exit 0"));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    entry->setSetupPath(QStringLiteral("Gra/setup.exe\r\n"));
+    installer->installClicked(entry);
+    QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("installer")).size(), 2, 10000);
+    // The same program; the working directory is the download folder (taken at the last
+    // backslash, before the slash became one).
+    QVERIFY2(standIns->lines(QStringLiteral("wine")).value(0).startsWith(
+                 QStringLiteral("wine [%1] [] cwd=[%2]").arg(setup, downloads)),
+             qPrintable(standIns->log().join(QLatin1Char('\n'))));
+    QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("instaluj / pobrano"), 10000);
+}
+
+void GameInstallerTest::installerThatIsNoExeRunsDirectly()
+{
+    const QString setup = writeInstaller(QStringLiteral("Gra"), false, QStringLiteral("exit 0"),
+                                         QStringLiteral("install.sh"));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\install.sh"));
+    installer->installClicked(entry);
+    QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("installer")).size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("instaluj / pobrano"), 10000);
+    QVERIFY(standIns->lines(QStringLiteral("wine")).isEmpty());
+    QVERIFY(standIns->lines(QStringLiteral("wineserver")).isEmpty());
+}
+
+void GameInstallerTest::withoutWineBoxAndNothingChanges()
+{
+    InstallCommands commands = standIns->commands();
+    commands.wine = QStringLiteral("corvane-no-such-wine");
+    installer->setCommands(commands);
+    writeInstaller(QStringLiteral("Gra"), true, QStringLiteral("exit 0"));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+
+    BoxWatch boxes;
+    installer->installClicked(entry);
+    QCOMPARE(boxes.count, 1);
+    QCOMPARE(boxes.objectName, QStringLiteral("wineMissingBox"));
+    QVERIFY(boxes.text.contains(QStringLiteral("Wine")));
+    QVERIFY(boxes.text.contains(QStringLiteral("apt install wine")));
+    QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
+    QVERIFY(!installer->isInstalling(entry));
+
+    // An installed game: "uruchom" shows the same box, and the entry stays installed.
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
+    writeInstalledGame();
+    installer->refreshInstallState(entry);
+    QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
+    installer->launchClicked(entry);
+    QCOMPARE(boxes.count, 2);
+    QCOMPARE(boxes.objectName, QStringLiteral("wineMissingBox"));
+    QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
+    QTest::qWait(300);
+    QVERIFY(standIns->log().isEmpty());
+}
+
+void GameInstallerTest::severalInstallersEachWithItsEntry()
+{
+    writeInstaller(QStringLiteral("Pierwsza"), false, QStringLiteral("exit 0"));
+    writeInstaller(QStringLiteral("Druga"), true, QStringLiteral("exit 0"));
+    ListElement *first = addEntry(QStringLiteral("Pierwsza"), QStringLiteral("Pierwsza\\setup.exe"),
+                                  QStringLiteral("game.exe"), QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Inna\\Dir"));
+    ListElement *second = addEntry(QStringLiteral("Druga"), QStringLiteral("Druga\\setup.exe"));
+    holdInstaller(QStringLiteral("Pierwsza"));
+    holdInstaller(QStringLiteral("Druga"));
+    installer->installClicked(first);
+    installer->installClicked(second);
+    QTRY_COMPARE_WITH_TIMEOUT(describe(first), QStringLiteral("proszę czekać (disabled) / instalowanie (busy)"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(describe(second), QStringLiteral("proszę czekać (disabled) / instalowanie (busy)"), 10000);
+    // A second press while it runs starts nothing more.
+    installer->installClicked(second);
+
+    releaseInstaller(QStringLiteral("Druga"));
+    QTRY_COMPARE_WITH_TIMEOUT(describe(second), QStringLiteral("uruchom / zainstalowano"), 20000);
+    QCOMPARE(describe(first), QStringLiteral("proszę czekać (disabled) / instalowanie (busy)"));
+    releaseInstaller(QStringLiteral("Pierwsza"));
+    // The first game's value is not there (its installer wrote nothing), the second's is.
+    QTRY_COMPARE_WITH_TIMEOUT(describe(first), QStringLiteral("instaluj / pobrano"), 20000);
+    QCOMPARE(standIns->lines(QStringLiteral("wine")).size(), 2);
+}
+
+void GameInstallerTest::installerOutlivesTheClient()
+{
+    writeInstaller(QStringLiteral("Gra"), true, QStringLiteral("exit 0"));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    holdInstaller(QStringLiteral("Gra"));
+    installer->installClicked(entry);
+    QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("proszę czekać (disabled) / instalowanie (busy)"), 10000);
+
+    // The client goes away while the installer runs; the installer goes on to its end.
+    installer.reset();
+    games.reset();
+    content.reset();
+    QTest::qWait(200);
+    releaseInstaller(QStringLiteral("Gra"));
+    QTRY_VERIFY_WITH_TIMEOUT(standIns->lines(QStringLiteral("installer")).contains(QStringLiteral("installer Gra done")), 10000);
+}
+
+void GameInstallerTest::gameStartsThroughWineDetached()
+{
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
+    writeInstalledGame();
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"),
+                                  QStringLiteral("\"bin\\game.exe\" -window -lang pl \"%download_dir%\\zapis gry\""));
+    QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
+    // The check writes nothing to the console.
+    QVERIFY(console.isEmpty());
+
+    installer->launchClicked(entry);
+    const QString game = prefix + QStringLiteral("/drive_c/Games/Gra/bin/game.exe");
+    QCOMPARE(console, (QStringList{QStringLiteral("Uruchamiam grę - ") + game,
+                                   QStringLiteral("MAC application was runned from path: ") + game}));
+    QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("game")).size(), 1, 10000);
+    const QString folder = prefix + QStringLiteral("/drive_c/Games/Gra/bin");
+    QCOMPARE(standIns->lines(QStringLiteral("game")).value(0),
+             QStringLiteral("game argc=4 [-window] [-lang] [pl] [%1\\zapis gry] cwd=[%2]").arg(downloads, folder));
+    const QString wine = standIns->lines(QStringLiteral("wine")).value(0);
+    QVERIFY2(wine.startsWith(QStringLiteral("wine [%1] [-window] [-lang] [pl] [%2\\zapis gry] cwd=[%3] prefix=[%4] "
+                                            "overrides=[mscoree,mshtml=;winemenubuilder.exe=d]")
+                                 .arg(game, downloads, folder, prefix)),
+             qPrintable(wine));
+    // Started detached: not a child of the client.
+    QVERIFY(!wine.endsWith(QStringLiteral("ppid=[%1]").arg(::getpid())));
+    QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
+}
+
+void GameInstallerTest::gameUnderDownloadOnlyWhileRegistered()
+{
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
+    writeScript(downloads + QStringLiteral("/Gra/run.exe"),
+                QStringLiteral("printf 'game %s cwd=[%s]\\n' \"$*\" \"$PWD\" >> '%1'\n").arg(standIns->logPath()));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"),
+                                  QStringLiteral("\"%clear%%download_dir%\\Gra\\run.exe\" -x"));
+    QCOMPARE(installer->launchGame(entry, true), QString());
+    QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
+
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
+    installer->refreshInstallState(entry);
+    QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
+    const QString program = downloads + QStringLiteral("/Gra/run.exe");
+    QCOMPARE(installer->launchGame(entry, true), program);
+    QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("game")),
+                              QStringList{QStringLiteral("game -x cwd=[%1/Gra]").arg(downloads)}, 10000);
+}
+
+void GameInstallerTest::gameWithoutExeRunsDirectly()
+{
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
+    writeScript(prefix + QStringLiteral("/drive_c/Games/Gra/start.sh"),
+                QStringLiteral("printf 'game %s cwd=[%s]\\n' \"$*\" \"$PWD\" >> '%1'\n").arg(standIns->logPath()));
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"),
+                                  QStringLiteral("start.sh --full"));
+    const QString program = prefix + QStringLiteral("/drive_c/Games/Gra/start.sh");
+    QCOMPARE(installer->launchGame(entry, true), program);
+    QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("game")),
+                              QStringList{QStringLiteral("game --full cwd=[%1/drive_c/Games/Gra]").arg(prefix)}, 10000);
+    QVERIFY(standIns->lines(QStringLiteral("wine")).isEmpty());
+}
+
+void GameInstallerTest::gameOutsideEveryDriveShowsBox()
+{
+    QByteArray registry = installedRegistry;
+    registry.replace("C:\\\\Games\\\\Gra", "\\\\\\\\server\\\\share\\\\Gra");
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), registry));
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    // The registry value alone makes it installed.
+    QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
+    BoxWatch boxes;
+    QCOMPARE(installer->launchGame(entry, true), QString());
+    QCOMPARE(boxes.count, 1);
+    QCOMPARE(boxes.objectName, QStringLiteral("gameOutsideDrivesBox"));
+    QVERIFY2(boxes.text.contains(QStringLiteral("\\server\\share\\Gra\\bin\\game.exe")), qPrintable(boxes.text));
+    QTest::qWait(300);
+    QVERIFY(standIns->log().isEmpty());
+}
+
+void GameInstallerTest::notInstalledStartsNothing()
+{
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
+    writeInstalledGame();
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    QCOMPARE(installer->launchGame(entry, true), QString());
+    QVERIFY(console.isEmpty());
+    QTest::qWait(300);
+    QVERIFY(standIns->log().isEmpty());
+}
+
+void GameInstallerTest::installState_data()
+{
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<QString>("installerFolder"); // made under the download folder, "" for none
+    QTest::addColumn<QString>("setupPath");
+    QTest::addColumn<QString>("registryPath");
+    QTest::addColumn<bool>("httpMode");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("value present") << true << "" << "Gra\\setup.exe" << regPath << false
+                                   << "uruchom / zainstalowano";
+    QTest::newRow("installer folder there") << false << "Gra" << "Gra\\setup.exe" << regPath << false
+                                            << "instaluj / pobrano";
+    QTest::newRow("neither") << false << "" << "Gra\\setup.exe" << regPath << false
+                             << "pobierz / nie pobrano";
+    QTest::newRow("installer at the top of the download") << false << "" << "setup.exe" << regPath
+                                                          << false << "instaluj / pobrano";
+    QTest::newRow("installer folder with forward slashes") << false << "A/B" << "A/B/setup.exe"
+                                                           << regPath << false << "instaluj / pobrano";
+    QTest::newRow("reg_path without a backslash") << true << "Gra" << "Gra\\setup.exe"
+                                                  << "HKEY_LOCAL_MACHINE/Software/Corvane Test/Gra/InstallDir"
+                                                  << false << "instaluj / pobrano";
+    QTest::newRow("reg_path of a key, not a value") << true << "Gra" << "Gra\\setup.exe"
+                                                    << "HKEY_LOCAL_MACHINE\\Software\\Corvane Test\\Gra"
+                                                    << false << "instaluj / pobrano";
+    QTest::newRow("HTTP mode left alone") << true << "" << "Gra\\setup.exe" << regPath << true
+                                          << "pauza / pobieranie 40%";
+}
+
+void GameInstallerTest::installState()
+{
+    QFETCH(bool, registered);
+    QFETCH(QString, installerFolder);
+    QFETCH(QString, setupPath);
+    QFETCH(QString, registryPath);
+    QFETCH(bool, httpMode);
+    QFETCH(QString, shown);
+
+    ListElement *entry = addEntry(QStringLiteral("Gra"), setupPath, QStringLiteral("bin\\game.exe"),
+                                  registryPath, false);
+    entry->setSavePath(downloads);
+    entry->setDownloaded(true);
+    entry->setHttpDownloadMode(httpMode);
+    entry->showState(EntryState::Downloading, 40);
+    if (registered)
+        QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
+    if (!installerFolder.isEmpty())
+        QVERIFY(QDir().mkpath(downloads + QLatin1Char('/') + installerFolder));
+
+    installer->refreshInstallState(entry);
+    QCOMPARE(describe(entry), shown);
+    const bool gone = shown.startsWith(QLatin1String("pobierz"));
+    QCOMPARE(entry->savePath(), gone ? GameRecord::notDownloadedMarker : downloads);
+    QCOMPARE(entry->isDownloaded(), !gone);
+    QVERIFY(console.isEmpty());
+}
+
+void GameInstallerTest::entriesListedAsDownloaded()
+{
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Druga")));
+    ListElement *installed = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    QCOMPARE(describe(installed), QStringLiteral("uruchom / zainstalowano"));
+    ListElement *downloaded = addEntry(QStringLiteral("Druga"), QStringLiteral("Druga\\setup.exe"),
+                                       QStringLiteral("game.exe"), QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Inna\\Dir"));
+    QCOMPARE(describe(downloaded), QStringLiteral("instaluj / pobrano"));
+    ListElement *gone = addEntry(QStringLiteral("Trzecia"), QStringLiteral("Trzecia\\setup.exe"),
+                                 QStringLiteral("game.exe"), QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Inna\\Dir"));
+    QCOMPARE(describe(gone), QStringLiteral("pobierz / nie pobrano"));
+    QCOMPARE(gone->savePath(), GameRecord::notDownloadedMarker);
+
+    // Listed as downloaded in HTTP mode: decided all the same.
+    GameRecord record;
+    record.gameTitle = QStringLiteral("Czwarta");
+    record.torrentUrl = QStringLiteral("http://127.0.0.1:1/czwarta.torrent");
+    record.user = account;
+    record.savePath = downloads;
+    record.isDownloaded = true;
+    record.httpDownloadMode = true;
+    record.setupPath = QStringLiteral("Druga\\setup.exe");
+    record.regPath = regPath;
+    record.gameExe = QStringLiteral("game.exe");
+    ListElement *http = games->addGameEntry(record, HttpDownloadState{});
+    QCOMPARE(describe(http), QStringLiteral("uruchom / zainstalowano"));
+}
+
+void GameInstallerTest::tenthTickPass()
+{
+    TorrentSessionOptions options;
+    options.listenInterfaces = QStringLiteral("127.0.0.1:0");
+    options.networkServices = false;
+    TorrentSession session(options);
+    GameTransfers transfers(&session, games.get(), nullptr, content.get());
+    transfers.setInstallStateCheck([this](ListElement *entry) { installer->refreshInstallState(entry); });
+
+    writeInstaller(QStringLiteral("Gra"), true, QStringLiteral("exit 0"));
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Usunieta")));
+    ListElement *running = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    ListElement *deleted = addEntry(QStringLiteral("Usunieta"), QStringLiteral("Usunieta\\setup.exe"),
+                                    QStringLiteral("game.exe"), QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Inna\\Dir"));
+    ListElement *notDownloaded = addEntry(QStringLiteral("Inna"), QStringLiteral("Inna\\setup.exe"),
+                                          QStringLiteral("game.exe"), regPath, false);
+    QCOMPARE(describe(deleted), QStringLiteral("instaluj / pobrano"));
+    QCOMPARE(describe(notDownloaded), QStringLiteral("pobierz / nie pobrano"));
+
+    holdInstaller(QStringLiteral("Gra"));
+    installer->installClicked(running);
+    QTRY_COMPARE_WITH_TIMEOUT(describe(running), QStringLiteral("proszę czekać (disabled) / instalowanie (busy)"), 10000);
+    QVERIFY(QDir(downloads + QStringLiteral("/Usunieta")).removeRecursively());
+    for (int i = 0; i < 9; ++i)
+        transfers.refresh();
+    QCOMPARE(describe(deleted), QStringLiteral("instaluj / pobrano"));
+    transfers.refresh();
+    // The installer folder went away: not downloaded any more. The running installer's entry
+    // keeps its state; an entry that was never downloaded is not looked at.
+    QCOMPARE(describe(deleted), QStringLiteral("pobierz / nie pobrano"));
+    QCOMPARE(deleted->savePath(), GameRecord::notDownloadedMarker);
+    QVERIFY(!deleted->isDownloaded());
+    QCOMPARE(describe(running), QStringLiteral("proszę czekać (disabled) / instalowanie (busy)"));
+    QCOMPARE(describe(notDownloaded), QStringLiteral("pobierz / nie pobrano"));
+
+    releaseInstaller(QStringLiteral("Gra"));
+    QTRY_COMPARE_WITH_TIMEOUT(describe(running), QStringLiteral("uruchom / zainstalowano"), 20000);
+    // Uninstalled behind the client's back: the next pass shows it.
+    QVERIFY(QFile::remove(prefix + QStringLiteral("/system.reg")));
+    for (int i = 0; i < 10; ++i)
+        transfers.refresh();
+    QCOMPARE(describe(running), QStringLiteral("instaluj / pobrano"));
+}
+
+QTEST_MAIN(GameInstallerTest)
+#include "tst_gameinstaller.moc"

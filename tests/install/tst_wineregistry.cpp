@@ -1,0 +1,256 @@
+// The Wine prefix's registry files read as text: the format's escapes and value types, the
+// keys of a 32-bit installer, keys in another case, bad files; a file is read again only
+// when it changed.
+
+#include "install/wineregistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString fixtures = QStringLiteral(SOURCE_DIR "/tests/install/fixtures");
+
+bool copyFixture(const QString &name, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(fixtures + QLatin1Char('/') + name, to);
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// Writes a new file and renames it over the old one, as Wine saves its registry.
+bool replaceFile(const QString &path, const QByteArray &data)
+{
+    const QString temporary = path + QStringLiteral(".new");
+    return writeFile(temporary, data) && (!QFile::exists(path) || QFile::remove(path))
+           && QFile::rename(temporary, path);
+}
+
+QByteArray registryText(const QByteArray &installDir)
+{
+    return "WINE REGISTRY Version 2\n\n[Software\\\\Wow6432Node\\\\Vendor\\\\Game] 1700000000\n"
+           "\"InstallDir\"=\"" + installDir + "\"\n";
+}
+
+} // namespace
+
+class WineRegistryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void values_data();
+    void values();
+    void truncatedFiles();
+    void bytesThatAreNotUtf8();
+    void fileTooLargeHoldsNoValues();
+    void garbageAndEmptyFiles();
+    void fileReadAgainOnlyWhenChanged();
+    void fileThatAppearsLater();
+
+private:
+    QTemporaryDir dir;
+    QString prefix;
+};
+
+void WineRegistryTest::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    prefix = dir.filePath(QStringLiteral("prefix"));
+    QVERIFY(QDir().mkpath(prefix));
+    QVERIFY(copyFixture(QStringLiteral("system.reg"), prefix + QStringLiteral("/system.reg")));
+    QVERIFY(copyFixture(QStringLiteral("user.reg"), prefix + QStringLiteral("/user.reg")));
+}
+
+void WineRegistryTest::values_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("expected");
+
+    const QString escapes = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Escapes\\Game");
+    const QString types = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Types\\Game");
+    auto row = [](const char *name, const QString &key, const QString &value, const QString &text) {
+        QTest::newRow(name) << key << value << true << text;
+    };
+    auto none = [](const char *name, const QString &key, const QString &value) {
+        QTest::newRow(name) << key << value << false << QString();
+    };
+
+    row("doubled backslashes", escapes, "Backslashes", "C:\\Games\\Escapes");
+    row("escaped quotes", escapes, "Quotes", "say \"hi\"");
+    row("line feed", escapes, "Newline", "line1\nline2");
+    row("\\x and hexadecimal digits", escapes, "Hex", QStringLiteral("Zażółć"));
+    row("\\x with four digits before a digit", escapes, "HexThenDigit", QStringLiteral("ż1"));
+    row("octal", escapes, "Octal", "aAb");
+    row("tab", escapes, "Tab", "a\tb");
+    row("brackets in a value", escapes, "Bracket", "[x]");
+    row("escaped quote in the value name", escapes, "Na\"me", "quoted name");
+    row("default value (@)", escapes, "", "the default");
+    row("escaped bracket in a key name", escapes + "\\Sub]Key", "Value", "bracket in the key name");
+    row("str(2) not expanded", types, "Expand", "%ProgramFiles%\\Types");
+    row("str(7): the first string", types, "Multi", "first");
+    row("dword in decimal", types, "Number", "42");
+    row("hex: UTF-16LE text", types, "Binary", "AB");
+    row("hex(2) over two lines, up to its NUL", types, "ExpandHex", "C:\\Games\\T");
+    row("hex(b) quad word", types, "Qword", "42");
+    row("empty string is present", types, "Empty", "");
+    row("32-bit installer's key under Wow6432Node",
+        "HKEY_LOCAL_MACHINE\\Software\\Vendor32\\Game", "InstallDir", "C:\\Games\\Vendor32");
+    row("the 64-bit key comes first", "HKEY_LOCAL_MACHINE\\Software\\Both\\Game", "InstallDir",
+        "C:\\Games\\Native64");
+    row("Wow6432Node named directly", "HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Both\\Game",
+        "InstallDir", "C:\\Games\\Redirected32");
+    row("keys and names in another case", "hkey_local_machine\\software\\MIXEDCASE\\game",
+        "installdir", "C:\\Games\\MixedCase");
+    row("other case through Wow6432Node", "HKEY_LOCAL_MACHINE\\SOFTWARE\\VENDOR32\\GAME",
+        "installdir", "C:\\Games\\Vendor32");
+    row("install dir in quotes with a trailing backslash",
+        "HKEY_LOCAL_MACHINE\\Software\\Quoted\\Game", "InstallDir", "\"C:\\Games\\Quoted\\\"");
+    row("HKEY_CURRENT_USER from user.reg", "HKEY_CURRENT_USER\\Software\\UserGame", "Path",
+        "C:\\users\\gracz\\Games\\UserGame");
+    row("HKEY_CLASSES_ROOT: the user's classes first", "HKEY_CLASSES_ROOT\\gamefile", "",
+        "Game file of the user");
+    row("a good line after broken ones", "HKEY_LOCAL_MACHINE\\Software\\Broken\\Game", "Good",
+        "after the broken lines");
+
+    none("unterminated string", "HKEY_LOCAL_MACHINE\\Software\\Broken\\Game", "Unterminated");
+    none("hex with a bad digit", "HKEY_LOCAL_MACHINE\\Software\\Broken\\Game", "BadHex");
+    none("dword that is no number", "HKEY_LOCAL_MACHINE\\Software\\Broken\\Game", "BadDword");
+    none("missing value", escapes, "Nothing");
+    none("missing key", "HKEY_LOCAL_MACHINE\\Software\\Nothing", "InstallDir");
+    none("machine key asked of the user", "HKEY_CURRENT_USER\\Software\\Escapes\\Game", "Tab");
+    none("only Software is redirected", "HKEY_LOCAL_MACHINE\\System\\NotRedirected", "Value");
+    none("no root key", "Software\\Escapes\\Game", "Tab");
+    none("unknown root key", "HKEY_USERS\\Software\\Escapes\\Game", "Tab");
+    none("root key alone", "HKEY_LOCAL_MACHINE", "Tab");
+    none("empty key", "", "Tab");
+    none("a key is no value", "HKEY_LOCAL_MACHINE\\Software\\Escapes", "Game");
+}
+
+void WineRegistryTest::values()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QFETCH(bool, present);
+    QFETCH(QString, expected);
+    WineRegistry registry(prefix);
+    const std::optional<QString> value = registry.value(key, name);
+    QCOMPARE(value.has_value(), present);
+    if (present)
+        QCOMPARE(*value, expected);
+}
+
+void WineRegistryTest::truncatedFiles()
+{
+    WineRegistryFile hex(fixtures + QStringLiteral("/truncated-hex.reg"));
+    QCOMPARE(hex.value(u"Software\\Trunc\\First", u"InstallDir"), QStringLiteral("C:\\Games\\First"));
+    QVERIFY(!hex.value(u"Software\\Trunc\\Hex", u"InstallDir"));
+
+    WineRegistryFile header(fixtures + QStringLiteral("/truncated-header.reg"));
+    QCOMPARE(header.value(u"Software\\Trunc\\First", u"InstallDir"), QStringLiteral("C:\\Games\\First"));
+    QVERIFY(!header.value(u"Software\\Trunc\\Sec", u"InstallDir"));
+    QVERIFY(!header.value(u"Software\\Trunc\\Second", u"InstallDir"));
+}
+
+void WineRegistryTest::bytesThatAreNotUtf8()
+{
+    WineRegistryFile file(fixtures + QStringLiteral("/not-utf8.reg"));
+    const std::optional<QString> broken = file.value(u"Software\\Bytes\\Plain", u"InstallDir");
+    QVERIFY(broken);
+    QVERIFY(broken->startsWith(QStringLiteral("C:\\Games\\Plain")));
+    QCOMPARE(file.value(u"Software\\Bytes\\Plain", u"After"), QStringLiteral("still read"));
+    // The key with bytes that are no text is there under some name, but not under a guess.
+    QVERIFY(!file.value(u"Software\\Bytes\\Game", u"InstallDir"));
+}
+
+void WineRegistryTest::fileTooLargeHoldsNoValues()
+{
+    const QString path = dir.filePath(QStringLiteral("huge.reg"));
+    const QByteArray text = registryText("C:\\\\Games\\\\Huge");
+    QVERIFY(writeFile(path, text));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        // A sparse tail: the size is what counts.
+        QVERIFY(file.resize(WineRegistryFile::maxFileSize + 1));
+    }
+    WineRegistryFile huge(path);
+    QVERIFY(!huge.value(u"Software\\Wow6432Node\\Vendor\\Game", u"InstallDir"));
+    QCOMPARE(huge.readCount(), 1);
+    QVERIFY(!huge.value(u"Software\\Wow6432Node\\Vendor\\Game", u"InstallDir"));
+    QCOMPARE(huge.readCount(), 1);
+
+    QVERIFY(replaceFile(path, text));
+    QCOMPARE(huge.value(u"Software\\Wow6432Node\\Vendor\\Game", u"InstallDir"),
+             QStringLiteral("C:\\Games\\Huge"));
+}
+
+void WineRegistryTest::garbageAndEmptyFiles()
+{
+    const QString path = dir.filePath(QStringLiteral("garbage.reg"));
+    QByteArray garbage;
+    quint32 x = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        x = x * 1103515245 + 12345;
+        const char pick[] = "[]\"\\@=\n\rx0:,(";
+        garbage.append((x >> 16) % 3 ? pick[(x >> 8) % (sizeof pick - 1)] : char(x >> 24));
+    }
+    QVERIFY(writeFile(path, garbage));
+    WineRegistryFile file(path);
+    QVERIFY(!file.value(u"Software\\Vendor", u"InstallDir"));
+
+    QVERIFY(writeFile(path, QByteArray()));
+    QVERIFY(!file.value(u"Software\\Vendor", u"InstallDir"));
+    QVERIFY(writeFile(path, "["));
+    QVERIFY(!file.value(u"", u""));
+    QVERIFY(writeFile(path, "[]\n\"\"=\"\\"));
+    QVERIFY(!file.value(u"", u""));
+}
+
+void WineRegistryTest::fileReadAgainOnlyWhenChanged()
+{
+    const QString path = dir.filePath(QStringLiteral("changing.reg"));
+    QVERIFY(writeFile(path, registryText("C:\\\\Games\\\\One")));
+    WineRegistryFile file(path);
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(file.value(u"software\\wow6432node\\vendor\\game", u"InstallDir"), QStringLiteral("C:\\Games\\One"));
+    QCOMPARE(file.readCount(), 1);
+
+    // Saved the way Wine saves: a new file renamed over the old, of the same size.
+    QVERIFY(replaceFile(path, registryText("C:\\\\Games\\\\Two")));
+    QCOMPARE(file.value(u"Software\\Wow6432Node\\Vendor\\Game", u"InstallDir"), QStringLiteral("C:\\Games\\Two"));
+    QCOMPARE(file.readCount(), 2);
+
+    // Rewritten in place with another length.
+    QVERIFY(writeFile(path, registryText("C:\\\\Games\\\\Three")));
+    QCOMPARE(file.value(u"Software\\Wow6432Node\\Vendor\\Game", u"InstallDir"), QStringLiteral("C:\\Games\\Three"));
+    QCOMPARE(file.readCount(), 3);
+
+    QVERIFY(QFile::remove(path));
+    QVERIFY(!file.value(u"Software\\Wow6432Node\\Vendor\\Game", u"InstallDir"));
+}
+
+void WineRegistryTest::fileThatAppearsLater()
+{
+    const QString later = dir.filePath(QStringLiteral("later"));
+    QVERIFY(QDir().mkpath(later));
+    WineRegistry registry(later);
+    const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Vendor\\Game");
+    QVERIFY(!registry.value(key, QStringLiteral("InstallDir")));
+    QCOMPARE(registry.machine().readCount(), 0);
+    QVERIFY(replaceFile(later + QStringLiteral("/system.reg"), registryText("C:\\\\Games\\\\Later")));
+    QCOMPARE(registry.value(key, QStringLiteral("InstallDir")), QStringLiteral("C:\\Games\\Later"));
+}
+
+QTEST_GUILESS_MAIN(WineRegistryTest)
+#include "tst_wineregistry.moc"
