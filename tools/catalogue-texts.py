@@ -109,6 +109,18 @@ ENGLISH = {
     "Limit pobierania": "Download limit",
     "Resetuj ustawienia": "Reset settings",
     "Uwaga!": "Caution!",
+    "Uruchamiam instalator - ": "Launching installer - ",
+    "Uruchamiam grę - ": "Launching game - ",
+    "Nie można uruchomić instalatora": "Can't launch installer",
+    "Instalator zakończył prace": "The installer has finished",
+    "Brak programu Wine": "Wine is missing",
+    "Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na "
+    "przykład poleceniem \"sudo apt install wine\" albo menedżerem pakietów swojego systemu) i "
+    "spróbuj ponownie.":
+        "Windows games run here through Wine, which was not found. Install it (for example with "
+        "\"sudo apt install wine\" or your system's package manager) and try again.",
+    "Nie można uruchomić gry: jej program (%1) nie leży na żadnym dysku prefiksu Wine.":
+        "Can't launch the game: its program (%1) is on none of the Wine prefix's drives.",
 }
 
 POLISH = {

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -49,6 +50,7 @@ private slots:
     void installerSlotsAreTheWindows();
     void installThenLaunchThroughTheButton();
     void installerFolderDeletedShowsAtNextPass();
+    void catalogueRefreshLooksAtDownloadedEntries();
 
 private:
     QTemporaryDir dir;
@@ -155,6 +157,34 @@ void InstallWindowTest::installerFolderDeletedShowsAtNextPass()
     QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("pobierz / nie pobrano"), 15000);
     QCOMPARE(entry->savePath(), GameRecord::notDownloadedMarker);
     QVERIFY(!entry->isDownloaded());
+}
+
+void InstallWindowTest::catalogueRefreshLooksAtDownloadedEntries()
+{
+    MainWindow window;
+    window.findChild<QTimer *>(QStringLiteral("refreshTimer"))->stop();
+    QFile::remove(prefix + QStringLiteral("/system.reg"));
+    const QString downloads = dir.filePath(QStringLiteral("Odswiezane"));
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
+    GameRecord record;
+    record.gameTitle = QStringLiteral("Odświeżana");
+    record.torrentUrl = QStringLiteral("http://127.0.0.1:1/odswiezana.torrent");
+    record.user = window.accountEmail();
+    record.savePath = downloads;
+    record.isDownloaded = true;
+    record.setupPath = QStringLiteral("Gra\\setup.exe");
+    record.gameExe = QStringLiteral("gra.exe");
+    record.regPath = regPath;
+    ListElement *entry = window.gameList()->addGameEntry(record, std::nullopt);
+    QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
+
+    // Installed meanwhile: the refresh shows it at once, whatever the shop answers.
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"),
+                      "WINE REGISTRY Version 2\n\n[Software\\\\Corvane Test\\\\Okno] 1\n"
+                      "\"Path\"=\"C:\\\\Okno\"\n"));
+    QVERIFY(QMetaObject::invokeMethod(&window, "updateList"));
+    QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
+    QVERIFY(QFile::remove(prefix + QStringLiteral("/system.reg")));
 }
 
 int main(int argc, char *argv[])

@@ -164,12 +164,13 @@ void WineRegistryTest::truncatedFiles()
 
 void WineRegistryTest::bytesThatAreNotUtf8()
 {
+    // Bytes that are no UTF-8 read as replacement characters, in key names and values alike;
+    // the lines after them are read as usual.
     WineRegistryFile file(fixtures + QStringLiteral("/not-utf8.reg"));
-    const std::optional<QString> broken = file.value(u"Software\\Bytes\\Plain", u"InstallDir");
-    QVERIFY(broken);
-    QVERIFY(broken->startsWith(QStringLiteral("C:\\Games\\Plain")));
+    QCOMPARE(file.value(u"Software\\Bytes\\Plain", u"InstallDir"), QStringLiteral("C:\\Games\\Plain\uFFFD"));
     QCOMPARE(file.value(u"Software\\Bytes\\Plain", u"After"), QStringLiteral("still read"));
-    // The key with bytes that are no text is there under some name, but not under a guess.
+    QCOMPARE(file.value(u"Software\\Bytes\\\uFFFD\uFFFDGame", u"InstallDir"),
+             QStringLiteral("C:\\Gry\\\uFFFDt\uFFFD"));
     QVERIFY(!file.value(u"Software\\Bytes\\Game", u"InstallDir"));
 }
 

@@ -539,6 +539,38 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <source>Nie udało się usunąć plików gry</source>
         <translation>Could not delete the game's files</translation>
     </message>
+    <message>
+        <source>Brak programu Wine</source>
+        <translation>Wine is missing</translation>
+    </message>
+    <message>
+        <source>Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na przykład poleceniem "sudo apt install wine" albo menedżerem pakietów swojego systemu) i spróbuj ponownie.</source>
+        <translation>Windows games run here through Wine, which was not found. Install it (for example with "sudo apt install wine" or your system's package manager) and try again.</translation>
+    </message>
+    <message>
+        <source>Uruchamiam instalator - </source>
+        <translation>Launching installer - </translation>
+    </message>
+    <message>
+        <source>Błąd</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Nie można uruchomić instalatora</source>
+        <translation>Can't launch installer</translation>
+    </message>
+    <message>
+        <source>Instalator zakończył prace</source>
+        <translation>The installer has finished</translation>
+    </message>
+    <message>
+        <source>Nie można uruchomić gry: jej program (%1) nie leży na żadnym dysku prefiksu Wine.</source>
+        <translation>Can't launch the game: its program (%1) is on none of the Wine prefix's drives.</translation>
+    </message>
+    <message>
+        <source>Uruchamiam grę - </source>
+        <translation>Launching game - </translation>
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>

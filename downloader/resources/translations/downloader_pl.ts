@@ -535,6 +535,38 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>Nie udało się usunąć plików gry</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Brak programu Wine</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na przykład poleceniem "sudo apt install wine" albo menedżerem pakietów swojego systemu) i spróbuj ponownie.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Uruchamiam instalator - </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Błąd</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Nie można uruchomić instalatora</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Instalator zakończył prace</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Nie można uruchomić gry: jej program (%1) nie leży na żadnym dysku prefiksu Wine.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Uruchamiam grę - </source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>
