@@ -9,6 +9,8 @@
 //  - the first pass after the registry file changed (read and index it again).
 //   bench_install [rounds=20] [work dir]
 
+#include "benchfigure.h"
+
 #include "install/gameinstaller.h"
 #include "install/wineregistry.h"
 #include "library/gamelist.h"
@@ -254,17 +256,19 @@ int main(int argc, char *argv[])
     const double period = 5000.0;
     say(QStringLiteral("ordinary tick (1000 entries, no torrents): median %1 ms")
             .arg(median(ordinary), 0, 'f', 2));
-    say(QStringLiteral("tenth tick with the install pass: median %1 ms, max %2 ms")
-            .arg(median(tenth), 0, 'f', 2).arg(maxOf(tenth), 0, 'f', 2));
-    say(QStringLiteral("tenth tick without the install pass: median %1 ms")
-            .arg(median(tenthWithout), 0, 'f', 2));
-    say(QStringLiteral("install pass alone, registry unchanged: median %1 ms, max %2 ms = %3% of the 5 s period")
-            .arg(median(pass), 0, 'f', 2).arg(maxOf(pass), 0, 'f', 2)
-            .arg(100.0 * median(pass) / period, 0, 'f', 3));
-    say(QStringLiteral("install pass after the registry file changed (read and index 5 MB): median %1 ms = %2% of the period")
-            .arg(median(changed), 0, 'f', 2).arg(100.0 * median(changed) / period, 0, 'f', 3));
-    say(QStringLiteral("tenth tick's extra cost of the pass: %1 ms = %2% of the 5 s period")
-            .arg(median(tenth) - median(tenthWithout), 0, 'f', 2)
-            .arg(100.0 * (median(tenth) - median(tenthWithout)) / period, 0, 'f', 3));
+    say(QStringLiteral("tenth tick with the install pass: median %1 ms, max %2 ms; without it: median %3 ms")
+            .arg(median(tenth), 0, 'f', 2).arg(maxOf(tenth), 0, 'f', 2).arg(median(tenthWithout), 0, 'f', 2));
+    say(QStringLiteral("install pass alone, registry unchanged: median %1 ms, max %2 ms")
+            .arg(median(pass), 0, 'f', 2).arg(maxOf(pass), 0, 'f', 2));
+    say(QStringLiteral("install pass after the registry file changed (read and index it): median %1 ms")
+            .arg(median(changed), 0, 'f', 2));
+    const double extra = median(tenth) - median(tenthWithout);
+    BenchFigure::below(QStringLiteral("every-tenth-tick install pass, 1000 downloaded entries, 5 MB system.reg "
+                                      "(median extra cost of the tick, share of 5 s)"),
+                       100.0 * extra / period, 1, 3, " %");
+    BenchFigure::shown(QStringLiteral("the pass alone, registry unchanged (median)"),
+                       BenchFigure::number(median(pass), 2, " ms"));
+    BenchFigure::shown(QStringLiteral("the first pass after Wine saved the registry (read and index 5 MB, median)"),
+                       BenchFigure::number(median(changed), 1, " ms"));
     return 0;
 }
