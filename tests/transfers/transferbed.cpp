@@ -106,7 +106,8 @@ void TransferBed::writeCatalogue(const QList<Extra> &extras, const QStringList &
             {QStringLiteral("image"), QStringLiteral("/images/covers/kurier.png")},
             {QStringLiteral("url"), QStringLiteral("/games/%1").arg(page)},
             {QStringLiteral("torrent"), torrent},
-            {QStringLiteral("install_path"), title + QStringLiteral("\\setup.exe")},
+            // The installer at the top of the download: its folder is there once the game is.
+            {QStringLiteral("install_path"), QStringLiteral("setup.exe")},
             {QStringLiteral("game_exe"), QStringLiteral("bin\\gra")},
             {QStringLiteral("reg_path"),
              regPath.isEmpty() ? QStringLiteral("HKEY_CURRENT_USER\\Software\\Corvane Test\\") + id

@@ -327,10 +327,15 @@ void TransfersTest::downloadToCompletion()
         return;
     }
 
-    // "instaluj" does nothing visible yet, and the entry stays downloaded on later ticks.
+    // "instaluj" runs the installer; this game has none, so the box says so, and the entry stays
+    // downloaded on later ticks.
+    BoxAnswer answer(QStringLiteral("OK"));
     press(e);
+    QVERIFY(answer.seen);
+    QCOMPARE(answer.text, QStringLiteral("Nie można uruchomić instalatora"));
     QVERIFY(nextTick());
     QCOMPARE(status(e), QStringLiteral("pobrano"));
+    QCOMPARE(e->actionButtonText(), QStringLiteral("instaluj"));
     QVERIFY(console().contains(QStringLiteral(">> Przycisk nacisniety - instaluj")));
 }
 
