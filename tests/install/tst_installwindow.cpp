@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const QString regPath = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Corvane Test\\Okno\\Path");
@@ -51,6 +53,7 @@ private slots:
     void installThenLaunchThroughTheButton();
     void installerFolderDeletedShowsAtNextPass();
     void catalogueRefreshLooksAtDownloadedEntries();
+    void closingTheWindowLeavesTheInstallerRunning();
 
 private:
     QTemporaryDir dir;
@@ -185,6 +188,39 @@ void InstallWindowTest::catalogueRefreshLooksAtDownloadedEntries()
     QVERIFY(QMetaObject::invokeMethod(&window, "updateList"));
     QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
     QVERIFY(QFile::remove(prefix + QStringLiteral("/system.reg")));
+}
+
+void InstallWindowTest::closingTheWindowLeavesTheInstallerRunning()
+{
+    StandIns standIns(dir.filePath(QStringLiteral("bin-quit")));
+    const QString downloads = dir.filePath(QStringLiteral("Zamykane"));
+    const QString hold = dir.filePath(QStringLiteral("hold-quit"));
+    writeScript(downloads + QStringLiteral("/Gra/setup.exe"),
+                QStringLiteral("while [ -f '%1' ]; do sleep 0.05; done\necho finished >> '%2'\n")
+                    .arg(hold, standIns.logPath()));
+    QVERIFY(writeText(hold, {}));
+    {
+        auto window = std::make_unique<MainWindow>();
+        window->gameInstaller()->setCommands(standIns.commands());
+        GameRecord record;
+        record.gameTitle = QStringLiteral("Zamykana");
+        record.torrentUrl = QStringLiteral("http://127.0.0.1:1/zamykana.torrent");
+        record.user = window->accountEmail();
+        record.savePath = downloads;
+        record.isDownloaded = true;
+        record.setupPath = QStringLiteral("Gra\\setup.exe");
+        record.gameExe = QStringLiteral("gra.exe");
+        record.regPath = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Nikt\\Path");
+        ListElement *entry = window->gameList()->addGameEntry(record, std::nullopt);
+        entry->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("proszę czekać / instalowanie"), 10000);
+        window->close();
+    }
+    // The window is gone; the installer goes on to its end.
+    QTest::qWait(200);
+    QVERIFY(standIns.lines(QStringLiteral("finished")).isEmpty());
+    QFile::remove(hold);
+    QTRY_COMPARE_WITH_TIMEOUT(standIns.lines(QStringLiteral("finished")).size(), 1, 10000);
 }
 
 int main(int argc, char *argv[])
