@@ -377,12 +377,11 @@ QString GameInstaller::launchWinGame(ListElement *entry, bool start)
 
     const GameCommand::Start game = GameCommand::game(*value, entry->gameExe(), entry->savePath(), start);
 #ifdef Q_OS_WIN
-    const std::optional<QString> program = GameCommand::nativePath(game.program);
-    const std::optional<QString> folder = GameCommand::nativePath(game.workingDirectory);
+    auto local = [](const QString &path) -> std::optional<QString> { return GameCommand::nativePath(path); };
 #else
-    const std::optional<QString> program = m_prefix.localPath(game.program);
-    const std::optional<QString> folder = m_prefix.localPath(game.workingDirectory);
+    auto local = [this](const QString &path) { return m_prefix.localPath(path); };
 #endif
+    const std::optional<QString> program = local(game.program);
     if (!start)
         return program ? *program : game.program;
 
@@ -401,7 +400,7 @@ QString GameInstaller::launchWinGame(ListElement *entry, bool start)
     console(mw(QT_TRANSLATE_NOOP("MainWindow", "Uruchamiam grę - ")) + *program);
     // The game is not followed, and it outlives the client.
     QProcess process;
-    prepareProcess(process, command, folder.value_or(QString()));
+    prepareProcess(process, command, local(game.workingDirectory).value_or(QString()));
     process.startDetached();
     return *program;
 }
