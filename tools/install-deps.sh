@@ -18,6 +18,10 @@ packages=(
   clang libclang-rt-dev
   # launcher tests (chattr) and the launcher benchmark (/usr/bin/time -v)
   e2fsprogs time
+  # Windows games through Wine (32-bit installers need the i386 wine32), and the cross compilers that
+  # build the test installers and games in tools/winegames
+  wine wine64 wine32:i386
+  gcc-mingw-w64-i686 gcc-mingw-w64-x86-64
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -27,5 +31,10 @@ done
 echo "installing: ${missing[*]}"
 SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt=(apt-get -o DPkg::Lock::Timeout=900)
+# wine32 is an i386 package: the architecture has to be known to dpkg before apt can find it
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
+$SUDO "${apt[@]}" update -qq
+$SUDO "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

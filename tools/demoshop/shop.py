@@ -186,28 +186,30 @@ def draw_picture(width, height, top, bottom, text, scale):
 
 GAMES = [
     {
+        # a 32-bit installer that copies the game under C:\Games
         "id": "kurier", "game_id": 101, "name": "Gwiezdny Kurier", "folder": "Gwiezdny Kurier",
         "initials": "GK", "colors": [(20, 40, 110), (120, 180, 240)], "cover": [68, 96],
-        "program": "bin/kurier", "copy": True,
+        "setup": "setup32", "program": "bin/kurier.exe", "game": "game32", "in_place": False,
         "files": [["data/kurier.pak", 2500000], ["data/muzyka.ogg", 1000000]],
-        "game_exe": "bin\\kurier -window -lang pl",
+        "game_exe": "bin\\kurier.exe -window -lang pl",
         "description": "Dostarcz przesyłki na krańce galaktyki.",
     },
     {
+        # a 64-bit installer; the game's path has blanks and Polish letters, hence the quotes
         "id": "zagadki", "game_id": 102, "name": "Kraina Zagadek: Żółta Łódź", "folder": "Żółta Łódź",
         "initials": "ZL", "colors": [(110, 80, 10), (250, 210, 80)], "cover": [68, 96],
-        "program": "bin/żółta łódź", "copy": True,
+        "setup": "setup64", "program": "bin/żółta łódź.exe", "game": "game64", "in_place": False,
         "files": [["data/plansze.pak", 3000000], ["data/dźwięki/efekty.pak", 1200000]],
-        "game_exe": "\"bin\\żółta łódź\" -fullscreen",
+        "game_exe": "\"bin\\żółta łódź.exe\" -fullscreen",
         "description": "Łamigłówki na pokładzie żółtej łodzi.",
     },
     {
         # runs from its download folder; its cover has another size than the others
         "id": "saper", "game_id": 103, "name": "Saper & Spółka", "folder": "Saper",
         "initials": "SS", "colors": [(30, 90, 30), (160, 220, 120)], "cover": [100, 140],
-        "program": "saper", "copy": False,
+        "setup": "setup32", "program": "saper.exe", "game": "game32", "in_place": True,
         "files": [["data/saper.pak", 1800000]],
-        "game_exe": "%clear%%download_dir%\\Saper\\saper -easy",
+        "game_exe": "%clear%%download_dir%\\Saper\\saper.exe -easy",
         "description": "Klasyczne rozbrajanie min, we dwoje.",
     },
 ]
@@ -249,46 +251,41 @@ DEFAULT_OPTIONS = {
     "report_reply_bytes": 64 * 1024 * 1024,
 }
 
-INSTALLER = """#!/bin/sh
-# Installer of the demo game "@NAME@".
-# Copies the game into its install folder (when it does not run from its download folder)
-# and records that folder under the game's registry value:
-#   registry value  @REG_PATH@
-#   stored as file  ${CORVANE_REGISTRY_DIR:-$HOME/.local/share/corvane-registry}/@REG_FILE@
-# The games go under ${CORVANE_GAMES_DIR:-$HOME/.local/share/corvane-games}.
-set -e
-here=$(cd "$(dirname "$0")" && pwd)
-copy=@COPY@
-if [ "$copy" = 1 ]; then
-  target="${CORVANE_GAMES_DIR:-$HOME/.local/share/corvane-games}/@FOLDER@"
-  mkdir -p "$target"
-  cp -R "$here/data" "$here/bin" "$target/"
-else
-  target="$here"
-fi
-reg="${CORVANE_REGISTRY_DIR:-$HOME/.local/share/corvane-registry}/@REG_FILE@"
-mkdir -p "$(dirname "$reg")"
-printf '%s' "$target" > "$reg"
-echo "@NAME@: installed in $target"
+# The installer and the game are the Windows programs of tools/winegames, built with the project
+# (BUILD_DIR/winegames). The installer reads setup.ini beside it.
+SETUP_INI = """Folder=@FOLDER@
+Key=@REG_KEY@
+Value=@REG_VALUE@
+Copy=@COPY@
+InPlace=@IN_PLACE@
 """
 
-GAME_PROGRAM = """#!/bin/sh
-# The demo game "@NAME@": records that it ran, with its arguments, and ends.
-dir=$(cd "$(dirname "$0")" && pwd)
-{ date '+%Y-%m-%d %H:%M:%S'; for a in "$@"; do printf '%s\\n' "$a"; done; } > "$dir/last-run.txt"
-echo "@NAME@: started with $*"
-"""
+
+def winegames_dir(args):
+    """The folder of the built Windows programs, or None when they are not built."""
+    candidates = [args.winegames] if getattr(args, "winegames", None) else []
+    if os.environ.get("BUILD_DIR"):
+        candidates.append(os.path.join(os.environ["BUILD_DIR"], "winegames"))
+    candidates.append(str(REPO / "build" / "winegames"))
+    for c in candidates:
+        if all((Path(c) / ("%s.exe" % n)).is_file() for n in ("setup32", "setup64", "game32", "game64")):
+            return Path(c)
+    return None
+
+
+REG_KEY = "Software\\Corvane Demo\\%s"
 
 
 def reg_path(game):
-    return "HKEY_CURRENT_USER\\Software\\Corvane Demo\\%s\\InstallPath" % game["folder"]
+    return "HKEY_LOCAL_MACHINE\\" + REG_KEY % game["folder"] + "\\InstallPath"
 
 
 def fill(template, game):
-    rp = reg_path(game)
-    return (template.replace("@NAME@", game["name"]).replace("@FOLDER@", game["folder"])
-            .replace("@REG_PATH@", rp).replace("@REG_FILE@", rp.replace("\\", "/"))
-            .replace("@COPY@", "1" if game["copy"] else "0"))
+    return (template.replace("@FOLDER@", game["folder"]).replace("@REG_KEY@", REG_KEY % game["folder"])
+            .replace("@REG_VALUE@", "InstallPath")
+            .replace("@COPY@", "" if game["in_place"] else ";".join(
+                sorted({game["program"].split("/")[0]} | {f.split("/")[0] for f, _ in game["files"]})))
+            .replace("@IN_PLACE@", "1" if game["in_place"] else "0"))
 
 
 def catalogue_entry(game):
@@ -350,10 +347,18 @@ def cmd_setup(args):
                          draw_picture(w, h, g["colors"][0], g["colors"][1], g["initials"], 4))
 
     # game files: fixed content, so the info-hashes stay the same from one set-up to the next
+    programs = winegames_dir(args)
+    if programs is None:
+        print("demo shop: the Windows installer and games are not built (tools/winegames needs "
+              "gcc-mingw-w64); the demo games hold placeholders and cannot be installed", file=sys.stderr)
     for g in GAMES:
         root = data / "seed" / g["folder"]
-        write_if_changed(root / "setup.exe", fill(INSTALLER, g).encode("utf-8"), 0o755)
-        write_if_changed(root / g["program"], fill(GAME_PROGRAM, g).encode("utf-8"), 0o755)
+        wanted = {"setup.exe", "setup.ini", "czytaj.txt", g["program"]} | {rel for rel, _ in g["files"]}
+        for name, source in (("setup.exe", g["setup"]), (g["program"], g["game"])):
+            body = ((programs / ("%s.exe" % source)).read_bytes() if programs
+                    else b"not built: tools/winegames needs gcc-mingw-w64\n")
+            write_if_changed(root / name, body, 0o755)
+        write_if_changed(root / "setup.ini", fill(SETUP_INI, g).encode("utf-8"))
         write_if_changed(root / "czytaj.txt",
                          ("%s\n\n%s\nUruchom setup.exe, aby zainstalować grę.\n"
                           % (g["name"], g["description"])).encode("utf-8"))
@@ -362,6 +367,13 @@ def cmd_setup(args):
             if args.force or not path.exists() or path.stat().st_size != size:
                 path.parent.mkdir(parents=True, exist_ok=True)
                 path.write_bytes(random.Random("%s/%s" % (g["id"], rel)).randbytes(size))
+        # files of an earlier set-up that the game no longer has would end up in its torrent
+        for path in sorted(root.rglob("*"), reverse=True):
+            rel = path.relative_to(root).as_posix()
+            if path.is_file() and rel not in wanted:
+                path.unlink()
+            elif path.is_dir() and not any(path.iterdir()):
+                path.rmdir()
 
     import libtorrent as lt  # only the set-up needs it
 
@@ -1333,6 +1345,7 @@ def main(argv):
     sp.add_argument("--seed-url", default="http://%s:%d/seed/" % (DEFAULT_HOST, DEFAULT_PORT))
     sp.add_argument("--cert-dir", default=str(DEFAULT_CERT_DIR))
     sp.add_argument("--force", action="store_true", help="rewrite the data files and the games")
+    sp.add_argument("--winegames", help="the built Windows programs (default BUILD_DIR/winegames)")
 
     sp = sub.add_parser("serve")
     common(sp)

@@ -1,0 +1,153 @@
+/* A tiny game installer for Wine, GUI-less and instant.
+ *
+ * It reads "setup.ini" beside itself (UTF-8, one "Name=value" a line):
+ *   Folder=<name>     the game goes to C:\Games\<name>\
+ *   Key=<key path>    registry key under HKEY_LOCAL_MACHINE, e.g. Software\Vendor\Game
+ *   Value=<name>      registry value that receives the install directory
+ *   Copy=<a;b;...>    files and folders beside the installer that are copied into the install
+ *                     directory (folders with everything in them)
+ *   InPlace=1         (optional) the game runs where it was downloaded: nothing is copied and
+ *                     the installer's own folder is recorded
+ *
+ * What it then does is fixed when it is built (SETUP_MODE):
+ *   0  copies the game, writes the value, exits 0
+ *   1  copies the game, writes the value, exits 3 (a failing installer that still installed)
+ *   2  writes nothing, exits 0 (an installer the user cancelled)
+ *   3  writes nothing and crashes (an access violation)
+ * Any error (no setup.ini, a copy or the registry failing) exits 2 with a line on stderr.
+ * The value is written through the ordinary registry calls: a 32-bit build lands under
+ * Software\Wow6432Node in a 64-bit prefix, as a real 32-bit installer's would. */
+#include <windows.h>
+#include <stdio.h>
+#include <wchar.h>
+
+#ifndef SETUP_MODE
+#define SETUP_MODE 0
+#endif
+
+static void fail(const wchar_t *what, const wchar_t *detail, DWORD code)
+{
+    fwprintf(stderr, L"setup: %ls %ls (error %lu)\n", what, detail ? detail : L"", code);
+    fflush(stderr);
+    ExitProcess(2);
+}
+
+static wchar_t *readIniValue(const char *text, const char *name)
+{
+    size_t len = strlen(name);
+    const char *p = text;
+    while (*p) {
+        const char *end = strpbrk(p, "\r\n");
+        size_t lineLen = end ? (size_t)(end - p) : strlen(p);
+        if (lineLen > len && strncmp(p, name, len) == 0 && p[len] == '=') {
+            const char *v = p + len + 1;
+            int n = (int)(lineLen - len - 1);
+            int wn = MultiByteToWideChar(CP_UTF8, 0, v, n, NULL, 0);
+            wchar_t *w = calloc((size_t)wn + 1, sizeof(wchar_t));
+            MultiByteToWideChar(CP_UTF8, 0, v, n, w, wn);
+            return w;
+        }
+        if (!end)
+            break;
+        p = end + 1;
+    }
+    return NULL;
+}
+
+static void copyTree(const wchar_t *from, const wchar_t *to)
+{
+    DWORD attrs = GetFileAttributesW(from);
+    if (attrs == INVALID_FILE_ATTRIBUTES)
+        fail(L"missing", from, GetLastError());
+    if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (!CopyFileW(from, to, FALSE))
+            fail(L"cannot copy", from, GetLastError());
+        return;
+    }
+    if (!CreateDirectoryW(to, NULL) && GetLastError() != ERROR_ALREADY_EXISTS)
+        fail(L"cannot create", to, GetLastError());
+    wchar_t pattern[MAX_PATH * 2];
+    swprintf(pattern, MAX_PATH * 2, L"%ls\\*", from);
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(pattern, &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!wcscmp(found.cFileName, L".") || !wcscmp(found.cFileName, L".."))
+            continue;
+        wchar_t a[MAX_PATH * 2], b[MAX_PATH * 2];
+        swprintf(a, MAX_PATH * 2, L"%ls\\%ls", from, found.cFileName);
+        swprintf(b, MAX_PATH * 2, L"%ls\\%ls", to, found.cFileName);
+        copyTree(a, b);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+}
+
+int wmain(void)
+{
+    wchar_t here[MAX_PATH];
+    DWORD n = GetModuleFileNameW(NULL, here, MAX_PATH);
+    if (!n || n >= MAX_PATH)
+        fail(L"cannot find itself", NULL, GetLastError());
+    *wcsrchr(here, L'\\') = 0;
+
+    wchar_t iniPath[MAX_PATH * 2];
+    swprintf(iniPath, MAX_PATH * 2, L"%ls\\setup.ini", here);
+    HANDLE f = CreateFileW(iniPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (f == INVALID_HANDLE_VALUE)
+        fail(L"cannot open", iniPath, GetLastError());
+    char text[8192] = {0};
+    DWORD got = 0;
+    ReadFile(f, text, sizeof text - 1, &got, NULL);
+    CloseHandle(f);
+    wchar_t *folder = readIniValue(text, "Folder"), *key = readIniValue(text, "Key"),
+            *value = readIniValue(text, "Value"), *copy = readIniValue(text, "Copy"),
+            *inPlace = readIniValue(text, "InPlace");
+    if (!folder || !key || !value)
+        fail(L"setup.ini needs Folder, Key and Value", iniPath, 0);
+
+    if (SETUP_MODE == 3) {
+        fwprintf(stdout, L"setup: crashing on purpose\n");
+        fflush(stdout);
+        int *volatile nowhere = NULL;
+        *nowhere = 1;
+    }
+    if (SETUP_MODE == 2) {
+        fwprintf(stdout, L"setup: cancelled, nothing installed\n");
+        return 0;
+    }
+
+    wchar_t target[MAX_PATH * 2];
+    if (inPlace && !wcscmp(inPlace, L"1")) {
+        wcscpy(target, here);
+        copy = NULL;
+    } else {
+        CreateDirectoryW(L"C:\\Games", NULL);
+        swprintf(target, MAX_PATH * 2, L"C:\\Games\\%ls", folder);
+        if (!CreateDirectoryW(target, NULL) && GetLastError() != ERROR_ALREADY_EXISTS)
+            fail(L"cannot create", target, GetLastError());
+    }
+    for (wchar_t *item = copy, *next; item && *item; item = next) {
+        next = wcschr(item, L';');
+        if (next)
+            *next++ = 0;
+        if (!*item)
+            continue;
+        wchar_t a[MAX_PATH * 2], b[MAX_PATH * 2];
+        swprintf(a, MAX_PATH * 2, L"%ls\\%ls", here, item);
+        swprintf(b, MAX_PATH * 2, L"%ls\\%ls", target, item);
+        copyTree(a, b);
+    }
+
+    HKEY h;
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, NULL, 0, KEY_WRITE, NULL, &h, NULL);
+    if (rc != ERROR_SUCCESS)
+        fail(L"cannot create the key", key, (DWORD)rc);
+    rc = RegSetValueExW(h, value, 0, REG_SZ, (const BYTE *)target,
+                        (DWORD)((wcslen(target) + 1) * sizeof(wchar_t)));
+    RegCloseKey(h);
+    if (rc != ERROR_SUCCESS)
+        fail(L"cannot write the value", value, (DWORD)rc);
+    fwprintf(stdout, L"setup: installed in %ls\n", target);
+    return SETUP_MODE == 1 ? 3 : 0;
+}
