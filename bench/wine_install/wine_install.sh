@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# First install of a game in a fresh Wine prefix, as the client does it: the installer of
+# tools/winegames run with `wine setup.exe ""` in a prefix that does not exist yet (Wine makes it
+# on first use), then `wineserver -w` (the registry reaches system.reg only when the prefix's
+# server has ended), then the registry value is there.
+#   bench/wine_install/wine_install.sh [ROUNDS]     (default 3; BUILD_DIR as for the build)
+# Each round measures, in fresh prefixes:
+#   first install   the installer's run that makes the prefix, and the wait for its server
+#   split           prefix creation alone (wineboot -i, wait), then the installer alone (run, wait)
+# Runs on a virtual display of its own when Xvfb is there (Wine behaves as on a desktop).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-$root/build}
+programs=$build/winegames
+rounds=${1:-3}
+for tool in wine wineserver; do
+  command -v $tool >/dev/null || { echo "no $tool (tools/install-deps.sh)"; exit 1; }
+done
+[ -f "$programs/setup32.exe" ] || { echo "no $programs/setup32.exe: build first (tools/build.sh)"; exit 1; }
+
+tmp=$(mktemp -d)
+xvfb=
+cleanup() {
+  for p in "$tmp"/prefix-*; do [ -d "$p" ] && WINEPREFIX=$p wineserver -k 2>/dev/null || true; done
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+if command -v Xvfb >/dev/null; then
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+  export DISPLAY=:$(cat "$tmp/display")
+else
+  unset DISPLAY
+fi
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+
+game=$tmp/download/Gra
+mkdir -p "$game/bin"
+cp "$programs/setup32.exe" "$game/setup.exe"
+cp "$programs/game32.exe" "$game/bin/gra.exe"
+printf 'Folder=Gra\nKey=Software\\Corvane Bench\\Gra\nValue=InstallPath\nCopy=bin\n' > "$game/setup.ini"
+
+now() { date +%s.%N; }
+since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.3f", a - b }'; }
+installed() { grep -q 'Corvane Bench\\\\Gra\]' "$WINEPREFIX/system.reg"; }
+
+printf '%-6s %10s %10s %10s | %10s %10s %10s %10s\n' round run wait total prefix pwait setup swait
+for r in $(seq 1 "$rounds"); do
+  export WINEPREFIX=$tmp/prefix-a$r
+  t0=$(now); (cd "$game" && wine ./setup.exe "" >/dev/null 2>&1); run=$(since "$t0")
+  t1=$(now); wineserver -w; wait1=$(since "$t1"); total=$(since "$t0")
+  installed || { echo "round $r: the value is not in system.reg"; exit 1; }
+
+  export WINEPREFIX=$tmp/prefix-b$r
+  t0=$(now); wine wineboot -i >/dev/null 2>&1; prefix=$(since "$t0")
+  t1=$(now); wineserver -w; pwait=$(since "$t1")
+  t2=$(now); (cd "$game" && wine ./setup.exe "" >/dev/null 2>&1); setup=$(since "$t2")
+  t3=$(now); wineserver -w; swait=$(since "$t3")
+  installed || { echo "round $r: the value is not in system.reg"; exit 1; }
+  printf '%-6s %10.2f %10.2f %10.2f | %10.2f %10.2f %10.2f %10.2f\n' "$r" "$run" "$wait1" "$total" \
+    "$prefix" "$pwait" "$setup" "$swait"
+done
+echo "seconds; first install: run = installer run that made the prefix, wait = wineserver -w after it;"
+echo "split: prefix = wineboot -i, pwait = its server's end, setup = installer in the made prefix, swait = its wait"
