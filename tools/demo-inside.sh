@@ -15,6 +15,8 @@ pids=()
 cleanup() {
   set +e
   "$root/tools/demoshop/shop.sh" stop --data "$shop" >/dev/null 2>&1
+  # the server of the client's Wine prefix, and anything still running in it
+  [ -d "$install/cache/wine" ] && WINEPREFIX=$install/cache/wine wineserver -k >/dev/null 2>&1
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
 }

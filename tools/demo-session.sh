@@ -56,6 +56,28 @@ if [ $headless = 1 ]; then
   import -window root "$DEMO_DIR/screenshot.png"
   echo "demo: while downloading: $DEMO_DIR/downloading.png"
   echo "demo: screenshot in $DEMO_DIR/screenshot.png"
+  # "instaluj": the game's Windows installer runs through Wine in the client's prefix (made on
+  # first use, which takes a while); it copies the game under C:\Games and writes the registry.
+  prefix=$DEMO_INSTALL/cache/wine
+  game="$prefix/drive_c/Games/Gwiezdny Kurier/bin"
+  xdotool mousemove 736 223 click 1
+  sleep 4
+  import -window root "$DEMO_DIR/installing.png"
+  echo "demo: while installing: $DEMO_DIR/installing.png"
+  for _ in $(seq 180); do
+    grep -q 'Corvane Demo\\\\Gwiezdny Kurier\]' "$prefix/system.reg" 2>/dev/null && break; sleep 1
+  done
+  sleep 5
+  import -window root "$DEMO_DIR/installed.png"
+  echo "demo: installed: $DEMO_DIR/installed.png"
+  # "uruchom": the game starts and notes its folder and arguments in last-run.txt.
+  xdotool mousemove 736 223 click 1
+  for _ in $(seq 60); do [ -s "$game/last-run.txt" ] && break; sleep 1; done
+  if [ -s "$game/last-run.txt" ]; then
+    echo "demo: the game ran: $(tr '\n' ' ' < "$game/last-run.txt")"
+  else
+    echo "demo: the game did not run (no $game/last-run.txt)"
+  fi
 fi
 if [ -n "$seconds" ]; then
   end=$((SECONDS + seconds))

@@ -25,10 +25,21 @@
 #define SETUP_MODE 0
 #endif
 
+/* A line on standard output or error, in UTF-8 whatever the C library's locale. */
+static void say(DWORD stream, const wchar_t *line)
+{
+    char utf8[4 * 4096];
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8, sizeof utf8, NULL, NULL) - 1;
+    DWORD written;
+    if (bytes > 0)
+        WriteFile(GetStdHandle(stream), utf8, (DWORD)bytes, &written, NULL);
+}
+
 static void fail(const wchar_t *what, const wchar_t *detail, DWORD code)
 {
-    fwprintf(stderr, L"setup: %ls %ls (error %lu)\n", what, detail ? detail : L"", code);
-    fflush(stderr);
+    wchar_t line[4096];
+    swprintf(line, 4096, L"setup: %ls %ls (error %lu)\n", what, detail ? detail : L"", code);
+    say(STD_ERROR_HANDLE, line);
     ExitProcess(2);
 }
 
@@ -107,13 +118,12 @@ int wmain(void)
         fail(L"setup.ini needs Folder, Key and Value", iniPath, 0);
 
     if (SETUP_MODE == 3) {
-        fwprintf(stdout, L"setup: crashing on purpose\n");
-        fflush(stdout);
+        say(STD_OUTPUT_HANDLE, L"setup: crashing on purpose\n");
         int *volatile nowhere = NULL;
         *nowhere = 1;
     }
     if (SETUP_MODE == 2) {
-        fwprintf(stdout, L"setup: cancelled, nothing installed\n");
+        say(STD_OUTPUT_HANDLE, L"setup: cancelled, nothing installed\n");
         return 0;
     }
 
@@ -148,6 +158,8 @@ int wmain(void)
     RegCloseKey(h);
     if (rc != ERROR_SUCCESS)
         fail(L"cannot write the value", value, (DWORD)rc);
-    fwprintf(stdout, L"setup: installed in %ls\n", target);
+    wchar_t line[4096];
+    swprintf(line, 4096, L"setup: installed in %ls\n", target);
+    say(STD_OUTPUT_HANDLE, line);
     return SETUP_MODE == 1 ? 3 : 0;
 }
