@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -336,6 +337,9 @@ ListElement *WineInstallTest::entry(const QString &title) const
 Watcher *WineInstallTest::install(ListElement *e)
 {
     watcher = std::make_unique<Watcher>(e);
+    const bool freshPrefix = !QFileInfo::exists(prefix() + QStringLiteral("/system.reg"));
+    QElapsedTimer clock;
+    clock.start();
     press(e);
     // Over once the entry has left the installer's look ("proszę czekać", disabled) again.
     const bool over = QTest::qWaitFor(
@@ -346,6 +350,9 @@ Watcher *WineInstallTest::install(ListElement *e)
         patience);
     if (!over)
         qWarning() << "the installer's run is not over; looks:" << watcher->looks;
+    else
+        qInfo("\"instaluj\" to \"%s\": %.1f s%s", qPrintable(watcher->looks.last().section('|', 0, 0)),
+              clock.elapsed() / 1000.0, freshPrefix ? " (the prefix made on the way)" : "");
     return watcher.get();
 }
 
