@@ -4,6 +4,7 @@
 # on first use), then `wineserver -w` (the registry reaches system.reg only when the prefix's
 # server has ended), then the registry value is there.
 #   bench/wine_install/wine_install.sh [ROUNDS]     (default 3; BUILD_DIR as for the build)
+# (tools/bench.sh runs it as build/bench/wine_install/bench_wine_install.)
 # Each round measures, in fresh prefixes:
 #   first install   the installer's run that makes the prefix, and the wait for its server
 #   split           prefix creation alone (wineboot -i, wait), then the installer alone (run, wait)
@@ -47,6 +48,7 @@ since() { awk -v a="$(now)" -v b="$1" 'BEGIN { printf "%.3f", a - b }'; }
 installed() { grep -q 'Corvane Bench\\\\Gra\]' "$WINEPREFIX/system.reg"; }
 
 printf '%-6s %10s %10s %10s | %10s %10s %10s %10s\n' round run wait total prefix pwait setup swait
+: >"$tmp/rounds"
 for r in $(seq 1 "$rounds"); do
   export WINEPREFIX=$tmp/prefix-a$r
   t0=$(now); (cd "$game" && wine ./setup.exe "" >/dev/null 2>&1); run=$(since "$t0")
@@ -61,6 +63,19 @@ for r in $(seq 1 "$rounds"); do
   installed || { echo "round $r: the value is not in system.reg"; exit 1; }
   printf '%-6s %10.2f %10.2f %10.2f | %10.2f %10.2f %10.2f %10.2f\n' "$r" "$run" "$wait1" "$total" \
     "$prefix" "$pwait" "$setup" "$swait"
+  echo "$run $wait1 $total $prefix $pwait $setup $swait" >>"$tmp/rounds"
 done
 echo "seconds; first install: run = installer run that made the prefix, wait = wineserver -w after it;"
 echo "split: prefix = wineboot -i, pwait = its server's end, setup = installer in the made prefix, swait = its wait"
+
+# The medians, as figures of tools/bench.sh's table (no goals: shown for what they tell).
+median() { awk -v c="$1" '{ print $c }' "$tmp/rounds" | sort -n | awk '{ v[NR] = $1 } END {
+  printf "%.1f s", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+figure() { printf 'figure\t%s\t%s\t-\t-\n' "$1" "$2"; }
+figure "first install in a fresh prefix, installer start to registry saved (median of $rounds)" "$(median 3)"
+figure "  of which the installer's run, the prefix made on the way" "$(median 1)"
+figure "  of which the wait for the prefix's server (wineserver -w)" "$(median 2)"
+figure "prefix creation alone (wineboot -i)" "$(median 4)"
+figure "  then its server's end" "$(median 5)"
+figure "installer alone in a made prefix" "$(median 6)"
+figure "  then the wait for the prefix's server" "$(median 7)"
