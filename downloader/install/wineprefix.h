@@ -24,9 +24,10 @@ public:
     std::optional<QString> localPath(const QString &windowsPath) const;
 
     // base with what Wine needs for a program of this prefix: WINEPREFIX, no prompts for
-    // Wine's .NET and browser add-ons, and no menu entries made from an installer's shortcuts.
+    // Wine's .NET and browser add-ons, no menu entries made from an installer's shortcuts, and
+    // no crash dialog (on a display it would hold a crashed installer until someone closes it).
     QProcessEnvironment environment(QProcessEnvironment base) const;
-    static constexpr char dllOverrides[] = "mscoree,mshtml=;winemenubuilder.exe=d";
+    static constexpr char dllOverrides[] = "mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d";
 
 private:
     QString m_directory;

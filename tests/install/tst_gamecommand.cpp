@@ -221,6 +221,7 @@ void GameCommandTest::wineEnvironment()
     const QStringList overrides = environment.value(QStringLiteral("WINEDLLOVERRIDES")).split(QLatin1Char(';'));
     QVERIFY(overrides.contains(QStringLiteral("mscoree,mshtml=")));
     QVERIFY(overrides.contains(QStringLiteral("winemenubuilder.exe=d")));
+    QVERIFY(overrides.contains(QStringLiteral("winedbg.exe=d")));
 
     QVERIFY(QDir::setCurrent(QDir::tempPath()));
     QCOMPARE(WinePrefix::defaultDirectory(), QDir::temp().absoluteFilePath(QStringLiteral("cache/wine")));

@@ -228,7 +228,7 @@ void GameInstallerTest::installerRunsAndDecides()
     // empty argument.
     const QStringList wine = standIns->lines(QStringLiteral("wine"));
     QCOMPARE(wine.size(), 1);
-    QVERIFY2(wine[0].startsWith(QStringLiteral("wine [%1] [] cwd=[%2] prefix=[%3] overrides=[mscoree,mshtml=;winemenubuilder.exe=d]")
+    QVERIFY2(wine[0].startsWith(QStringLiteral("wine [%1] [] cwd=[%2] prefix=[%3] overrides=[mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d]")
                                     .arg(setup, downloads + QStringLiteral("/Gra"), prefix)),
              qPrintable(wine[0]));
     QCOMPARE(standIns->lines(QStringLiteral("installer")),
@@ -401,7 +401,7 @@ void GameInstallerTest::gameStartsThroughWineDetached()
              QStringLiteral("game argc=4 [-window] [-lang] [pl] [%1\\zapis gry] cwd=[%2]").arg(downloads, folder));
     const QString wine = standIns->lines(QStringLiteral("wine")).value(0);
     QVERIFY2(wine.startsWith(QStringLiteral("wine [%1] [-window] [-lang] [pl] [%2\\zapis gry] cwd=[%3] prefix=[%4] "
-                                            "overrides=[mscoree,mshtml=;winemenubuilder.exe=d]")
+                                            "overrides=[mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d]")
                                  .arg(game, downloads, folder, prefix)),
              qPrintable(wine));
     // Started detached: not a child of the client.

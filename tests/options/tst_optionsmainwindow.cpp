@@ -268,7 +268,8 @@ void OptionsMainWindowTest::reset()
     window->optionsDialog()->setDownloadLimit(700);
     window->optionsDialog()->setDefaultDirectory(work->path());
     QMetaObject::invokeMethod(window, "saveSettings");
-    QCOMPARE(PasswordStore().read(), DemoShop::password);
+    // The keyring write of the save is asynchronous.
+    QTRY_COMPARE_WITH_TIMEOUT(PasswordStore().read(), DemoShop::password, 15000);
     QCOMPARE(SettingsStore().readOptions().downLimit, 700);
     QCOMPARE(SettingsStore().readLibrary().size(), 3);
 

@@ -195,10 +195,6 @@ private:
     }
     QString downloadDir(const Game &g) const { return work.filePath(QStringLiteral("downloads/") + g.id); }
     QString prefix() const { return work.filePath(QStringLiteral("cache/wine")); }
-    // Wine shows its crash dialog on a display and holds a crashed program until the dialog is
-    // closed: the client has to keep it away from its prefix. Turns it off in the prefix when the
-    // client does not (see installerOutcome).
-    void keepWineCrashDialogAway();
     // Presses "instaluj" on the game's entry and waits until the installer's run is over.
     Watcher *install(ListElement *e);
 
@@ -374,26 +370,6 @@ Watcher *WineInstallTest::install(ListElement *e)
 
 // ---------------------------------------------------------------------------------------------
 
-void WineInstallTest::keepWineCrashDialogAway()
-{
-    const QProcessEnvironment wine =
-        WinePrefix(prefix()).environment(QProcessEnvironment::systemEnvironment());
-    if (wine.value(QStringLiteral("WINEDLLOVERRIDES")).contains(QStringLiteral("winedbg")))
-        return;
-    const QByteArray user = readAll(prefix() + QStringLiteral("/user.reg"));
-    const qsizetype section = user.indexOf("[Software\\\\Wine\\\\WineDbg]");
-    if (section >= 0 && user.indexOf("\"ShowCrashDialog\"=dword:00000000", section) > section)
-        return;
-    qWarning("WORKAROUND: the client leaves Wine's crash dialog on, which holds a crashed installer "
-             "until someone closes it; the test turns it off in the prefix");
-    QProcess reg;
-    reg.setProcessEnvironment(wine);
-    reg.start(QStringLiteral("wine"), {"reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
-                                       "/t", "REG_DWORD", "/d", "0", "/f"});
-    QVERIFY(reg.waitForFinished(patience));
-    QCOMPARE(reg.exitCode(), 0);
-}
-
 void WineInstallTest::installAndLaunch_data()
 {
     QTest::addColumn<QString>("id");
@@ -497,13 +473,8 @@ void WineInstallTest::installerOutcome()
     QVERIFY(e);
     QTRY_COMPARE_WITH_TIMEOUT(e->actionButtonText(), QStringLiteral("instaluj"), 30000);
     QCOMPARE(status(e), QStringLiteral("pobrano"));
-    // WORKAROUND, to go once the client keeps Wine's crash dialog away itself (a
-    // "winedbg.exe=d" in its WINEDLLOVERRIDES, or ShowCrashDialog=0 under
-    // HKEY_CURRENT_USER\Software\Wine\WineDbg in its prefix): without it the crashed installer
-    // waits for a click on the dialog and the entry stays "proszę czekać".
-    if (id == QLatin1String("crashes"))
-        keepWineCrashDialogAway();
-
+    // A crashed installer ends at once: the client keeps Wine's crash dialog away (on a
+    // display it would hold the installer until someone closes it).
     const Watcher *seen = install(e);
     QCOMPARE(seen->boxes, box.isEmpty() ? QStringList() : QStringList{box});
     if (box.isEmpty()) {
