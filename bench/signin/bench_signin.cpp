@@ -1,10 +1,15 @@
 // Sign-in with a large catalogue against the local demo shop over TLS: the time from the click
-// on the sign-in button until every game is listed and the list is in order, then the client's
-// memory and threads with all entries shown (covers loaded). Run inside a loopback-only
-// namespace (the shop takes the client's fixed shop port):
-//   tools/in-loopback-netns.sh build/bench/signin/bench_signin [games=1000] [rounds=3] [managers=100]
-// Two catalogues: the shop's bulk games (reply already in title order) and the same number of
-// games in random order. Last, a probe of what a network manager per entry would cost in threads.
+// on the sign-in button until every game is listed and the list is in order, the longest the
+// event loop went without turning meanwhile (gaps between the ticks of a 10 ms timer), how
+// many sign-in requests went out, then the client's memory and threads with all entries shown
+// (covers loaded) and its CPU while idle. Run inside a loopback-only namespace (the shop takes
+// the client's fixed shop port):
+//   tools/in-loopback-netns.sh build/bench/signin/bench_signin [sizes=10,1000,10000] [rounds=3]
+//       [managers=100] [idle seconds=20] [listing limit seconds=180]
+// For each size two catalogues: the shop's bulk games (reply already in title order) and the
+// same number of games in random order; sizes above 1000 run one round. The smallest size is
+// the baseline for the thread count. Last, a probe of what a network manager per entry would
+// cost in threads.
 
 #include "benchfigure.h"
 #include "demoshop.h"
@@ -32,8 +37,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -121,6 +130,46 @@ bool waitUntil(Condition condition, int timeoutMs)
     return true;
 }
 
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The longest gap between two ticks of a 10 ms timer while it runs: how long the window
+// could not answer at a stretch.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double now = m_clock.nsecsElapsed() / 1e6;
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start(10);
+    }
+    double stop()
+    {
+        m_timer.stop();
+        return std::max(m_longest, m_clock.nsecsElapsed() / 1e6 - m_last);
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    double m_longest = 0;
+};
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -132,11 +181,19 @@ struct Round {
     double listedMs = 0;   // click -> all entries listed
     int ticks = 0;         // list sorts after that until the list is in order
     double orderedMs = 0;  // click -> in order (the sorts' own time only, not their period)
+    double stallMs = 0;    // longest gap between timer ticks from the click until in order
+    int requests = 0;      // sign-in requests sent meanwhile
+    int listed = 0;        // entries built (fewer than the games when listing timed out)
+    bool complete = true;  // all listed within the limit
     // With everything shown (measureShown only)
     double kbPerEntry = -1;
     int threadsBefore = 0;
     int threadsShown = 0;
+    double idleCpuPercent = -1;
 };
+
+int idleSeconds = 20;
+int listingLimitSeconds = 180;
 
 // The list is sorted again by the status refresh every 500 ms; here the sorts follow each other.
 constexpr int refreshPeriodMs = 500;
@@ -154,8 +211,10 @@ Round signInOnce(int games, bool measureShown)
     auto *console = window->findChild<QPlainTextEdit *>(QStringLiteral("console"));
     waitUntil([console] { return console->toPlainText().contains(QStringLiteral("banner")); }, 30000);
     const ProcessFigures idle = processFigures();
+    const int requestsBefore = console->toPlainText().count(QStringLiteral("Wysylam post na"));
 
     QElapsedTimer clock;
+    StallProbe stalls;
     QObject::connect(console, &QPlainTextEdit::textChanged, window, [&] {
         if (round.replyMs == 0 && console->toPlainText().endsWith(QStringLiteral("Autoryzuje")))
             round.replyMs = clock.nsecsElapsed() / 1e6;
@@ -163,11 +222,16 @@ Round signInOnce(int games, bool measureShown)
     window->findChild<QLineEdit *>(QStringLiteral("mLogin"))->setText(DemoShop::email);
     window->findChild<QLineEdit *>(QStringLiteral("mPass"))->setText(DemoShop::password);
     clock.start();
+    stalls.start();
     window->findChild<QPushButton *>(QStringLiteral("logBtn"))->click();
 
     GameList *list = window->gameList();
-    waitUntil([&] { return list->entriesByCreation().size() == games; }, 120000);
+    // Listed: every entry built and none left to build (built in slices, they show at the end).
+    round.complete = waitUntil([&] {
+        return list->entriesByCreation().size() == games && !window->isBuildingLibrary();
+    }, listingLimitSeconds * 1000);
     round.listedMs = clock.nsecsElapsed() / 1e6;
+    round.listed = int(list->entriesByCreation().size());
     double sorting = 0;
     while (!inTitleOrder(shownOrder(*window)) && round.ticks < maxTicks) {
         QElapsedTimer sort;
@@ -177,8 +241,15 @@ Round signInOnce(int games, bool measureShown)
         ++round.ticks;
     }
     round.orderedMs = round.listedMs + sorting;
+    round.stallMs = stalls.stop();
+    round.requests = console->toPlainText().count(QStringLiteral("Wysylam post na")) - requestsBefore;
     if (round.ticks >= maxTicks)
         round.ticks = -1;
+    if (!round.complete) {
+        std::printf("  not all listed after %d s: %d of %d entries built\n", listingLimitSeconds,
+                    round.listed, games);
+        measureShown = false;
+    }
 
     if (measureShown) {
         const ProcessFigures listed = processFigures();
@@ -204,6 +275,19 @@ Round signInOnce(int games, bool measureShown)
         round.kbPerEntry = double(shown.rssKb - idle.rssKb) / games;
         round.threadsBefore = idle.threads;
         round.threadsShown = shown.threads;
+
+        // Idle: the window left alone with the list shown; its own timers keep running.
+        if (idleSeconds > 0) {
+            QEventLoop loop;
+            QTimer::singleShot(idleSeconds * 1000, &loop, &QEventLoop::quit);
+            const double cpuBefore = cpuMs();
+            QElapsedTimer wall;
+            wall.start();
+            loop.exec();
+            round.idleCpuPercent = 100 * (cpuMs() - cpuBefore) / double(wall.elapsed());
+            std::printf("  idle for %d s with the list shown: CPU %.2f %% of one core\n",
+                        idleSeconds, round.idleCpuPercent);
+        }
     }
     delete window;
     QDir::setCurrent(QDir::tempPath());
@@ -218,6 +302,9 @@ Round runVariant(const char *name, int games, int rounds, bool measureShown)
     std::vector<double> reply;
     std::vector<double> listed;
     std::vector<double> ordered;
+    std::vector<double> stalls;
+    int requests = 0;
+    bool complete = true;
     for (int r = 0; r < rounds; ++r) {
         const Round round = signInOnce(games, measureShown && r == 0);
         if (r == 0)
@@ -225,25 +312,36 @@ Round runVariant(const char *name, int games, int rounds, bool measureShown)
         reply.push_back(round.replyMs);
         listed.push_back(round.listedMs);
         ordered.push_back(round.orderedMs);
+        stalls.push_back(round.stallMs);
+        requests = std::max(requests, round.requests);
+        complete = complete && round.complete;
         std::printf("  round %d: reply read after %.0f ms, all listed after %.0f ms, in order after"
-                    " %d more sorts (%.0f ms of sorting; %d ms apart in the client)\n",
+                    " %d more sorts (%.0f ms of sorting; %d ms apart in the client); longest stall"
+                    " %.0f ms; %d sign-in requests\n",
                     r + 1, round.replyMs, round.listedMs, round.ticks,
-                    round.orderedMs - round.listedMs, refreshPeriodMs);
+                    round.orderedMs - round.listedMs, refreshPeriodMs, round.stallMs, round.requests);
     }
     std::printf("  median: reply %.0f ms, listed %.0f ms (merge %.0f ms), sorted %.0f ms\n",
                 median(reply), median(listed), median(listed) - median(reply), median(ordered));
     Round medians = first;
     medians.replyMs = median(reply);
     medians.listedMs = median(listed);
-    medians.orderedMs = median(ordered);
+    medians.orderedMs = complete ? median(ordered) : -1;
+    medians.stallMs = *std::max_element(stalls.begin(), stalls.end());
+    medians.requests = requests;
+    medians.complete = complete;
     return medians;
 }
 
 void printFigures(const char *variant, int games, const Round &round)
 {
-    BenchFigure::atMost(QStringLiteral("%1 games %2: reply read to listed and ordered (median)")
-                            .arg(games).arg(QString::fromUtf8(variant)),
-                        round.orderedMs - round.replyMs, 500, 0, " ms");
+    const QString name = QStringLiteral("%1 games %2").arg(games).arg(QString::fromUtf8(variant));
+    BenchFigure::atMost(name + QStringLiteral(": reply read to listed and ordered (median)"),
+                        round.complete ? round.orderedMs - round.replyMs : -1,
+                        games <= 1000 ? 500 : 3000, 0, " ms");
+    BenchFigure::atMost(name + QStringLiteral(": longest event-loop stall, click to ordered"),
+                        round.stallMs, 100, 0, " ms");
+    BenchFigure::atMost(name + QStringLiteral(": sign-in requests sent"), round.requests, 1, 0);
 }
 
 // What one network access manager per entry would cost: each makes one request.
@@ -278,9 +376,17 @@ int main(int argc, char *argv[])
     installTrustedCertificates();
     qInstallMessageHandler(dropMessage);
     const QStringList args = QCoreApplication::arguments();
-    const int games = args.size() > 1 ? args[1].toInt() : 1000;
+    QList<int> sizes;
+    for (const QString &size : (args.size() > 1 ? args[1] : QStringLiteral("10,1000,10000"))
+                                   .split(QLatin1Char(','), Qt::SkipEmptyParts))
+        sizes << size.toInt();
+    std::sort(sizes.begin(), sizes.end());
     const int rounds = args.size() > 2 ? args[2].toInt() : 3;
     const int managers = args.size() > 3 ? args[3].toInt() : 100;
+    if (args.size() > 4)
+        idleSeconds = args[4].toInt();
+    if (args.size() > 5)
+        listingLimitSeconds = args[5].toInt();
 
     QTemporaryDir root;
     DemoShop shop;
@@ -290,43 +396,61 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QJsonObject bulk = DemoShop::account(DemoShop::email, DemoShop::password, 1001, {},
-                                         DemoShop::demoLimits());
-    bulk.insert(QStringLiteral("bulk_games"), games);
-    shop.writeAccounts({bulk});
-    const Round bulkRound = runVariant("bulk games (reply in title order)", games, rounds, true);
+    int baselineThreads = -1;
+    for (const int games : sizes) {
+        const int sizeRounds = games > 1000 ? 1 : rounds;
+        QJsonObject bulk = DemoShop::account(DemoShop::email, DemoShop::password, 1001, {},
+                                             DemoShop::demoLimits());
+        bulk.insert(QStringLiteral("bulk_games"), games);
+        shop.writeAccounts({bulk});
+        const Round bulkRound = runVariant("bulk games (reply in title order)", games, sizeRounds, true);
 
-    // The same number of games, listed by the shop in random order.
-    QJsonArray catalogue;
-    QStringList ids;
-    for (int i = 0; i < games; ++i) {
-        const QString id = QStringLiteral("g%1").arg(i, 4, 10, QLatin1Char('0'));
-        ids << id;
-        catalogue.append(QJsonObject{
-            {QStringLiteral("id"), id},
-            {QStringLiteral("name"), QStringLiteral("Gra losowa %1").arg(i, 4, 10, QLatin1Char('0'))},
-            {QStringLiteral("image"), QStringLiteral("/images/covers/bulk.png")},
-            {QStringLiteral("url"), QStringLiteral("/games/%1").arg(7000 + i)},
-            {QStringLiteral("torrent"), QStringLiteral("/torrents/losowa/%1.torrent").arg(id)},
-            {QStringLiteral("install_path"), QStringLiteral("Gra\\setup.exe")},
-            {QStringLiteral("game_exe"), QStringLiteral("bin\\gra.exe")},
-            {QStringLiteral("reg_path"), QStringLiteral("HKEY_CURRENT_USER\\Software\\Gra %1").arg(id)}});
+        // The same number of games, listed by the shop in random order.
+        QJsonArray catalogue;
+        QStringList ids;
+        for (int i = 0; i < games; ++i) {
+            const QString id = QStringLiteral("g%1").arg(i, 5, 10, QLatin1Char('0'));
+            ids << id;
+            catalogue.append(QJsonObject{
+                {QStringLiteral("id"), id},
+                {QStringLiteral("name"), QStringLiteral("Gra losowa %1").arg(i, 5, 10, QLatin1Char('0'))},
+                {QStringLiteral("image"), QStringLiteral("/images/covers/bulk.png")},
+                {QStringLiteral("url"), QStringLiteral("/games/%1").arg(70000 + i)},
+                {QStringLiteral("torrent"), QStringLiteral("/torrents/losowa/%1.torrent").arg(id)},
+                {QStringLiteral("install_path"), QStringLiteral("Gra\\setup.exe")},
+                {QStringLiteral("game_exe"), QStringLiteral("bin\\gra.exe")},
+                {QStringLiteral("reg_path"), QStringLiteral("HKEY_CURRENT_USER\\Software\\Gra %1").arg(id)}});
+        }
+        std::shuffle(ids.begin(), ids.end(), *QRandomGenerator::global());
+        shop.writeCatalogue(catalogue);
+        shop.writeAccounts({DemoShop::account(DemoShop::email, DemoShop::password, 1001, ids,
+                                              DemoShop::demoLimits())});
+        const Round randomRound = runVariant("games in random order", games, sizeRounds, false);
+        shop.restoreDefaults();
+
+        if (baselineThreads < 0) {
+            baselineThreads = bulkRound.threadsShown;
+            if (sizes.size() > 1) {
+                BenchFigure::shown(QStringLiteral("%1 games: threads before sign-in, with the list shown").arg(games),
+                                   QStringLiteral("%1, %2").arg(bulkRound.threadsBefore).arg(bulkRound.threadsShown));
+                continue;
+            }
+        }
+        printFigures("in title order", games, bulkRound);
+        printFigures("in random order", games, randomRound);
+        BenchFigure::atMost(QStringLiteral("%1 games: memory per entry, covers loaded").arg(games),
+                            bulkRound.kbPerEntry, 60, 0, " KB");
+        // No more threads than with the smallest library, give or take a few.
+        BenchFigure::atMost(QStringLiteral("%1 games: threads with the list shown (%2 with %3 games)")
+                                .arg(games).arg(baselineThreads).arg(sizes.first()),
+                            bulkRound.threadsShown, baselineThreads + 3, 0);
+        BenchFigure::shown(QStringLiteral("%1 games: CPU while idle %2 s, share of one core")
+                               .arg(games).arg(idleSeconds),
+                           BenchFigure::number(bulkRound.idleCpuPercent, 2, " %"));
     }
-    std::shuffle(ids.begin(), ids.end(), *QRandomGenerator::global());
-    shop.writeCatalogue(catalogue);
-    shop.writeAccounts({DemoShop::account(DemoShop::email, DemoShop::password, 1001, ids,
-                                          DemoShop::demoLimits())});
-    const Round randomRound = runVariant("games in random order", games, rounds, false);
 
     if (managers > 0)
         managerProbe(managers);
-
-    printFigures("in title order", games, bulkRound);
-    printFigures("in random order", games, randomRound);
-    BenchFigure::atMost(QStringLiteral("%1 games: memory per entry, covers loaded").arg(games),
-                        bulkRound.kbPerEntry, 60, 0, " KB");
-    BenchFigure::shown(QStringLiteral("%1 games: threads before sign-in, with the list shown").arg(games),
-                       QStringLiteral("%1, %2").arg(bulkRound.threadsBefore).arg(bulkRound.threadsShown));
     shop.stop();
     return 0;
 }

@@ -72,8 +72,10 @@ ListElement *GameList::addGameEntry(const GameRecord &record,
     m_entries.insert(entry, index);
     m_creationIndexOf.insert(entry, index);
     m_byCreation.append(entry);
-    m_identities.push_back({entry->torrentUrl(), identityOf(entry->torrentUrl())});
+    if (!m_byIdentityStale)
+        addIdentity(entry);
     connect(entry, &QObject::destroyed, this, &GameList::forget);
+    connect(entry, &ListElement::torrentUrlChanged, this, [this] { m_byIdentityStale = true; });
     if (m_layout)
         m_layout->insertWidget(qMin(index, m_layout->count()), entry);
     entry->hide();
@@ -103,8 +105,20 @@ ListElement *GameList::addGameEntry(const GameRecord &record,
     }
 
     emit gameEntryAdded(entry);
-    sortList();
+    if (m_batchDepth == 0)
+        sortList();
     return entry;
+}
+
+void GameList::beginBatch()
+{
+    ++m_batchDepth;
+}
+
+void GameList::endBatch()
+{
+    if (m_batchDepth > 0 && --m_batchDepth == 0)
+        sortList();
 }
 
 ListElement *GameList::knownEntry(const QObject *sender) const
@@ -127,29 +141,33 @@ QString GameList::identityOf(const QString &torrentUrl) const
     return QString(torrentUrl).remove(currentEdition().shopHost);
 }
 
-int GameList::findByIdentity(const QString &torrentUrl) const
+void GameList::addIdentity(ListElement *entry) const
 {
-    const QString wanted = identityOf(torrentUrl);
-    for (int i = 0; i < m_byCreation.size(); ++i) {
-        Identity &known = m_identities[i];
-        const QString current = m_byCreation[i]->torrentUrl();
-        if (current != known.torrentUrl)
-            known = {current, identityOf(current)};
-        if (known.identity == wanted)
-            return i;
+    // An earlier entry with the same identity stays the one found.
+    const QString identity = identityOf(entry->torrentUrl());
+    if (!m_byIdentity.contains(identity))
+        m_byIdentity.insert(identity, entry);
+}
+
+ListElement *GameList::findByIdentity(const QString &torrentUrl) const
+{
+    if (m_byIdentityStale) {
+        m_byIdentity.clear();
+        for (ListElement *entry : m_byCreation)
+            addIdentity(entry);
+        m_byIdentityStale = false;
     }
-    return -1;
+    return m_byIdentity.value(identityOf(torrentUrl));
 }
 
 bool GameList::hasGameEntry(const QString &torrentUrl) const
 {
-    return findByIdentity(torrentUrl) >= 0;
+    return findByIdentity(torrentUrl) != nullptr;
 }
 
 ListElement *GameList::gameEntryByTorrent(const QString &torrentUrl) const
 {
-    const int i = findByIdentity(torrentUrl);
-    return i < 0 ? nullptr : m_byCreation[i];
+    return findByIdentity(torrentUrl);
 }
 
 void GameList::sortList()
@@ -225,7 +243,7 @@ void GameList::forget(QObject *entry)
             m_entries.remove(m_byCreation[i]);
             m_creationIndexOf.remove(m_byCreation[i]);
             m_byCreation.removeAt(i);
-            m_identities.erase(m_identities.begin() + i);
+            m_byIdentityStale = true;
             return;
         }
     }

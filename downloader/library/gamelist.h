@@ -39,8 +39,14 @@ public:
     // Carries the requests of all entries; each reply still goes to its own entry.
     QNetworkAccessManager *network() const { return m_network; }
 
+    // Creates the entry and, unless a batch is open, puts the list in order.
     ListElement *addGameEntry(const GameRecord &record,
                               const std::optional<HttpDownloadState> &httpState);
+    // Between these, added entries are not put in order one by one: the list is sorted once
+    // when the outermost batch ends. Many entries at once would otherwise sort the whole list
+    // for each.
+    void beginBatch();
+    void endBatch();
 
     const QMap<ListElement *, int> &gameEntries() const { return m_entries; }
     QList<ListElement *> entriesByCreation() const { return m_byCreation; }
@@ -73,12 +79,9 @@ signals:
     void gameEntryAdded(ListElement *entry);
 
 private:
-    struct Identity {
-        QString torrentUrl; // the address the identity was taken from
-        QString identity;
-    };
     QString identityOf(const QString &torrentUrl) const;
-    int findByIdentity(const QString &torrentUrl) const;
+    ListElement *findByIdentity(const QString &torrentUrl) const;
+    void addIdentity(ListElement *entry) const;
     void forget(QObject *entry);
 
     QPointer<QWidget> m_content;
@@ -92,7 +95,9 @@ private:
     QHash<const QWidget *, int> m_creationIndexOf; // the same, for layout items
     QList<ListElement *> m_byCreation;
     int m_nextIndex = 0;
-    // Per entry, by creation: the identity of its torrent address, renewed when the
-    // address changes.
-    mutable std::vector<Identity> m_identities;
+    int m_batchDepth = 0;
+    // Identity of the torrent address -> the first entry with it, by creation. Rebuilt when
+    // an entry goes or changes its address; a new entry only adds its identity.
+    mutable QHash<QString, ListElement *> m_byIdentity;
+    mutable bool m_byIdentityStale = false;
 };

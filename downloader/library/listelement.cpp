@@ -77,6 +77,14 @@ void ListElement::setCoverPath(const QString &url)
     m_record.coverPath = url;
 }
 
+void ListElement::setTorrentUrl(const QString &url)
+{
+    if (url == m_record.torrentUrl)
+        return;
+    m_record.torrentUrl = url;
+    emit torrentUrlChanged();
+}
+
 void ListElement::setSavePath(const QString &path)
 {
     m_record.savePath = path;

@@ -40,7 +40,7 @@ public:
     QString gameSite() const { return m_record.gameSite; }
     void setGameSite(const QString &url) { m_record.gameSite = url; }
     QString torrentUrl() const { return m_record.torrentUrl; }
-    void setTorrentUrl(const QString &url) { m_record.torrentUrl = url; }
+    void setTorrentUrl(const QString &url);
     QString user() const { return m_record.user; }
     void setUser(const QString &user) { m_record.user = user; }
     QString savePath() const { return m_record.savePath; }
@@ -114,6 +114,7 @@ signals:
     void buttonClicked();
     void cancelAndDeleteClicked();
     void statusChanged();
+    void torrentUrlChanged();
 
 public slots:
     void on_httpDownloadButton_clicked();

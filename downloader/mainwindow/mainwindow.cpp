@@ -20,6 +20,7 @@
 #include "shop/signinform.h"
 #include "shop/signinreply.h"
 #include "shop/signinretry.h"
+#include "slicedqueue.h"
 #include "torrent/torrentsession.h"
 
 #include <QAction>
@@ -39,6 +40,8 @@
 #include <QPixmap>
 #include <QTime>
 #include <QTimer>
+
+#include <memory>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -141,6 +144,10 @@ MainWindow::MainWindow(QWidget *parent)
         connect(entry, &ListElement::cancelAndDeleteClicked, this,
                 &MainWindow::listCancelAndDeleteClicked);
     });
+
+    libraryBuild = new SlicedQueue(this);
+    connect(libraryBuild, &SlicedQueue::started, games, &GameList::beginBatch);
+    connect(libraryBuild, &SlicedQueue::drained, games, &GameList::endBatch);
 
     refreshTimer = new QTimer(this);
     refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
@@ -376,7 +383,7 @@ void MainWindow::auth(QNetworkReply *reply)
     if (answer.isSignedIn()) {
         writeToConsole(tr("Zalogowano"));
         // A later successful reply merges the catalogue only: the library is restored once.
-        if (!libraryLoaded)
+        if (!libraryLoaded && !libraryRestoreQueued)
             loadSettings();
         signedIn = true;
         saveSettingsTimer->start(saveSettingsPeriodMs);
@@ -394,7 +401,7 @@ void MainWindow::auth(QNetworkReply *reply)
         ui->maxUploadsSpin->setValue(answer.limits.maxUploads);
         ui->maxConnectionsSpin->setValue(answer.limits.maxConnections);
         ui->maxHalfConnectionsSpin->setValue(answer.limits.maxHalfOpenConnections);
-        CatalogueMerge::mergeAtSignIn(answer.games, accountEmail(), catalogueTarget(true));
+        queueMerge(answer.games, true);
     } else if (answer.isRefused()) {
         writeToConsole(tr("Błędny login lub hasło"));
         QMessageBox::warning(this, tr("Blad logowania"), tr("Bledny login lub haslo"));
@@ -537,9 +544,11 @@ void MainWindow::loadSettings()
 {
     writeToConsole(tr("Wczytuje ustawienia"));
     const QList<SavedGame> library = settingsStore.readLibrary();
+    libraryRestoreQueued = true;
     for (const SavedGame &game : library)
-        games->addGameEntry(game.record, game.httpState);
-    libraryLoaded = true;
+        libraryBuild->enqueue([this, game] { games->addGameEntry(game.record, game.httpState); });
+    // Until the last saved game is an entry again, a save keeps the stored library.
+    libraryBuild->enqueue([this] { libraryLoaded = true; });
 }
 
 void MainWindow::saveTorrentState()
@@ -597,7 +606,28 @@ void MainWindow::loadNewGames(QNetworkReply *reply)
         writeToConsole(QStringLiteral("Error: Blad logowania"));
         return;
     }
-    CatalogueMerge::mergeRefresh(answer.games, accountEmail(), catalogueTarget(false));
+    queueMerge(answer.games, false);
+}
+
+void MainWindow::queueMerge(const QList<CatalogueGame> &games, bool atSignIn)
+{
+    // One game a step, after the games queued before: whether a game is listed already is
+    // decided when its turn comes.
+    const auto target = std::make_shared<CatalogueMerge::Target>(catalogueTarget(atSignIn));
+    const QString email = accountEmail();
+    for (const CatalogueGame &game : games) {
+        libraryBuild->enqueue([target, email, game, atSignIn] {
+            if (atSignIn)
+                CatalogueMerge::mergeAtSignIn({game}, email, *target);
+            else
+                CatalogueMerge::mergeRefresh({game}, email, *target);
+        });
+    }
+}
+
+bool MainWindow::isBuildingLibrary() const
+{
+    return libraryBuild->isBusy();
 }
 
 void MainWindow::addTorrentToSession(QNetworkReply *reply)

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QSystemTrayIcon>
+#include <QList>
 #include <QUrl>
 
 class GameInstaller;
@@ -23,6 +24,8 @@ class QNetworkReply;
 class QTimer;
 class QVBoxLayout;
 class SignInRetry;
+class SlicedQueue;
+struct CatalogueGame;
 class TorrentSession;
 
 namespace CatalogueMerge {
@@ -48,6 +51,8 @@ public:
     static MainWindow *instance();
 
     GameList *gameList() const { return games; }
+    // True while saved or signed-in games are still being made into entries.
+    bool isBuildingLibrary() const;
     // The download path of the entries (folder chooser, torrent session, refresh tick).
     GameTransfers *gameTransfers() const { return transfers; }
     OptionDialog *optionsDialog() const { return optionDialog; }
@@ -117,6 +122,8 @@ private:
     void showSignedInLayout();
     // How a catalogue merge changes the list; the sign-in merge's console lines are translated.
     CatalogueMerge::Target catalogueTarget(bool translatedLines);
+    // The games merged into the list in slices: at sign-in, or as a catalogue refresh.
+    void queueMerge(const QList<CatalogueGame> &games, bool atSignIn);
     QList<SavedGame> savedLibrary() const;
     // The settings, and with keyring the password to the keyring (started, not waited for).
     void saveSettings(bool keyring);
@@ -168,6 +175,10 @@ private:
     // The saved library is restored by the first successful sign-in only; until then a save
     // keeps the stored library as it is.
     bool libraryLoaded = false;
+    bool libraryRestoreQueued = false;
     bool signedIn = false;
+    // Saved and signed-in games become entries a slice at a time, so that a large library
+    // does not freeze the window; the list is put in order once the queue is empty.
+    SlicedQueue *libraryBuild = nullptr;
     SignInRetry *signInRetry = nullptr;
 };
