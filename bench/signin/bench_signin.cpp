@@ -369,6 +369,8 @@ void managerProbe(int managers)
 
 int main(int argc, char *argv[])
 {
+    // Line by line: a run cut short still shows how far it came.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     IsolatedHome home;
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-bus");
     qputenv("QT_QPA_PLATFORM", "offscreen");

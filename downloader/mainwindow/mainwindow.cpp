@@ -198,6 +198,8 @@ MainWindow::MainWindow(QWidget *parent)
     signInRetry = new SignInRetry(this);
     connect(signInRetry, &SignInRetry::retryDue, this, &MainWindow::logIn);
 
+    // The periodic save of a large library must not hold up the window.
+    settingsStore.setWritesInBackground(true);
     options = settingsStore.readOptions();
     // The slider hands the saved download limit to the session at once.
     optionDialog->setDownloadLimit(options.downLimit);

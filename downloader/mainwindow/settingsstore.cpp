@@ -7,8 +7,20 @@
 #include <QFile>
 #include <QHash>
 #include <QSettings>
+#include <QThreadPool>
 
 namespace {
+
+// The one thread that writes the stores' files in the background, one save after another.
+QThreadPool *writer()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
 
 namespace Key {
 const QString login = QStringLiteral("login");
@@ -138,8 +150,19 @@ SettingsStore::SettingsStore(QString organisation, QString application)
 {
 }
 
+SettingsStore::~SettingsStore()
+{
+    finishWrites();
+}
+
+void SettingsStore::finishWrites()
+{
+    writer()->waitForDone();
+}
+
 StoredOptions SettingsStore::readOptions() const
 {
+    finishWrites();
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
     const StoredOptions defaults;
     StoredOptions options;
@@ -156,6 +179,7 @@ StoredOptions SettingsStore::readOptions() const
 
 QList<SavedGame> SettingsStore::readLibrary() const
 {
+    finishWrites();
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
     QList<SavedGame> library;
     const int size = settings.beginReadArray(Key::torrents);
@@ -170,6 +194,7 @@ QList<SavedGame> SettingsStore::readLibrary() const
 
 QString SettingsStore::legacyPassword() const
 {
+    finishWrites();
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
     return settings.value(Key::legacyPass, QString()).toString();
 }
@@ -178,14 +203,32 @@ bool SettingsStore::save(const StoredOptions &options, const QList<SavedGame> &l
 {
     // The periodic save runs every few seconds while the library mostly stays the same; a
     // full rewrite of a large library costs tens of milliseconds each time.
-    if (writtenOptions == options && writtenLibrary == library && writtenStamp.exists
-        && stamp() == writtenStamp)
-        return false;
+    if (writtenOptions == options && writtenLibrary == library) {
+        QMutexLocker lock(&written);
+        if (writesPending > 0 || (writtenStamp.exists && stamp() == writtenStamp))
+            return false;
+    }
 
-    writeAll(options, library);
     writtenOptions = options;
     writtenLibrary = library;
-    writtenStamp = stamp();
+    if (!background) {
+        writeAll(options, library);
+        const FileStamp now = stamp();
+        QMutexLocker lock(&written);
+        writtenStamp = now;
+        return true;
+    }
+    {
+        QMutexLocker lock(&written);
+        ++writesPending;
+    }
+    writer()->start([this, options, library] {
+        writeAll(options, library);
+        const FileStamp now = stamp();
+        QMutexLocker lock(&written);
+        writtenStamp = now;
+        --writesPending;
+    });
     return true;
 }
 
@@ -231,6 +274,7 @@ SettingsStore::FileStamp SettingsStore::stamp() const
 
 void SettingsStore::forgetLogin(bool removalOwed) const
 {
+    finishWrites();
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
     settings.setValue(Key::login, QString());
     settings.remove(Key::legacyPass);

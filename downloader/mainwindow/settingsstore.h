@@ -4,6 +4,7 @@
 #include "library/gamerecord.h"
 
 #include <QList>
+#include <QMutex>
 #include <QPoint>
 #include <QString>
 
@@ -48,6 +49,16 @@ public:
 
     explicit SettingsStore(QString organisation = organisationName,
                            QString application = applicationName());
+    // Waits for this store's saves to reach the file.
+    ~SettingsStore();
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    // A large library takes long to write: with this on, save() hands the writing to one
+    // writer thread shared by all stores and returns at once. Every read of any store, and
+    // finishWrites(), first waits for the saves handed over so far. Off by default.
+    void setWritesInBackground(bool on) { background = on; }
+    static void finishWrites();
 
     StoredOptions readOptions() const;
     QList<SavedGame> readLibrary() const;
@@ -57,8 +68,9 @@ public:
 
     // Rewrites the whole store: every key is removed, then the options and the array
     // "Torrents" (one element per game, in the given order) are written, then flushed.
-    // A save of exactly what this store wrote last, into a file nobody has touched since,
-    // would write the same bytes again: it is skipped (false). Otherwise true.
+    // A save of exactly what this store wrote last, into a file nobody has touched since
+    // (or that is still being written), would write the same bytes again: it is skipped
+    // (false). Otherwise true.
     bool save(const StoredOptions &options, const QList<SavedGame> &library);
 
     // A save before the library has been read back (before the first successful sign-in):
@@ -89,5 +101,9 @@ private:
     // What the last save wrote, and the file as that save left it.
     std::optional<StoredOptions> writtenOptions;
     QList<SavedGame> writtenLibrary;
+    bool background = false;
+    // The stamp and the count of saves not yet written are shared with the writer thread.
+    mutable QMutex written;
     FileStamp writtenStamp;
+    int writesPending = 0;
 };

@@ -390,6 +390,7 @@ void SignInTest::signInSucceeds()
     QVERIFY(!child<QPushButton>("logBtn")->isVisible());
     QVERIFY(child<QLabel>("label_7")->isVisible());
     WAIT_FOR_CONSOLE(QString("Zalogowano"));
+    QTRY_VERIFY(!window->isBuildingLibrary());
 
     // The password with "&", "=", "+", "%" and "ż" reached the shop as it is: it signed in.
     QVERIFY(shop.log().contains("result=1010"));
@@ -422,7 +423,8 @@ void SignInTest::signInSucceeds()
                            child<QSpinBox>("maxHalfConnectionsSpin")->value()};
     QCOMPARE(shown, spinValues);
 
-    // The catalogue became entries of the signed-in account.
+    // The catalogue became entries of the signed-in account (built a slice at a time).
+    QTRY_VERIFY(!window->isBuildingLibrary());
     const QList<ListElement *> entries = window->gameList()->entriesByCreation();
     QCOMPARE(entries.size(), games);
     for (ListElement *entry : entries) {
@@ -453,6 +455,7 @@ void SignInTest::replyIsCachedScrambled()
     makeWindow();
     typeAndSignIn(DemoShop::email, DemoShop::password);
     WAIT_FOR_CONSOLE(QString("Zalogowano"));
+    QTRY_VERIFY(!window->isBuildingLibrary());
 
     const QByteArray cached = fileBytes(QStringLiteral("./cache/result.xml"));
     const QByteArray body = fetchLoginBody(DemoShop::email, DemoShop::password);
@@ -598,6 +601,7 @@ void SignInTest::outageAndRecovery()
     outageOver.start(outageSeconds * 1000);
     typeAndSignIn(DemoShop::email, DemoShop::password);
     WAIT_FOR_CONSOLE_WITH_TIMEOUT(QString("Zalogowano"), 90000);
+    QTRY_VERIFY(!window->isBuildingLibrary());
 
     qInfo() << "sign-in attempts during" << outageSeconds << "s of outage:" << attemptsDuringOutage
             << "CPU seconds:" << cpuDuringOutage;
@@ -625,6 +629,7 @@ void SignInTest::watchdogStartsSecondAttempt()
     QTRY_COMPARE_WITH_TIMEOUT(consoleCount(QStringLiteral("Loguje się")), 2, 30000);
     WAIT_FOR_CONSOLE(QString("Zalogowano"));
     QTRY_COMPARE_WITH_TIMEOUT(consoleCount(QStringLiteral("Zalogowano")), 2, 30000);
+    QTRY_VERIFY(!window->isBuildingLibrary());
     QCOMPARE(consoleCount(QStringLiteral("Loguje się")), 2);
     QCOMPARE(consoleCount(QStringLiteral("Wczytuje ustawienia")), 1);
     QCOMPARE(window->gameList()->entriesByCreation().size(), 3);
@@ -651,6 +656,7 @@ void SignInTest::savedLibraryRestoredOnceBeforeMerge()
     makeWindow();
     typeAndSignIn(DemoShop::email, DemoShop::password);
     WAIT_FOR_CONSOLE(QString("Zalogowano"));
+    QTRY_VERIFY(!window->isBuildingLibrary());
 
     // Restored first, then merged: the saved games are not added again and keep their values.
     const QList<ListElement *> entries = window->gameList()->entriesByCreation();
@@ -679,6 +685,7 @@ void SignInTest::refreshUpdatesEntriesInPlace()
     makeWindow();
     typeAndSignIn(DemoShop::email, DemoShop::password);
     WAIT_FOR_CONSOLE(QString("Zalogowano"));
+    QTRY_VERIFY(!window->isBuildingLibrary());
     GameList *list = window->gameList();
     const QString base = ShopAddress::shopBaseUrl();
     ListElement *kurier = list->gameEntryByTorrent(base + "/torrents/kurier.torrent");
@@ -712,6 +719,7 @@ void SignInTest::refreshUpdatesEntriesInPlace()
     const int requestsBefore = shop.loginRequests();
     QTest::mouseClick(child<QPushButton>("listRefreshBtn"), Qt::LeftButton);
     WAIT_FOR_CONSOLE(QString("Comm: nie ma gry na liscie Nowa gra"));
+    QTRY_VERIFY(!window->isBuildingLibrary());
     QCOMPARE(shop.loginRequests(), requestsBefore + 1);
     // The refresh's lines are not translated; nothing else of the sign-in happens again.
     QCOMPARE(consoleCount(QStringLiteral("Comm: jest taka gra na liscie Gwiezdny Kurier II")), 1);
@@ -807,6 +815,7 @@ void SignInTest::banner()
 
     typeAndSignIn(DemoShop::email, DemoShop::password);
     WAIT_FOR_CONSOLE(QString("Zalogowano"));
+    QTRY_VERIFY(!window->isBuildingLibrary());
     QCOMPARE(bannerButton->isVisible(), shown);
     if (iconSize.isValid()) {
         QCOMPARE(bannerButton->iconSize(), iconSize);
@@ -861,6 +870,7 @@ void SignInTest::automaticSignIn()
 
     if (signsIn) {
         WAIT_FOR_CONSOLE(QString("Zalogowano"));
+        QTRY_VERIFY(!window->isBuildingLibrary());
         QCOMPARE(window->gameList()->entriesByCreation().size(), 3);
     } else {
         WAIT_FOR_CONSOLE(QString("Pobieram banner"));
@@ -871,6 +881,7 @@ void SignInTest::automaticSignIn()
 
     // The next save drops the plain password; without a keyring it is not remembered at all.
     QMetaObject::invokeMethod(window, "saveSettings");
+    SettingsStore::finishWrites(); // the window writes in the background
     QSettings settings(SettingsStore::organisationName, SettingsStore::applicationName());
     QVERIFY(!settings.contains("pass"));
     deleteWindow();
@@ -897,6 +908,7 @@ void SignInTest::logout()
     makeWindow();
     typeAndSignIn(DemoShop::email, DemoShop::password);
     WAIT_FOR_CONSOLE(QString("Zalogowano"));
+    QTRY_VERIFY(!window->isBuildingLibrary());
     QMetaObject::invokeMethod(window, "saveSettings");
     const QString settingsFile = SettingsStore().fileName();
     QCOMPARE(SettingsStore().readLibrary().size(), 3);
@@ -945,7 +957,9 @@ void SignInTest::rememberedPasswordInKeyring()
     makeWindow();
     typeAndSignIn(DemoShop::email, DemoShop::password);
     WAIT_FOR_CONSOLE(QString("Zalogowano"));
+    QTRY_VERIFY(!window->isBuildingLibrary());
     QMetaObject::invokeMethod(window, "saveSettings");
+    SettingsStore::finishWrites(); // the window writes in the background
     QTRY_VERIFY_WITH_TIMEOUT(PasswordStore().read() == DemoShop::password, 30000);
     QVERIFY(!fileBytes(SettingsStore().fileName()).contains("Haslo"));
     QVERIFY(!QSettings(SettingsStore::organisationName, SettingsStore::applicationName()).contains("pass"));
@@ -956,6 +970,7 @@ void SignInTest::rememberedPasswordInKeyring()
     makeWindow();
     QTRY_VERIFY_WITH_TIMEOUT(child<QLineEdit>("mPass")->text() == DemoShop::password, 30000);
     WAIT_FOR_CONSOLE(QString("Zalogowano"));
+    QTRY_VERIFY(!window->isBuildingLibrary());
 
     // Logout forgets it, then restarts.
     BoxAnswer answer(QStringLiteral("OK"));
