@@ -1,6 +1,6 @@
 // The settings save with a large library, as a share of its 3-second period, and the reading
 // of a sign-in reply with as many games.
-//   bench_shop [entries] [rounds]
+//   bench_shop [entries=1000,10000] [rounds=30, at most 5 above 1000 entries]
 #include "benchfigure.h"
 #include "isolatedhome.h"
 
@@ -101,13 +101,8 @@ Figures measure(int rounds, F &&f)
 
 } // namespace
 
-int main(int argc, char **argv)
+void run(int entries, int rounds)
 {
-    IsolatedHome home;
-    QCoreApplication app(argc, argv);
-    const int entries = argc > 1 ? atoi(argv[1]) : 1000;
-    const int rounds = argc > 2 ? atoi(argv[2]) : 30;
-
     SettingsStore store;
     const QList<SavedGame> games = library(entries);
     StoredOptions options;
@@ -151,11 +146,49 @@ int main(int argc, char **argv)
                 static_cast<long long>(parsed.games.size()));
 
     const QString n = QString::number(entries);
-    BenchFigure::below(QStringLiteral("settings save, %1 entries, library changed (median, share of 3 s)").arg(n),
-                       100 * save.median / savePeriodMs, 2.0, 2, " %");
+    BenchFigure::shown(QStringLiteral("settings write itself, %1 entries, library changed (median, share of 3 s)").arg(n),
+                       BenchFigure::number(100 * save.median / savePeriodMs, 2, " %"));
     BenchFigure::shown(QStringLiteral("settings save, %1 entries, library unchanged (median)").arg(n),
                        BenchFigure::number(unchanged.median, 2, " ms"));
     BenchFigure::shown(QStringLiteral("sign-in reply read, %1 games (median)").arg(n),
                        BenchFigure::number(parse.median, 2, " ms"));
+
+    // The window's own store: the save is handed to the writer thread.
+    SettingsStore window;
+    window.setWritesInBackground(true);
+    window.save(options, changing);
+    SettingsStore::finishWrites();
+    const Figures handed = measure(rounds, [&] {
+        changing[0].httpState->bytesReceived += 1000;
+        window.save(options, changing);
+        // The next period starts with the write done (it takes less than the period).
+        SettingsStore::finishWrites();
+    });
+    std::printf("  the window's save (written by the writer thread), including the wait for the"
+                " write: median %.2f ms (GUI thread CPU not separable)\n", handed.median);
+    QList<double> guiMs;
+    for (int i = 0; i < rounds; ++i) {
+        changing[0].httpState->bytesReceived += 1000;
+        QElapsedTimer t;
+        t.start();
+        window.save(options, changing);
+        guiMs << t.nsecsElapsed() / 1e6;
+        SettingsStore::finishWrites();
+    }
+    std::sort(guiMs.begin(), guiMs.end());
+    const double gui = guiMs[guiMs.size() / 2];
+    std::printf("  the window's save on the GUI thread, library changed: median %.2f ms\n", gui);
+    BenchFigure::below(QStringLiteral("window's settings save, %1 entries, library changed, GUI thread (median, share of 3 s)").arg(n),
+                       100 * gui / savePeriodMs, 2.0, 2, " %");
+}
+
+int main(int argc, char **argv)
+{
+    IsolatedHome home;
+    QCoreApplication app(argc, argv);
+    const QString sizes = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("1000,10000");
+    const int rounds = argc > 2 ? atoi(argv[2]) : 30;
+    for (const QString &size : sizes.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        run(size.toInt(), size.toInt() > 1000 ? std::min(rounds, 5) : rounds);
     return 0;
 }

@@ -7,7 +7,7 @@
 //     main window's tick (status of every entry, settings panel, list order) and the event
 //     processing it causes, as a share of the 500 ms period.
 // The shop takes the build's fixed shop port: run inside tools/in-loopback-netns.sh.
-//   bench_transfers [rounds=3] [work dir]
+//   bench_transfers [rounds=3] [work dir] [entries=1000,10000]
 
 #include "benchfigure.h"
 #include "settings/isolatedhome.h"
@@ -105,7 +105,10 @@ MainWindow *signIn(int entries)
     window->findChild<QLineEdit *>("mLogin")->setText(TransferBed::email);
     window->findChild<QLineEdit *>("mPass")->setText(TransferBed::password);
     window->findChild<QPushButton *>("logBtn")->click();
-    if (!waitFor([&] { return window->gameList()->entriesByCreation().size() >= entries; }, 120000)) {
+    if (!waitFor([&] {
+            return window->gameList()->entriesByCreation().size() >= entries
+                && !window->isBuildingLibrary();
+        }, 600000)) {
         say(QStringLiteral("sign-in failed"));
         delete window;
         return nullptr;
@@ -140,7 +143,11 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(quiet);
     const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3;
     QTemporaryDir temp;
-    const QString root = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temp.path();
+    const QString root = argc > 2 && argv[2][0] ? QString::fromLocal8Bit(argv[2]) : temp.path();
+    QList<int> tickSizes;
+    for (const QString &size : (argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("1000,10000"))
+                                   .split(QLatin1Char(','), Qt::SkipEmptyParts))
+        tickSizes << size.toInt();
     QDir().mkpath(root);
     QDir::setCurrent(root);
 
@@ -247,8 +254,7 @@ int main(int argc, char *argv[])
             .arg(ws.median, 0, 'f', 3).arg(w.median > 0 ? ws.median / w.median : 0, 0, 'f', 2));
     bed.stopSeeder(bigSeeder);
 
-    // 2. The refresh tick with 1000 entries, 10 of them downloading.
-    bed.writeCatalogue({}, tickIds, 990);
+    // 2. The refresh tick with 1000 and 10,000 entries, 10 of them downloading.
     QStringList more;
     for (int i = 1; i < 10; ++i)
         more << bed.game(tickIds.at(i)).torrentFile;
@@ -262,88 +268,93 @@ int main(int argc, char *argv[])
                                                bed.seedDir(), slow);
     for (const QString &id : std::as_const(tickIds))
         bed.swarm().waitForSeeder(bed.game(id).hashHex, tickSeeder);
-    QFile::remove(SettingsStore().fileName());
-    QElapsedTimer listing;
-    listing.start();
-    MainWindow *window = signIn(1000);
-    if (!window)
-        return 2;
-    say(QStringLiteral("Refresh tick: signed in with 1000 entries after %1 ms")
-            .arg(listing.elapsed()));
-    const QString save = root + QStringLiteral("/tick-save");
-    QDir().mkpath(save);
-    window->gameTransfers()->setDirectoryChooser(
-        [save](QWidget *, const QString &, const QString &) { return save; });
-    QList<ListElement *> active;
-    for (const QString &id : std::as_const(tickIds)) {
-        ListElement *e = entryOf(window, bed.game(id).title);
-        e->findChild<QPushButton *>("pushButton")->click();
-        active << e;
-    }
-    const bool downloading = waitFor([&] {
-        for (ListElement *e : std::as_const(active)) {
-            if (!status(e).startsWith(QLatin1String("pobieranie")))
-                return false;
-        }
-        return true;
-    }, 60000);
-    // Covers of the 1000 entries and the first state changes settle first.
-    pump(5000);
-    // The ticks are driven here, one every 500 ms as the window's timer would.
-    window->findChild<QTimer *>("refreshTimer")->stop();
-    GameTransfers *transfers = window->gameTransfers();
-    QList<double> tickMs, eventsMs, sortMs, statusMs, figuresMs;
-    int stillDownloading = 0;
-    for (int tick = 0; tick < 200; ++tick) {
-        QElapsedTimer t;
-        t.start();
-        transfers->refresh();
-        tickMs << t.nsecsElapsed() / 1e6;
-        t.restart();
-        QCoreApplication::processEvents();
-        eventsMs << t.nsecsElapsed() / 1e6;
-        // Parts of the tick on their own, for the notes.
-        t.restart();
-        window->gameList()->sortList();
-        sortMs << t.nsecsElapsed() / 1e6;
-        t.restart();
-        const auto all = transfers->session()->statuses();
-        statusMs << t.nsecsElapsed() / 1e6;
-        t.restart();
-        (void)transfers->session()->sessionFigures();
-        figuresMs << t.nsecsElapsed() / 1e6;
-        pump(50);
-    }
-    for (ListElement *e : std::as_const(active))
-        stillDownloading += status(e).startsWith(QLatin1String("pobieranie"));
-    const Stats tk = stats(tickMs), ev = stats(eventsMs);
-    say(QStringLiteral("  %1 of 10 downloading at the start, %2 at the end of 200 ticks")
-            .arg(downloading ? 10 : 0).arg(stillDownloading));
-    say(QStringLiteral("  tick (MainWindow::refresh's work): mean %1 ms, median %2, p95 %3, max %4"
-                       " -> mean %5 % of the 500 ms period")
-            .arg(tk.mean, 0, 'f', 3).arg(tk.median, 0, 'f', 3).arg(tk.p95, 0, 'f', 3)
-            .arg(tk.max, 0, 'f', 3).arg(tk.mean / 5.0, 0, 'f', 3));
-    say(QStringLiteral("  events right after the tick (paint, layout): mean %1 ms, median %2, "
-                       "p95 %3, max %4")
-            .arg(ev.mean, 0, 'f', 3).arg(ev.median, 0, 'f', 3).arg(ev.p95, 0, 'f', 3)
-            .arg(ev.max, 0, 'f', 3));
-    say(QStringLiteral("  parts, each on its own: list order %1 ms, all torrents' status %2 ms, "
-                       "session figures %3 ms (means)")
-            .arg(stats(sortMs).mean, 0, 'f', 3).arg(stats(statusMs).mean, 0, 'f', 3)
-            .arg(stats(figuresMs).mean, 0, 'f', 3));
-    say(QStringLiteral("  tick + events: mean %1 % of the period")
-            .arg((tk.mean + ev.mean) / 5.0, 0, 'f', 3));
-
     BenchFigure::shown(QStringLiteral("256 MiB through the main window, torrent complete (median)"),
                        wc.median > 0 ? BenchFigure::number(wc.median, 2, " s") : QStringLiteral("failed"));
     BenchFigure::shown(QStringLiteral("main window / session wrapper alone, same 256 MiB"),
                        wc.median > 0 && w.median > 0 ? BenchFigure::number(wc.median / w.median, 2, "")
                                                      : QStringLiteral("failed"));
-    BenchFigure::below(QStringLiteral("refresh tick, 1000 entries, 10 downloading (mean, share of 500 ms)"),
-                       tk.mean / 5.0, 1.0, 3, " %");
-    BenchFigure::shown(QStringLiteral("the tick with the events it causes (mean, share of 500 ms)"),
-                       BenchFigure::number((tk.mean + ev.mean) / 5.0, 3, " %"));
-    delete window;
+    for (const int entries : std::as_const(tickSizes)) {
+        bed.writeCatalogue({}, tickIds, entries - 10);
+        QFile::remove(SettingsStore().fileName());
+        QElapsedTimer listing;
+        listing.start();
+        MainWindow *window = signIn(entries);
+        if (!window)
+            return 2;
+        say(QStringLiteral("Refresh tick: signed in with %1 entries after %2 ms")
+                .arg(entries).arg(listing.elapsed()));
+        const QString save = root + QStringLiteral("/tick-save-%1").arg(entries);
+        QDir().mkpath(save);
+        window->gameTransfers()->setDirectoryChooser(
+            [save](QWidget *, const QString &, const QString &) { return save; });
+        QList<ListElement *> active;
+        for (const QString &id : std::as_const(tickIds)) {
+            ListElement *e = entryOf(window, bed.game(id).title);
+            e->findChild<QPushButton *>("pushButton")->click();
+            active << e;
+        }
+        const bool downloading = waitFor([&] {
+            for (ListElement *e : std::as_const(active)) {
+                if (!status(e).startsWith(QLatin1String("pobieranie")))
+                    return false;
+            }
+            return true;
+        }, 60000);
+        // Covers of the entries and the first state changes settle first.
+        pump(5000);
+        // The ticks are driven here, one every 500 ms as the window's timer would.
+        window->findChild<QTimer *>("refreshTimer")->stop();
+        GameTransfers *transfers = window->gameTransfers();
+        QList<double> tickMs, eventsMs, sortMs, statusMs, figuresMs;
+        int stillDownloading = 0;
+        for (int tick = 0; tick < 200; ++tick) {
+            QElapsedTimer t;
+            t.start();
+            transfers->refresh();
+            tickMs << t.nsecsElapsed() / 1e6;
+            t.restart();
+            QCoreApplication::processEvents();
+            eventsMs << t.nsecsElapsed() / 1e6;
+            // Parts of the tick on their own, for the notes.
+            t.restart();
+            window->gameList()->sortList();
+            sortMs << t.nsecsElapsed() / 1e6;
+            t.restart();
+            const auto all = transfers->session()->statuses();
+            statusMs << t.nsecsElapsed() / 1e6;
+            t.restart();
+            (void)transfers->session()->sessionFigures();
+            figuresMs << t.nsecsElapsed() / 1e6;
+            pump(50);
+        }
+        for (ListElement *e : std::as_const(active))
+            stillDownloading += status(e).startsWith(QLatin1String("pobieranie"));
+        const Stats tk = stats(tickMs), ev = stats(eventsMs);
+        say(QStringLiteral("  %1 of 10 downloading at the start, %2 at the end of 200 ticks")
+                .arg(downloading ? 10 : 0).arg(stillDownloading));
+        say(QStringLiteral("  tick (MainWindow::refresh's work): mean %1 ms, median %2, p95 %3, max %4"
+                           " -> mean %5 % of the 500 ms period")
+                .arg(tk.mean, 0, 'f', 3).arg(tk.median, 0, 'f', 3).arg(tk.p95, 0, 'f', 3)
+                .arg(tk.max, 0, 'f', 3).arg(tk.mean / 5.0, 0, 'f', 3));
+        say(QStringLiteral("  events right after the tick (paint, layout): mean %1 ms, median %2, "
+                           "p95 %3, max %4")
+                .arg(ev.mean, 0, 'f', 3).arg(ev.median, 0, 'f', 3).arg(ev.p95, 0, 'f', 3)
+                .arg(ev.max, 0, 'f', 3));
+        say(QStringLiteral("  parts, each on its own: list order %1 ms, all torrents' status %2 ms, "
+                           "session figures %3 ms (means)")
+                .arg(stats(sortMs).mean, 0, 'f', 3).arg(stats(statusMs).mean, 0, 'f', 3)
+                .arg(stats(figuresMs).mean, 0, 'f', 3));
+        say(QStringLiteral("  tick + events: mean %1 % of the period")
+                .arg((tk.mean + ev.mean) / 5.0, 0, 'f', 3));
+
+        BenchFigure::below(QStringLiteral("refresh tick, %1 entries, 10 downloading (mean, share of 500 ms)").arg(entries),
+                           tk.mean / 5.0, 1.0, 3, " %");
+        BenchFigure::below(QStringLiteral("list order alone, %1 entries (mean, share of 500 ms)").arg(entries),
+                           stats(sortMs).mean / 5.0, 1.0, 3, " %");
+        BenchFigure::shown(QStringLiteral("%1 entries: the tick with the events it causes (mean, share of 500 ms)").arg(entries),
+                           BenchFigure::number((tk.mean + ev.mean) / 5.0, 3, " %"));
+        delete window;
+    }
     bed.stopSeeder(seeder);
     return 0;
 }
