@@ -101,7 +101,13 @@ ListElement *GameList::addGameEntry(const GameRecord &record,
         } else {
             emit torrentRestoreRequested(entry);
         }
-        entry->show();
+        if (m_batchDepth > 0) {
+            // Shown when the batch ends; the style is worked out now, a slice at a time.
+            entry->ensurePolished();
+            m_shownAtBatchEnd.append(entry);
+        } else {
+            entry->show();
+        }
     }
 
     emit gameEntryAdded(entry);
@@ -112,13 +118,33 @@ ListElement *GameList::addGameEntry(const GameRecord &record,
 
 void GameList::beginBatch()
 {
-    ++m_batchDepth;
+    // The layout would place every entry anew after each slice of added ones; it rests
+    // until the batch ends.
+    if (m_batchDepth++ == 0 && m_layout)
+        m_layout->setEnabled(false);
 }
 
 void GameList::endBatch()
 {
-    if (m_batchDepth > 0 && --m_batchDepth == 0)
-        sortList();
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    showBatchEntries(int(m_shownAtBatchEnd.size()));
+    sortList();
+    if (m_layout) {
+        m_layout->setEnabled(true);
+        m_layout->invalidate();
+    }
+}
+
+qsizetype GameList::showBatchEntries(int count)
+{
+    const qsizetype shown = std::min<qsizetype>(count, m_shownAtBatchEnd.size());
+    for (qsizetype i = 0; i < shown; ++i) {
+        if (ListElement *entry = m_shownAtBatchEnd.at(i))
+            entry->show();
+    }
+    m_shownAtBatchEnd.remove(0, shown);
+    return m_shownAtBatchEnd.size();
 }
 
 ListElement *GameList::knownEntry(const QObject *sender) const
@@ -212,6 +238,26 @@ void GameList::sortList()
             m_layout->addWidget(m_spacer);
         else
             m_layout->addItem(m_layout->takeAt(at));
+    }
+    const auto movingCount = std::count(stays.cbegin(), stays.cend(), false);
+    if (movingCount > 64 && m_layout->count() == int(listed.size()) + (m_spacer ? 1 : 0)) {
+        // Many moves (a large list filled in another order): finding each item would cost
+        // a pass over the layout per entry. Every item comes off the end instead and goes
+        // back in order, the spacer last.
+        QHash<const QWidget *, QLayoutItem *> itemOf;
+        QLayoutItem *spacerItem = nullptr;
+        while (m_layout->count() > 0) {
+            QLayoutItem *item = m_layout->takeAt(m_layout->count() - 1);
+            if (m_spacer && item->widget() == m_spacer)
+                spacerItem = item;
+            else
+                itemOf.insert(item->widget(), item);
+        }
+        for (const int at : order)
+            m_layout->addItem(itemOf.value(listed[at]));
+        if (spacerItem)
+            m_layout->addItem(spacerItem);
+        return;
     }
     std::vector<QLayoutItem *> moving(order.size(), nullptr);
     for (std::size_t j = 0; j < order.size(); ++j) {

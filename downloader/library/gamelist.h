@@ -42,11 +42,12 @@ public:
     // Creates the entry and, unless a batch is open, puts the list in order.
     ListElement *addGameEntry(const GameRecord &record,
                               const std::optional<HttpDownloadState> &httpState);
-    // Between these, added entries are not put in order one by one: the list is sorted once
-    // when the outermost batch ends. Many entries at once would otherwise sort the whole list
-    // for each.
+    // Between these, added entries are not put in order one by one, the layout rests and the
+    // entries are shown only when the outermost batch ends, then the list is sorted once. Many
+    // entries at once would otherwise sort and lay out the whole list for each.
     void beginBatch();
     void endBatch();
+
 
     const QMap<ListElement *, int> &gameEntries() const { return m_entries; }
     QList<ListElement *> entriesByCreation() const { return m_byCreation; }
@@ -83,6 +84,8 @@ private:
     ListElement *findByIdentity(const QString &torrentUrl) const;
     void addIdentity(ListElement *entry) const;
     void forget(QObject *entry);
+    // Shows up to count of the entries the batch held back; returns how many are left.
+    qsizetype showBatchEntries(int count);
 
     QPointer<QWidget> m_content;
     QPointer<QVBoxLayout> m_layout;
@@ -96,6 +99,7 @@ private:
     QList<ListElement *> m_byCreation;
     int m_nextIndex = 0;
     int m_batchDepth = 0;
+    QList<QPointer<ListElement>> m_shownAtBatchEnd;
     // Identity of the torrent address -> the first entry with it, by creation. Rebuilt when
     // an entry goes or changes its address; a new entry only adds its identity.
     mutable QHash<QString, ListElement *> m_byIdentity;

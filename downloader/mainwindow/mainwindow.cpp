@@ -624,8 +624,7 @@ void MainWindow::queueMerge(const QList<CatalogueGame> &games, bool atSignIn)
             else
                 CatalogueMerge::mergeRefresh({game}, email, *target);
         });
-    }
-}
+    }}
 
 bool MainWindow::isBuildingLibrary() const
 {
