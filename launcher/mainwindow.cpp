@@ -147,16 +147,12 @@ void MainWindow::on_moreInfoButton_clicked()
 
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        dragPosition = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        event->accept();
-    }
+    if (!drag.press(this, event))
+        QMainWindow::mousePressEvent(event);
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() & Qt::LeftButton) {
-        move(event->globalPosition().toPoint() - dragPosition);
-        event->accept();
-    }
+    if (!drag.follow(this, event))
+        QMainWindow::mouseMoveEvent(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "windowdrag.h"
 #include "clientupdate.h"
 #include "edition.h"
 
@@ -47,5 +48,5 @@ private:
     Ui::MainWindow *ui;
     ClientUpdate *update = nullptr;
     QString languageCode;
-    QPoint dragPosition;
+    WindowDrag drag;
 };

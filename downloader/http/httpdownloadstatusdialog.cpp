@@ -571,18 +571,14 @@ QString HttpDownloadStatusDialog::formatRemaining(double bytesLeft, double speed
 
 void HttpDownloadStatusDialog::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        dragPosition = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        event->accept();
-    }
+    if (!drag.press(this, event))
+        QDialog::mousePressEvent(event);
 }
 
 void HttpDownloadStatusDialog::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() & Qt::LeftButton) {
-        move(event->globalPosition().toPoint() - dragPosition);
-        event->accept();
-    }
+    if (!drag.follow(this, event))
+        QDialog::mouseMoveEvent(event);
 }
 
 void HttpDownloadStatusDialog::showEvent(QShowEvent *event)

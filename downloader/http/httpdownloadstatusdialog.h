@@ -1,5 +1,6 @@
 #pragma once
 
+#include "windowdrag.h"
 #include "downloadfile.h"
 #include "httpdownloadstate.h"
 #include "piececheck.h"
@@ -115,7 +116,7 @@ private:
     DownloadManager *manager = nullptr;
     PieceChecker *checker = nullptr;
     QByteArray torrentDataBytes;
-    QPoint dragPosition;
+    WindowDrag drag;
     QPointer<ListElement> entry;
     TorrentMetadata metadata;
     QStringList seedUrls;

@@ -746,22 +746,14 @@ void MainWindow::on_reportBugButtton_clicked()
 
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (!drag.press(this, event))
         QMainWindow::mousePressEvent(event);
-        return;
-    }
-    dragPosition = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    event->accept();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!(event->buttons() & Qt::LeftButton)) {
+    if (!drag.follow(this, event))
         QMainWindow::mouseMoveEvent(event);
-        return;
-    }
-    move(event->globalPosition().toPoint() - dragPosition);
-    event->accept();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

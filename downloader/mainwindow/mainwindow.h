@@ -1,5 +1,6 @@
 #pragma once
 
+#include "windowdrag.h"
 #include "passwordstore.h"
 #include "settingsstore.h"
 
@@ -150,7 +151,7 @@ private:
     QVBoxLayout *listLayout = nullptr;
     QNetworkAccessManager *networkManager = nullptr;
     QNetworkAccessManager *bannerManager = nullptr;
-    QPoint dragPosition;
+    WindowDrag drag;
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayIconMenu = nullptr;
     QAction *minimizeAction = nullptr;

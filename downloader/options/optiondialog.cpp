@@ -194,20 +194,12 @@ void OptionDialog::on_reportButton_clicked()
 
 void OptionDialog::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (!drag.press(this, event))
         QDialog::mousePressEvent(event);
-        return;
-    }
-    dragPosition = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    event->accept();
 }
 
 void OptionDialog::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!(event->buttons() & Qt::LeftButton)) {
+    if (!drag.follow(this, event))
         QDialog::mouseMoveEvent(event);
-        return;
-    }
-    move(event->globalPosition().toPoint() - dragPosition);
-    event->accept();
 }

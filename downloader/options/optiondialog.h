@@ -1,5 +1,6 @@
 #pragma once
 
+#include "windowdrag.h"
 #include <QDialog>
 #include <QPoint>
 
@@ -85,5 +86,5 @@ private:
     ReportingService *reporting = nullptr;
     PasswordStore *passwords = nullptr;
     DirectoryChooser chooseDirectory;
-    QPoint dragPosition;
+    WindowDrag drag;
 };
