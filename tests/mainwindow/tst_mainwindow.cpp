@@ -7,6 +7,7 @@
 #include "mainwindow/consoleline.h"
 #include "mainwindow/mainwindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QTranslator>
 
 namespace {
 
@@ -65,6 +67,7 @@ private slots:
     void formHasEveryObject();
     void formTextsAndRanges();
     void signedOutWindow();
+    void everyButtonHasAName();
     void timersExistAndOnlyRefreshRuns();
 
     void consoleLineFormat_data();
@@ -273,6 +276,33 @@ void MainWindowTest::signedOutWindow()
     QVERIFY(child<QPushButton>("logBtn")->hasFocus() || !QApplication::focusWidget()
             || QApplication::focusWidget() == child<QPushButton>("logBtn"));
     QCOMPARE(MainWindow::instance(), window);
+}
+
+// A screen reader names a button by its text, or by its accessible name when it shows only an
+// image; every button of the window and of its dialogs has one, and the English catalogue
+// renders the accessible names (the texts' renderings are checked with their forms).
+void MainWindowTest::everyButtonHasAName()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/downloader_en.qm")));
+    const auto buttons = window->findChildren<QAbstractButton *>();
+    QVERIFY(buttons.size() > 15);
+    int imageButtons = 0;
+    for (QAbstractButton *button : buttons) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible);
+        const QString name = accessible->text(QAccessible::Name);
+        QVERIFY2(!name.trimmed().isEmpty(), qPrintable(button->objectName()));
+        if (button->accessibleName().isEmpty())
+            continue;
+        ++imageButtons;
+        const char *context = button->window()->metaObject()->className();
+        const QString rendered = english.translate(context, button->accessibleName().toUtf8().constData());
+        QVERIFY2(!rendered.isEmpty() && rendered != button->accessibleName(),
+                 qPrintable(QStringLiteral("%1 %2: %3").arg(QLatin1String(context), button->objectName(),
+                                                              button->accessibleName())));
+    }
+    QVERIFY(imageButtons >= 10);
 }
 
 void MainWindowTest::timersExistAndOnlyRefreshRuns()

@@ -571,6 +571,38 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <source>Uruchamiam grę - </source>
         <translation>Launching game - </translation>
     </message>
+    <message>
+        <source>Zgłoś błąd</source>
+        <translation>Report a bug</translation>
+    </message>
+    <message>
+        <source>Sklep</source>
+        <translation>Shop</translation>
+    </message>
+    <message>
+        <source>Wyloguj</source>
+        <translation>Log out</translation>
+    </message>
+    <message>
+        <source>Opcje</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Ukryj okno</source>
+        <translation>Hide window</translation>
+    </message>
+    <message>
+        <source>Zaloguj</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>Odśwież listę</source>
+        <translation>Refresh list</translation>
+    </message>
+    <message>
+        <source>Promocja w sklepie</source>
+        <translation>Shop promotion</translation>
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>
@@ -625,6 +657,10 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>Anuluj</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Wybierz katalog</source>
+        <translation>Choose directory</translation>
     </message>
 </context>
 <context>

@@ -567,6 +567,38 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>Uruchamiam grę - </source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Zgłoś błąd</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Sklep</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Wyloguj</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Opcje</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Ukryj okno</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Zaloguj</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Odśwież listę</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Promocja w sklepie</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>
@@ -620,6 +652,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Anuluj</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Wybierz katalog</source>
         <translation type="unfinished" />
     </message>
 </context>

@@ -568,6 +568,38 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>Uruchamiam grę - </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Zgłoś błąd</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sklep</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wyloguj</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opcje</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ukryj okno</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zaloguj</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Odśwież listę</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Promocja w sklepie</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>
@@ -621,6 +653,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Anuluj</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wybierz katalog</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
