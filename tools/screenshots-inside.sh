@@ -68,7 +68,8 @@ while [ $# -ge 2 ]; do
   home=$work/users/$code
   out=$out_root/$code
   rm -rf "$out"
-  mkdir -p "$home/install" "$home/launcher" "$home/Gry" "$home/Pobierane" "$out"
+  mkdir -p "$home/install" "$home/launcher" "$home/Gry" "$home/Pobierane" "$home/xdg" "$out"
+  chmod 700 "$home/xdg"
   client=$(ls "$build/bin" | grep -m1 Downloader)
   cp "$build/bin/$client" "$home/install/"
   cp "$build/bin/Launcher" "$home/launcher/"
@@ -90,7 +91,9 @@ base = "http://127.0.0.1:18443"
 def entry(game_id, save_path, downloaded, http):
     g = games[game_id]
     e = {
-        "gameTitle": g["name"], "torrentName": "", "setupPath": g["install_path"],
+        "gameTitle": g["name"], "setupPath": g["install_path"],
+        # the torrent's folder, the first part of the installer's path
+        "torrentName": "" if http else g["install_path"].split("\\")[0],
         "coverPath": base + g["image"], "gameSite": base + g["url"], "regPath": g["reg_path"],
         "gameExe": g["game_exe"], "user": user, "sourceFileName": base + g["torrent"],
         "savePath": save_path, "isDownloaded": "true" if downloaded else "false",

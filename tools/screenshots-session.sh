@@ -68,7 +68,9 @@ click 175 212
 xdotool type --delay 20 "$SCREENSHOT_PASSWORD"
 xdotool key Return
 for _ in $(seq 50); do window $client && [ "$WIDTH" -gt 400 ] && break; sleep 0.2; done
-sleep 8
+# The entries fetch their covers, the downloading one its torrent, the downloaded one checks
+# its files: the list has settled after a few seconds.
+sleep 15
 window $client
 shot 02-signed-in
 
@@ -86,7 +88,7 @@ window $client
 click $((WIDTH - 20 - 29 * 3 - 6 * 2 + 14)) 56
 wait_window $client "$main"
 shot 04-options
-xdotool key Escape
+click 308 184  # "Zamknij"
 sleep 1
 
 # The bug-report dialog: the top bar's report button.
@@ -94,7 +96,7 @@ window $client
 click $((WIDTH - 20 - 29 * 3 - 6 * 3 - 82 - 126 - 98 + 49)) 56
 wait_window $client "$main"
 shot 05-report
-xdotool key Escape
+click 315 342  # "Zamknij"
 sleep 1
 
 # The HTTP status dialog of the entry paused in HTTP mode: the list filtered to its title, then
@@ -108,7 +110,8 @@ shot 02-signed-in-filtered
 click $((WIDTH - 20 - 90)) 200
 wait_window $client "$main"
 shot 06-http-status
-xdotool key Escape
+click 715 323  # "Zamknij szczegóły"
+sleep 1
 kill $client
 wait $client 2>/dev/null || true
 client=

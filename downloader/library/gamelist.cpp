@@ -131,8 +131,11 @@ void GameList::endBatch()
     showBatchEntries(int(m_shownAtBatchEnd.size()));
     sortList();
     if (m_layout) {
+        // While it rested, the layout dropped the requests to place the entries: invalidating
+        // it asks for nothing more, so it places them now.
         m_layout->setEnabled(true);
         m_layout->invalidate();
+        m_layout->activate();
     }
 }
 

@@ -38,6 +38,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPixmap>
+#include <QScreen>
 #include <QTime>
 #include <QTimer>
 
@@ -301,10 +302,28 @@ void MainWindow::writeToConsole(QString text)
 
 void MainWindow::openTorrentView()
 {
-    if (ui->torrenGroup->isVisible())
+    if (ui->torrenGroup->isVisible()) {
         ui->widget_2->hide();
-    else
-        ui->widget_2->show();
+        if (torrentViewGrowth > 0)
+            resize(width(), qMax(minimumHeight(), height() - torrentViewGrowth));
+        torrentViewGrowth = 0;
+        return;
+    }
+    ui->widget_2->show();
+    // The signed-in window grows by the panel's height (as far as the screen and its largest
+    // height allow), so that neither the panel's lines nor the list are squeezed together.
+    if (!signedIn || torrentViewGrowth > 0)
+        return;
+    QWidget *panel = ui->widget_2;
+    const int panelWidth = ui->centralWidget->width() - ui->verticalLayout->contentsMargins().left()
+                           - ui->verticalLayout->contentsMargins().right();
+    const int panelHeight = panel->hasHeightForWidth() ? panel->heightForWidth(panelWidth)
+                                                       : panel->sizeHint().height();
+    int target = qMin(maximumHeight(), height() + panelHeight);
+    if (const QScreen *shown = screen())
+        target = qMin(target, qMax(height(), shown->availableGeometry().bottom() - frameGeometry().top()));
+    torrentViewGrowth = target - height();
+    resize(width(), target);
 }
 
 void MainWindow::refresh()

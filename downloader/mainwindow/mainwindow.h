@@ -178,6 +178,9 @@ private:
     bool libraryLoaded = false;
     bool libraryRestoreQueued = false;
     bool signedIn = false;
+    // What the signed-in window grew by to make room for the console and torrent panel; it
+    // gives it back when the panel is hidden.
+    int torrentViewGrowth = 0;
     // Saved and signed-in games become entries a slice at a time, so that a large library
     // does not freeze the window; the list is put in order once the queue is empty.
     SlicedQueue *libraryBuild = nullptr;

@@ -60,6 +60,7 @@ private slots:
     void unknownSenderIsNoEntry();
     void sortListGivesTheDefinedOrder();
     void sortListLeavesAnOrderedLayoutAlone();
+    void batchEndPlacesEveryEntry();
     void filter_data();
     void filter();
     void filterComparesTranslatedTexts();
@@ -109,6 +110,38 @@ ListElement *TestGameList::add(const QString &title, int state, const QString &u
     if (state >= 0)
         entry->showState(EntryState(state), 50);
     return entry;
+}
+
+// A batch of entries (the library restored at sign-in) is laid out when it ends, each entry
+// below the one before it, in the list's order, without anything else moving the window.
+void TestGameList::batchEndPlacesEveryEntry()
+{
+    m_content->resize(760, 800);
+    m_content->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_content.get()));
+    m_list->beginBatch();
+    add(QStringLiteral("Alfa"), int(EntryState::Downloaded));
+    add(QStringLiteral("Beta"), int(EntryState::NotDownloaded));
+    add(QStringLiteral("Gamma"), int(EntryState::Installed));
+    QTest::qWait(50);
+    m_list->endBatch();
+
+    const auto placed = [this] {
+        QList<ListElement *> shown;
+        for (int j = 0; j < m_layout->count(); ++j) {
+            auto *entry = qobject_cast<ListElement *>(m_layout->itemAt(j)->widget());
+            if (entry && entry->isVisible())
+                shown << entry;
+        }
+        if (shown.size() != 3)
+            return false;
+        for (int j = 1; j < shown.size(); ++j) {
+            if (shown[j]->y() < shown[j - 1]->geometry().bottom())
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(placed(), 10000);
 }
 
 void TestGameList::catalogueTextsLoseLineBreaks()
