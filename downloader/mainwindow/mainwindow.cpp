@@ -309,21 +309,29 @@ void MainWindow::openTorrentView()
         torrentViewGrowth = 0;
         return;
     }
+    const int listBefore = ui->scrollArea->height();
     ui->widget_2->show();
-    // The signed-in window grows by the panel's height (as far as the screen and its largest
-    // height allow), so that neither the panel's lines nor the list are squeezed together.
+    // The signed-in window grows by what the panel takes from the list (as far as the screen
+    // and its largest height allow), so that neither the panel's lines nor the list are
+    // squeezed together. A few more looks take what is still missing once the panel's wrapped
+    // lines have settled.
     if (!signedIn || torrentViewGrowth > 0)
         return;
-    QWidget *panel = ui->widget_2;
-    const int panelWidth = ui->centralWidget->width() - ui->verticalLayout->contentsMargins().left()
-                           - ui->verticalLayout->contentsMargins().right();
-    const int panelHeight = panel->hasHeightForWidth() ? panel->heightForWidth(panelWidth)
-                                                       : panel->sizeHint().height();
-    int target = qMin(maximumHeight(), height() + panelHeight);
+    int limit = maximumHeight();
     if (const QScreen *shown = screen())
-        target = qMin(target, qMax(height(), shown->availableGeometry().bottom() - frameGeometry().top()));
-    torrentViewGrowth = target - height();
-    resize(width(), target);
+        limit = qMin(limit, qMax(height(), shown->availableGeometry().bottom() - frameGeometry().top()));
+    const int startHeight = height();
+    for (int look = 0; look < 4; ++look) {
+        layout()->activate();
+        QWidget *panel = ui->widget_2;
+        const int squeezed = panel->hasHeightForWidth()
+            ? qMax(0, panel->heightForWidth(panel->width()) - panel->height()) : 0;
+        const int missing = listBefore - ui->scrollArea->height() + squeezed;
+        if (missing <= 0 || height() >= limit)
+            break;
+        resize(width(), qMin(limit, height() + missing));
+    }
+    torrentViewGrowth = height() - startHeight;
 }
 
 void MainWindow::refresh()

@@ -48,6 +48,7 @@ private slots:
     void catalogues_data();
     void catalogues();
     void czechTexts();
+    void englishTexts();
     // Last: the hand-over ends the application's event loop.
     void startingTheClient();
 
@@ -379,6 +380,30 @@ void TestLauncherWindow::czechTexts()
     QCOMPARE(child<QLabel>(w, "label")->text(), QStringLiteral("K dispozici je nová verze! Staženo 33%"));
     emit w.clientUpdate()->stateChanged(State::Writing);
     QCOMPARE(child<QLabel>(w, "label")->text(), QStringLiteral("Ukládání nové verze na disk."));
+}
+
+// The English edition's launcher speaks English, its small close button included.
+void TestLauncherWindow::englishTexts()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/launcher_en")));
+    QCoreApplication::installTranslator(&translator);
+    auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+
+    MainWindow w(editionOn(QStringLiteral("en"), deadHost), appDir);
+    w.show();
+    QCOMPARE(child<QLabel>(w, "label")->text(), QStringLiteral("Please wait. Checking for updates."));
+    QCOMPARE(child<QPushButton>(w, "retryButton")->text(), QStringLiteral("Try again"));
+    QCOMPARE(child<QPushButton>(w, "closeButton")->text(), QStringLiteral("Close"));
+    QCOMPARE(child<QPushButton>(w, "closeSmallButton")->accessibleName(), QStringLiteral("Close"));
+    QCOMPARE(child<QPushButton>(w, "moreInfoButton")->text(), QStringLiteral("more about this update"));
+    QVERIFY(QTest::qWaitFor([&] { return w.clientUpdate()->state() == State::Failed; }, 30000));
+    QCOMPARE(child<QLabel>(w, "label")->text(), QStringLiteral("An error occurred"));
+    emit w.clientUpdate()->stateChanged(State::Downloading);
+    emit w.clientUpdate()->downloadProgress(1, 4);
+    QCOMPARE(child<QLabel>(w, "label")->text(), QStringLiteral("A new version is available! Downloaded 25%"));
+    emit w.clientUpdate()->stateChanged(State::Writing);
+    QCOMPARE(child<QLabel>(w, "label")->text(), QStringLiteral("Saving the new version to disk"));
 }
 
 QTEST_MAIN(TestLauncherWindow)

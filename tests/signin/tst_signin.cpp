@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
@@ -147,6 +148,7 @@ private slots:
 
     void signInSucceeds_data();
     void signInSucceeds();
+    void consolePanelHasRoomWhileSignedIn();
     void replyIsCachedScrambled();
     void wrongPasswordShowsWarning();
     void otherStatusKeepsPreloader_data();
@@ -448,6 +450,50 @@ void SignInTest::signInSucceeds()
     // The account's directory of resume files.
     QVERIFY(QFileInfo(AccountCache::accountCacheDir(DemoShop::email)).isDir());
     QCOMPARE(AccountCache::accountCacheDir(DemoShop::email), QStringLiteral("./cache/gracz_example_com"));
+}
+
+// The console and torrent panel of the signed-in window: the window grows by the panel (when
+// the screen has room), so that its labels keep their height side by side and the list keeps
+// its own; hiding the panel gives the height back. Run on a tall screen by
+// tst_signin_consolepanel (the default offscreen screen is shorter than the window).
+void SignInTest::consolePanelHasRoomWhileSignedIn()
+{
+    shop.writeAccounts({DemoShop::account(DemoShop::email, DemoShop::password, 1001,
+                                          {"kurier", "zagadki", "saper"}, DemoShop::demoLimits())});
+    presetOptions({{"winPosX", 0}, {"winPosY", 0}});
+    makeWindow();
+    typeAndSignIn(DemoShop::email, DemoShop::password);
+    WAIT_FOR_CONSOLE(QString("Zalogowano"));
+    QTRY_VERIFY(!window->isBuildingLibrary());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const int before = window->height();
+    auto *list = child<QScrollArea>("scrollArea");
+    QTRY_VERIFY(list->height() > 0);
+    const int listBefore = list->height();
+    if (window->screen()->availableGeometry().height() < before + 300)
+        QSKIP("the screen leaves the window no room to grow");
+
+    child<QPushButton>("torrentBtn")->click();
+    QVERIFY(child<QWidget>("widget_2")->isVisible());
+    QTRY_VERIFY(window->height() > before);
+    QTest::qWait(100);
+    const auto labels = child<QGroupBox>("groupBox")->findChildren<QLabel *>();
+    QVERIFY(labels.size() >= 10);
+    for (QLabel *label : labels) {
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                             : label->minimumSizeHint().height();
+        QVERIFY2(label->height() >= needed, qPrintable(label->objectName()));
+        for (QLabel *other : labels) {
+            QVERIFY2(other == label || !label->geometry().intersects(other->geometry()),
+                     qPrintable(label->objectName() + QLatin1Char(' ') + other->objectName()));
+        }
+    }
+    QVERIFY(list->height() >= listBefore);
+
+    child<QPushButton>("torrentBtn")->click();
+    QVERIFY(!child<QWidget>("widget_2")->isVisible());
+    QTRY_COMPARE(window->height(), before);
 }
 
 void SignInTest::replyIsCachedScrambled()
