@@ -130,6 +130,14 @@ ENGLISH = {
         "\"sudo apt install wine\" or your system's package manager) and try again.",
     "Nie można uruchomić gry: jej program (%1) nie leży na żadnym dysku prefiksu Wine.":
         "Can't launch the game: its program (%1) is on none of the Wine prefix's drives.",
+    "Brak miejsca na dysku": "Not enough disk space",
+    "Za mało miejsca na dysku w katalogu %1.\nGra potrzebuje jeszcze %2, a wolne jest %3.":
+        "Not enough disk space in the folder %1.\nThe game still needs %2, and %3 is free.",
+    "Za mało miejsca na dysku - ": "Not enough disk space - ",
+    "Pobieranie zakończone. Gra jest gotowa do instalacji.":
+        "Download finished. The game is ready to install.",
+    "Instalacja zakończona. Gra jest gotowa do uruchomienia.":
+        "Installation finished. The game is ready to launch.",
 }
 
 POLISH = {

@@ -18,6 +18,8 @@ packages=(
   clang libclang-rt-dev
   # launcher tests (chattr) and the launcher benchmark (/usr/bin/time -v)
   e2fsprogs time
+  # the desktop install's menu entry and AppStream metadata, validated by the tests
+  desktop-file-utils appstream
   # Windows games through Wine (32-bit installers need the i386 wine32), and the cross compilers that
   # build the test installers and games in tools/winegames
   wine wine64 wine32:i386

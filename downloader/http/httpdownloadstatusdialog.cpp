@@ -2,6 +2,7 @@
 #include "ui_httpdownloadstatusdialog.h"
 
 #include "downloadmanager.h"
+#include "freespace.h"
 #include "library/gamerecord.h"
 #include "library/listelement.h"
 
@@ -55,6 +56,8 @@ void HttpDownloadStatusDialog::setEnvironment(const Environment &environment)
     if (environment.chooseDirectory)
         current.chooseDirectory = environment.chooseDirectory;
     current.platform = environment.platform;
+    if (environment.gameDownloaded)
+        current.gameDownloaded = environment.gameDownloaded;
 }
 
 HttpDownloadStatusDialog::Environment HttpDownloadStatusDialog::environment()
@@ -145,12 +148,14 @@ void HttpDownloadStatusDialog::on_startDownloadButton_clicked()
         const QString folder =
             env.chooseDirectory(this, tr("Prosze wybrac katalog docelowy."),
                                 env.defaultDirectory ? env.defaultDirectory() : QString());
-        if (folder.isEmpty())
+        if (folder.isEmpty() || !fitsInto(folder))
             return;
         downloadLocationPath = folder;
         httpState.downloadLocation = folder;
         if (entry)
             entry->setSavePath(folder);
+    } else if (!fitsInto(downloadLocationPath)) {
+        return;
     }
 
     manager->setDownloadLocation(downloadLocationPath);
@@ -165,6 +170,14 @@ void HttpDownloadStatusDialog::on_startDownloadButton_clicked()
     httpState.isPaused = false;
     manager->addFiles(files);
     switchSections(true);
+}
+
+bool HttpDownloadStatusDialog::fitsInto(const QString &folder)
+{
+    const FreeSpace::Check space = FreeSpace::check(metadata, folder);
+    if (!space.fits())
+        FreeSpace::warn(this, space, folder);
+    return space.fits();
 }
 
 void HttpDownloadStatusDialog::readTorrent()
@@ -424,6 +437,8 @@ void HttpDownloadStatusDialog::completeGame()
     entry->updatePlatformInfo(true, environment().platform);
     entry->setHttpMode(false);
     switchSections(false);
+    if (const auto told = environment().gameDownloaded)
+        told(entry->gameTitle());
 }
 
 void HttpDownloadStatusDialog::showNoSeedMessage()

@@ -42,6 +42,8 @@ public:
             chooseDirectory;
         // The client's platform (0 Windows, 1 macOS).
         int platform = 0;
+        // Told the game's title when its files are fetched and checked.
+        std::function<void(const QString &gameTitle)> gameDownloaded;
     };
     static void setEnvironment(const Environment &environment);
     static Environment environment();
@@ -103,6 +105,8 @@ private:
     void switchSections(bool http);
     // Parses torrentData into the metadata, the seed URLs, the files and the folder name.
     void readTorrent();
+    // True when what the game still needs fits on the folder's file system; else a box says so.
+    bool fitsInto(const QString &folder);
     void startPieceCheck();
     void pieceCheckFinished(const PieceCheck::Result &result);
     void completeGame();

@@ -340,8 +340,10 @@ void GameInstaller::settleInstall(QProcess *waiter)
 
 void GameInstaller::decideAfterInstall(ListElement *entry)
 {
-    entry->showState(installCheck(entry).installed == Installed::Yes ? EntryState::Installed
-                                                                     : EntryState::Downloaded);
+    const bool installed = installCheck(entry).installed == Installed::Yes;
+    entry->showState(installed ? EntryState::Installed : EntryState::Downloaded);
+    if (installed)
+        emit gameInstalled(entry->gameTitle());
 }
 
 // ---- Installation check and game start

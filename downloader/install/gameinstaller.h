@@ -97,6 +97,10 @@ public:
     // hdiutil and open: the time to start, and then to finish.
     static constexpr int macToolWaitMs = 2000;
 
+signals:
+    // The installation check after an installer's run found the game installed.
+    void gameInstalled(const QString &gameTitle);
+
 private:
     enum class Installed { Yes, No, Unknown };
     struct Check {

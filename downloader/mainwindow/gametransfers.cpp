@@ -1,5 +1,6 @@
 #include "gametransfers.h"
 
+#include "http/freespace.h"
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
 #include "library/librarystatus.h"
@@ -194,6 +195,20 @@ void GameTransfers::addTorrentToSession(QNetworkReply *reply)
     qDebug().noquote() << QLatin1Char('"') + entry->gameTitle() + QLatin1Char('"')
                        << QLatin1Char('"') + entry->savePath() + QLatin1Char('"')
                        << QLatin1Char('"') + entry->torrentName() + QLatin1Char('"');
+    // A game the user starts (or fetches again) must fit where it goes; a restored download
+    // goes on, and a disk that fills up shows as its entry's error.
+    if (kind != Fetch::Restore) {
+        const QString folder = entry->savePath();
+        const FreeSpace::Check space = FreeSpace::check(torrentFile, folder);
+        if (!space.fits()) {
+            console(mw(QT_TRANSLATE_NOOP("MainWindow", "Za mało miejsca na dysku - "))
+                    + entry->gameTitle());
+            if (kind == Fetch::Start)
+                entry->setSavePath(GameRecord::notDownloadedMarker);
+            FreeSpace::warn(m_window, space, folder);
+            return;
+        }
+    }
     const QString accountDir = m_accountDirectory ? m_accountDirectory() : QString();
     try {
         const AddedTorrent added =
@@ -284,6 +299,7 @@ void GameTransfers::refresh()
             entry->updatePlatformInfo(true, platform);
             // The client does not seed: the game's files stay, the torrent goes.
             m_session->remove(status->infoHash, TorrentSession::Files::Keep);
+            emit gameDownloaded(entry->gameTitle());
         }
     }
     if (m_rateSink)

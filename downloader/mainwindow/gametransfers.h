@@ -88,7 +88,8 @@ public:
     // the user started the download (or pressed "ponów"), a network error shows the
     // server-error box and data that is not a torrent is raised to the application's
     // exception guard; a restored download that fails shows it on its entry ("ponów", cancel)
-    // and the console only. Nothing is added.
+    // and the console only. Nothing is added. What the user starts (or fetches again) is
+    // added only when it fits on the folder's file system (FreeSpace); else a box says so.
     void addTorrentToSession(QNetworkReply *reply);
     // Adds a torrent file chosen by the user to the session, saved to "./pobrane/", without
     // any entry.
@@ -108,6 +109,10 @@ public:
     // At close: pauses the session and writes every torrent's resume file. Returns the number
     // of files written.
     int saveTorrentState();
+
+signals:
+    // A game's torrent has completed (seen by the refresh; the torrent leaves the session).
+    void gameDownloaded(const QString &gameTitle);
 
 protected:
     bool event(QEvent *event) override;

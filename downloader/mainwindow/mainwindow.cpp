@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "completionnotices.h"
 #include "consoleline.h"
 #include "gametransfers.h"
 
@@ -177,6 +178,19 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->pushButton_2, &QPushButton::clicked, this, &MainWindow::close);
     connect(ui->pushButton_3, &QPushButton::clicked, this, &MainWindow::hideWindow);
     connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconActivated);
+    // A game that finishes while the window is out of sight is told through the tray; a click
+    // on the message brings the window back.
+    notices = new CompletionNotices(this);
+    notices->setObjectName(QStringLiteral("completionNotices"));
+    notices->setWindowShown([this] { return isVisible() && !isMinimized(); });
+    connect(notices, &CompletionNotices::messageDue, this,
+            [this](const QString &title, const QString &text) {
+                trayIcon->showMessage(title, text, windowIcon());
+            });
+    connect(transfers, &GameTransfers::gameDownloaded, notices, &CompletionNotices::gameDownloaded);
+    connect(installer, &GameInstaller::gameInstalled, notices, &CompletionNotices::gameInstalled);
+    connect(trayIcon, &QSystemTrayIcon::messageClicked, this,
+            [this] { iconActivated(QSystemTrayIcon::Trigger); });
     connect(ui->pushButton, &QPushButton::clicked, this, &MainWindow::openBanner);
     connect(ui->lumoBtn, &QPushButton::clicked, this, &MainWindow::openLumo);
     connect(refreshTimer, &QTimer::timeout, this, &MainWindow::refresh);
@@ -226,7 +240,8 @@ MainWindow::MainWindow(QWidget *parent)
     platform = GameInstaller::clientPlatform();
     games->setPlatform(platform);
     HttpDownloadStatusDialog::setEnvironment(
-        {[this] { return options.defaultDir; }, {}, platform});
+        {[this] { return options.defaultDir; }, {}, platform,
+         [this](const QString &title) { notices->gameDownloaded(title); }});
 }
 
 MainWindow::~MainWindow()

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QUrl>
 
+class CompletionNotices;
 class GameInstaller;
 class GameList;
 class GameTransfers;
@@ -163,6 +164,7 @@ private:
     GameTransfers *transfers = nullptr;  // the entries' downloads over torrentSession
     OptionDialog *optionDialog = nullptr;
     GameInstaller *installer = nullptr;  // the entries' installers and game starts
+    CompletionNotices *notices = nullptr;  // tray messages of games finished out of sight
     int userId = 0;
     int platform = 0;           // 0 Windows, 1 macOS: which installers the client runs
     ReportingService reportingService;

@@ -4,7 +4,11 @@
 #include "app/restart.h"
 #include "library/gamelist.h"
 #include "library/listelement.h"
+#include "http/httpdownloadstatusdialog.h"
+#include "install/gameinstaller.h"
+#include "mainwindow/completionnotices.h"
 #include "mainwindow/consoleline.h"
+#include "mainwindow/gametransfers.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QAccessible>
@@ -24,6 +28,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -81,6 +86,7 @@ private slots:
     void iconActivation_data();
     void iconActivation();
     void minimisingHidesTheWindow();
+    void finishedGamesAreToldWhileHidden();
     void dragging_data();
     void dragging();
 
@@ -454,6 +460,44 @@ void MainWindowTest::iconActivation()
         QVERIFY(!window->isMinimized());
         QVERIFY(QTest::qWaitForWindowActive(window));
     }
+}
+
+void MainWindowTest::finishedGamesAreToldWhileHidden()
+{
+    auto *notices = child<CompletionNotices>("completionNotices");
+    QVERIFY(notices);
+    QSignalSpy told(notices, &CompletionNotices::messageDue);
+    const auto httpDownloaded = HttpDownloadStatusDialog::environment().gameDownloaded;
+    QVERIFY(httpDownloaded);
+
+    // In sight, the list says it already.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    emit window->gameTransfers()->gameDownloaded(QStringLiteral("Gra A"));
+    emit window->gameInstaller()->gameInstalled(QStringLiteral("Gra A"));
+    httpDownloaded(QStringLiteral("Gra A"));
+    QCOMPARE(told.count(), 0);
+
+    // Hidden in the tray: each finish is told, by torrent, over HTTP and by the installer.
+    child<QAction>("minimizeAction")->trigger();
+    QVERIFY(!window->isVisible());
+    emit window->gameTransfers()->gameDownloaded(QStringLiteral("Gra B"));
+    httpDownloaded(QStringLiteral("Gra C"));
+    emit window->gameInstaller()->gameInstalled(QStringLiteral("Gra D"));
+    QCOMPARE(told.count(), 3);
+    const QString downloaded = QStringLiteral("Pobieranie zakończone. Gra jest gotowa do instalacji.");
+    QCOMPARE(told.at(0), (QVariantList{QStringLiteral("Gra B"), downloaded}));
+    QCOMPARE(told.at(1), (QVariantList{QStringLiteral("Gra C"), downloaded}));
+    QCOMPARE(told.at(2), (QVariantList{QStringLiteral("Gra D"),
+                                       QStringLiteral("Instalacja zakończona. Gra jest gotowa do uruchomienia.")}));
+
+    // A click on the message brings the window back.
+    emit child<QSystemTrayIcon>("trayIcon")->messageClicked();
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isMinimized());
+    QVERIFY(child<QAction>("minimizeAction")->isEnabled());
+    QVERIFY(!child<QAction>("restoreAction")->isEnabled());
+    QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
 void MainWindowTest::minimisingHidesTheWindow()

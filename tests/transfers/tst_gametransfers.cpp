@@ -44,6 +44,7 @@ private slots:
     void restoredEntryFetchesItsTorrent();
     void replyFindsEntryWhoseAddressHadEscapedAmpersands();
     void failedRestoresWaitOnTheirEntries();
+    void completionIsAnnouncedOnce();
     void cancelActsOnWhatTheTorrentIsNow_data();
     void cancelActsOnWhatTheTorrentIsNow();
     void filesThatCannotBeDeletedAreReported_data();
@@ -360,6 +361,26 @@ void GameTransfersTest::failedRestoresWaitOnTheirEntries()
     QCOMPARE(three->savePath(), GameRecord::notDownloadedMarker);
     transfers->refresh();
     QVERIFY(!cancelShown(three));
+}
+
+void GameTransfersTest::completionIsAnnouncedOnce()
+{
+    // The game's files are already there: the torrent completes once they are checked.
+    QDir(chosenFolder).removeRecursively();
+    QVERIFY(QDir().mkpath(chosenFolder + QStringLiteral("/Gra & Spółka")));
+    QVERIFY(QFile::copy(dir.filePath(QStringLiteral("dane/Gra & Spółka/gra.bin")),
+                        chosenFolder + QStringLiteral("/Gra & Spółka/gra.bin")));
+    ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
+    QSignalSpy downloaded(transfers.get(), &GameTransfers::gameDownloaded);
+    QVERIFY(startIntoFolder(e));
+    QTRY_VERIFY_WITH_TIMEOUT(session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
+    QCOMPARE(downloaded.count(), 0);
+    for (int i = 0; i < 3; ++i)
+        transfers->refresh();
+    QCOMPARE(downloaded.count(), 1);
+    QCOMPARE(downloaded.first().first().toString(), QStringLiteral("Gra & Spółka"));
+    QCOMPARE(statusOf(e), QStringLiteral("pobrano"));
+    QDir(chosenFolder).removeRecursively();
 }
 
 void GameTransfersTest::cancelActsOnWhatTheTorrentIsNow_data()

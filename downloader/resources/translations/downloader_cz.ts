@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="cz">
 <context>
+    <name>CompletionNotices</name>
+    <message>
+        <source>Pobieranie zakończone. Gra jest gotowa do instalacji.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Instalacja zakończona. Gra jest gotowa do uruchomienia.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FreeSpace</name>
+    <message>
+        <source>Brak miejsca na dysku</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Za mało miejsca na dysku w katalogu %1.
+Gra potrzebuje jeszcze %2, a wolne jest %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>HttpDownloadStatusDialog</name>
     <message>
         <source>Dialog</source>
@@ -598,6 +621,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Promocja w sklepie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Za mało miejsca na dysku - </source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,6 +1,30 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en">
 <context>
+    <name>CompletionNotices</name>
+    <message>
+        <source>Pobieranie zakończone. Gra jest gotowa do instalacji.</source>
+        <translation>Download finished. The game is ready to install.</translation>
+    </message>
+    <message>
+        <source>Instalacja zakończona. Gra jest gotowa do uruchomienia.</source>
+        <translation>Installation finished. The game is ready to launch.</translation>
+    </message>
+</context>
+<context>
+    <name>FreeSpace</name>
+    <message>
+        <source>Brak miejsca na dysku</source>
+        <translation>Not enough disk space</translation>
+    </message>
+    <message>
+        <source>Za mało miejsca na dysku w katalogu %1.
+Gra potrzebuje jeszcze %2, a wolne jest %3.</source>
+        <translation>Not enough disk space in the folder %1.
+The game still needs %2, and %3 is free.</translation>
+    </message>
+</context>
+<context>
     <name>HttpDownloadStatusDialog</name>
     <message>
         <source>Dialog</source>
@@ -602,6 +626,10 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>Promocja w sklepie</source>
         <translation>Shop promotion</translation>
+    </message>
+    <message>
+        <source>Za mało miejsca na dysku - </source>
+        <translation>Not enough disk space - </translation>
     </message>
 </context>
 <context>
