@@ -99,6 +99,7 @@ private slots:
     void startedGameMustFit();
     void httpTransferMustFit_data();
     void httpTransferMustFit();
+    void diskFillingUpIsTheEntrysErrorAndKeepsTheData();
 
 private:
     // A fresh tmpfs of the given size; empty when it could not be mounted.
@@ -306,6 +307,68 @@ void FreeSpaceTest::httpTransferMustFit()
     QCOMPARE(dialog->downloadLocation(), QString());
     QCOMPARE(entry.savePath(), GameRecord::notDownloadedMarker);
     QVERIFY(!dialog->downloadManager()->isRunning());
+}
+
+void FreeSpaceTest::diskFillingUpIsTheEntrysErrorAndKeepsTheData()
+{
+    // A real transfer from a slow seeder; the file system fills up behind the check.
+    QVERIFY(bed.startTracker(dir.filePath(QStringLiteral("tracker"))));
+    const QString seedDir = dir.filePath(QStringLiteral("seed"));
+    QVERIFY(writeFile(seedDir + QStringLiteral("/pelna.bin"), randomBytes(gameSize, 9)));
+    const QString torrent = dir.filePath(QStringLiteral("pelna.torrent"));
+    const QByteArray hashHex = bed.makeTorrent(seedDir + QStringLiteral("/pelna.bin"), torrent);
+    QVERIFY(!hashHex.isEmpty());
+    QVERIFY(bed.allow(hashHex));
+    TestBed::SeedOptions slow;
+    slow.uploadLimit = 512 * 1024;
+    slow.tcpOnly = true;
+    const QString address = QStringLiteral("127.0.13.1");
+    const int seeder = bed.startSeeder(TestBed::Seeder::Libtorrent, address, torrent, seedDir, slow);
+    QVERIFY(seeder >= 0);
+    QVERIFY(bed.waitForSeeder(hashHex, address));
+
+    chosenFolder = mountTmpfs(4 * mib);
+    QVERIFY(!chosenFolder.isEmpty());
+    GameRecord record;
+    record.gameTitle = QStringLiteral("Pełna");
+    record.torrentUrl = QUrl::fromLocalFile(torrent).toString();
+    record.user = account;
+    ListElement *entry = games->addGameEntry(record, std::nullopt);
+    Boxes boxes;
+    transfers->actionClicked(entry);
+    QTRY_VERIFY_WITH_TIMEOUT(session->contains(entry->infoHash()), 10000);
+    QVERIFY(boxes.names.isEmpty());
+    // Something else takes what the game needed.
+    QVERIFY(writeFile(chosenFolder + QStringLiteral("/inne.bin"), randomBytes(2 * mib, 3)));
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            transfers->refresh();
+            return entry->entryState() == EntryState::Failed;
+        }(),
+        60000);
+    QVERIFY2(entry->statusLine().startsWith(QStringLiteral("błąd")), qPrintable(entry->statusLine()));
+    QCOMPARE(entry->actionButtonText(), QStringLiteral("wznów"));
+    QVERIFY(!session->status(entry->infoHash())->error.isEmpty());
+    QVERIFY(QFile::exists(chosenFolder + QStringLiteral("/pelna.bin")));
+
+    // What arrived before the disk filled up stays: a fresh check of the folder finds it.
+    const int progressBefore = session->status(entry->infoHash())->progressPpm;
+    QVERIFY(progressBefore > 0);
+    bed.stopSeeder(seeder);
+    QVERIFY(session->remove(entry->infoHash(), TorrentSession::Files::Keep));
+    QVERIFY(QFile::remove(chosenFolder + QStringLiteral("/inne.bin")));
+    TorrentSessionOptions options;
+    options.listenInterfaces = QStringLiteral("127.0.0.1:0");
+    options.networkServices = false;
+    TorrentSession again(options);
+    QFile file(torrent);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const AddedTorrent added = again.addTorrent(file.readAll(), chosenFolder,
+                                                dir.filePath(QStringLiteral("brak.fastresume")));
+    QTRY_VERIFY_WITH_TIMEOUT(again.status(added.infoHash)->state == TorrentState::Downloading, 30000);
+    QVERIFY2(again.status(added.infoHash)->progressPpm >= progressBefore,
+             qPrintable(QStringLiteral("%1 < %2").arg(again.status(added.infoHash)->progressPpm).arg(progressBefore)));
 }
 
 QTEST_MAIN(FreeSpaceTest)
