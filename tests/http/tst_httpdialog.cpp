@@ -114,6 +114,7 @@ private:
     QString target;
     QString chosenFolder;
     int chooserCalls = 0;
+    QStringList downloadedGames; // told to the rest of the client as downloaded
     int counter = 0;
     QByteArray gameTorrentNoSeeds;
     QString gameName;
@@ -133,7 +134,7 @@ void TestHttpDialog::initTestCase()
              ++chooserCalls;
              return chosenFolder;
          },
-         0});
+         0, [this](const QString &title) { downloadedGames << title; }});
 }
 
 void TestHttpDialog::init()
@@ -345,10 +346,12 @@ void TestHttpDialog::wholePathFromDetailsToDownloaded()
     QStringList lines;
     connect(entry.get(), &ListElement::statusChanged, this,
             [&] { lines << entry->statusLine(); });
+    downloadedGames.clear();
     pressStart(entry.get());
     QCOMPARE(chooserCalls, 1);
     QCOMPARE(entry->savePath(), target);
     QVERIFY(QTest::qWaitFor([&] { return entry->isDownloaded(); }, 60000));
+    QCOMPARE(downloadedGames, QStringList{QStringLiteral("Gra Ćma")});
     // The files were checked (the entry showed it) before the game counted as downloaded.
     const qsizetype checking = lines.indexOf(QRegularExpression(QStringLiteral("^sprawdzanie danych \\d+%$")));
     QVERIFY2(checking >= 0, qPrintable(lines.join(QLatin1Char('|'))));

@@ -212,6 +212,7 @@ void GameInstallerTest::installerRunsAndDecides()
     QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
 
     BoxWatch boxes;
+    QSignalSpy told(installer.get(), &GameInstaller::gameInstalled);
     holdInstaller(QStringLiteral("Gra"));
     installer->installClicked(entry);
     QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("proszę czekać (disabled) / instalowanie (busy)"), 10000);
@@ -223,6 +224,10 @@ void GameInstallerTest::installerRunsAndDecides()
     QVERIFY(!installer->isInstalling(entry));
     QCOMPARE(console.value(1), QStringLiteral("Instalator zakończył prace"));
     QCOMPARE(boxes.count, 0);
+    // Only an installation that took is announced (a tray message while the window is hidden).
+    QCOMPARE(told.count(), status == QLatin1String("zainstalowano") ? 1 : 0);
+    if (!told.isEmpty())
+        QCOMPARE(told.first().first().toString(), QStringLiteral("Gra"));
 
     // The installer ran through Wine in the client's prefix, in its own folder, with one
     // empty argument.
