@@ -14,6 +14,7 @@
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
 #include "library/listelement.h"
+#include "mainwindow/completionnotices.h"
 #include "mainwindow/gametransfers.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/settingsstore.h"
@@ -22,6 +23,7 @@
 #include "torrent/resumefile.h"
 #include "torrent/torrentsession.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -270,8 +272,15 @@ void TransfersTest::downloadToCompletion()
     QCOMPARE(chooserCalls.first().parent, static_cast<QWidget *>(window));
     QCOMPARE(chooserCalls.first().caption, QStringLiteral("Prosze wybrac katalog docelowy."));
     QCOMPARE(e->savePath(), folder);
+    // The window waits in the tray: the finished download is told there, once.
+    QSignalSpy told(window->findChild<CompletionNotices *>("completionNotices"),
+                    &CompletionNotices::messageDue);
+    window->findChild<QAction *>("minimizeAction")->trigger();
 
     QTRY_COMPARE_WITH_TIMEOUT(status(e), QStringLiteral("pobrano"), 120000);
+    QTest::qWait(1500);
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.first().first().toString(), game.title);
     // The torrent came from the shop, and it was added as the entry's.
     QVERIFY(bed.shop().log().contains(QStringLiteral("/torrents/") + id + QStringLiteral(".torrent")));
     QCOMPARE(e->infoHash().toHex(), game.hashHex);
