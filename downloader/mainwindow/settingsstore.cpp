@@ -239,6 +239,10 @@ bool SettingsStore::saveKeepingLibrary(const StoredOptions &options)
 
 void SettingsStore::writeAll(const StoredOptions &options, const QList<SavedGame> &library) const
 {
+    // One sync at the end, nothing written before it: QSettings writes the whole file into an
+    // unnamed temporary file beside it, syncs it to disk and then puts it in place of the old
+    // one, so that a crash or a kill at any moment leaves either file whole, never a mix or a
+    // part of one.
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
     // Rewritten from scratch: keys this version does not write (a plain "pass") disappear.
     settings.clear();

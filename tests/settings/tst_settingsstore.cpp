@@ -3,6 +3,7 @@
 #include "mainwindow/settingsstore.h"
 #include "scrambler.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using Library = QList<SavedGame>;
@@ -56,6 +57,39 @@ QByteArray fileBytes(const SettingsStore &store)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Two versions of a large store, each whole in itself: the saves of a killed writer alternate
+// between them.
+struct Version {
+    StoredOptions options;
+    Library library;
+};
+Version version(int which)
+{
+    Version v;
+    v.options.login = QString("wersja%1@example.com").arg(which);
+    v.options.winPosX = which;
+    for (int i = 0; i < 1500; ++i)
+        v.library.append({record(QString("Gra %1-%2").arg(which).arg(i), v.options.login, i % 3 == 0),
+                          i % 3 == 0 ? std::optional<HttpDownloadState>(progress(true)) : std::nullopt});
+    return v;
+}
+
+// The writer process of killedWriterLeavesAWholeFile: saves the two versions one after the other
+// through the background writer, as the window does, until it is killed.
+int saveForever()
+{
+    const Version versions[2] = {version(1), version(2)};
+    SettingsStore store;
+    store.setWritesInBackground(true);
+    std::fputs("saving\n", stdout);
+    std::fflush(stdout);
+    for (int i = 0;; ++i) {
+        const Version &v = versions[i % 2];
+        store.save(v.options, v.library);
+        SettingsStore::finishWrites();
+    }
+}
+
 } // namespace
 
 class TestSettingsStore : public QObject
@@ -77,6 +111,7 @@ private slots:
     void legacyPlainPasswordReadOnceThenRemoved();
     void forgetLoginKeepsLibrary();
     void saveBeforeLibraryReadKeepsLibrary();
+    void killedWriterLeavesAWholeFile();
 };
 
 void TestSettingsStore::initTestCase()
@@ -337,8 +372,55 @@ void TestSettingsStore::saveBeforeLibraryReadKeepsLibrary()
     QVERIFY(!raw().contains("pass"));
 }
 
+void TestSettingsStore::killedWriterLeavesAWholeFile()
+{
+    const Version one = version(1);
+    const Version two = version(2);
+    SettingsStore().save(one.options, one.library);
+    const QString file = SettingsStore().fileName();
+    const QDir dir = QFileInfo(file).dir();
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo() << "kill moments from seed" << seed;
+    QRandomGenerator random(seed);
+    const int wholeSave = [&] {
+        QElapsedTimer t;
+        t.start();
+        SettingsStore().save(two.options, two.library);
+        return int(qMax<qint64>(t.elapsed(), 1));
+    }();
+    for (int round = 0; round < 40; ++round) {
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(), {"--save-forever"});
+        QVERIFY(writer.waitForReadyRead(30000));
+        // Anywhere within a few saves: most kills land in the middle of one.
+        QThread::usleep(random.bounded(quint32(wholeSave * 3000)));
+        writer.kill();
+        QVERIFY(writer.waitForFinished(30000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+        // The file is one of the two versions, whole.
+        SettingsStore store;
+        const StoredOptions options = store.readOptions();
+        const Library library = store.readLibrary();
+        const Version &expected = options.login == one.options.login ? one : two;
+        QCOMPARE(options, expected.options);
+        QVERIFY2(library == expected.library,
+                 qPrintable(QString("round %1: %2 games, %3 expected")
+                                .arg(round).arg(library.size()).arg(expected.library.size())));
+        // Nothing left beside it but the lock of the killed writer.
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(name == QFileInfo(file).fileName() || name == QFileInfo(file).fileName() + ".lock",
+                     qPrintable(name));
+    }
+}
+
 int main(int argc, char **argv)
 {
+    // The child of killedWriterLeavesAWholeFile, in its parent's home.
+    if (argc > 1 && qstrcmp(argv[1], "--save-forever") == 0) {
+        QCoreApplication app(argc, argv);
+        return saveForever();
+    }
     IsolatedHome isolated;
     home = &isolated;
     QCoreApplication app(argc, argv);
