@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include <libtorrent/add_torrent_params.hpp>
@@ -63,6 +66,27 @@ void applySpeedSettings(lt::settings_pack &pack)
     pack.set_int(lt::settings_pack::min_reconnect_time, 2);
 }
 
+const char *stateName(lt::torrent_status::state_t state)
+{
+    switch (state) {
+    case lt::torrent_status::checking_files:
+        return "checking files";
+    case lt::torrent_status::downloading_metadata:
+        return "downloading metadata";
+    case lt::torrent_status::downloading:
+        return "downloading";
+    case lt::torrent_status::finished:
+        return "finished";
+    case lt::torrent_status::seeding:
+        return "seeding";
+    case lt::torrent_status::checking_resume_data:
+        return "checking resume data";
+    default:
+        break;
+    }
+    return "unknown";
+}
+
 bool utpRateLimited(lt::session &session)
 {
     lt::peer_class_type_filter filter = session.get_peer_class_type_filter();
@@ -80,9 +104,22 @@ void logRateLimitSettings(lt::session &session)
 } // namespace
 
 struct TorrentSession::Private {
+    explicit Private(TorrentSession *owner) : q(owner) {}
+
+    TorrentSession *q;
     std::unique_ptr<lt::session> session;
     QList<TorrentSession::DeleteFailure> deleteFailures;
     QHash<QByteArray, lt::torrent_handle> handles;
+    // The account directory of each game's torrent: where its resume file goes.
+    QHash<QByteArray, QString> resumeDirs;
+    // Resume data asked for and not answered yet, per torrent.
+    QHash<QByteArray, int> resumeRequests;
+    // While the close writes every torrent's file: where they go, and which were written.
+    std::optional<QString> closingDir;
+    QSet<QByteArray> writtenAtClose;
+    QTimer resumeTimer;
+    // An event to process the alerts is on its way.
+    std::atomic<bool> alertsPosted{false};
     SessionCounters previous;
     SessionCounters latest;
     struct MetricIndex {
@@ -132,20 +169,114 @@ struct TorrentSession::Private {
     AddedTorrent add(const std::shared_ptr<lt::torrent_info> &info, const QString &savePath,
                      const QStringList &resumeFiles);
 
-    // The alerts that concern the client outside the close: session figures and failed
-    // deletions. Returns false for any other alert.
-    bool takeAlert(lt::alert *a)
+    void processAlerts()
+    {
+        std::vector<lt::alert *> alerts;
+        session->pop_alerts(&alerts);
+        for (lt::alert *a : alerts)
+            takeAlert(a);
+    }
+
+    void takeAlert(lt::alert *a)
     {
         if (auto *stats = lt::alert_cast<lt::session_stats_alert>(a)) {
             takeCounters(*stats);
-            return true;
-        }
-        if (auto *failed = lt::alert_cast<lt::torrent_delete_failed_alert>(a)) {
+        } else if (auto *failed = lt::alert_cast<lt::torrent_delete_failed_alert>(a)) {
             deleteFailures.append({hashKey(failed->info_hashes),
                                    QString::fromLocal8Bit(failed->error.message())});
-            return true;
+        } else if (auto *rd = lt::alert_cast<lt::save_resume_data_alert>(a)) {
+            writeResumeData(rd->params);
+        } else if (auto *rf = lt::alert_cast<lt::save_resume_data_failed_alert>(a)) {
+            // Also the answer when nothing changed since the last write.
+            answered(keyOf(rf->handle));
+        } else if (auto *changed = lt::alert_cast<lt::state_changed_alert>(a)) {
+            qDebug().noquote() << QStringLiteral("Torrent state: %1: %2 -> %3")
+                                      .arg(QString::fromUtf8(changed->torrent_name()),
+                                           QString::fromLatin1(stateName(changed->prev_state)),
+                                           QString::fromLatin1(stateName(changed->state)));
+        } else if (auto *checked = lt::alert_cast<lt::torrent_checked_alert>(a)) {
+            // What the check found is worth keeping: a crash now would check everything again.
+            if (!closingDir)
+                requestResumeData(checked->handle, {});
+        } else if (auto *paused = lt::alert_cast<lt::torrent_paused_alert>(a)) {
+            // A paused torrent may stay paused for long, and its data no longer changes.
+            if (!closingDir)
+                requestResumeData(paused->handle, {});
+        } else if (auto *finished = lt::alert_cast<lt::torrent_finished_alert>(a)) {
+            try {
+                const lt::torrent_status st = finished->handle.status({});
+                qDebug().noquote() << QStringLiteral("Torrent finished: %1: %2 bytes downloaded in this run")
+                                          .arg(QString::fromUtf8(finished->torrent_name()))
+                                          .arg(st.total_payload_download);
+            } catch (const std::exception &) {
+                // Removed meanwhile: nothing to tell.
+            }
         }
-        return false;
+    }
+
+    QByteArray keyOf(const lt::torrent_handle &h) const
+    {
+        for (auto it = handles.cbegin(); it != handles.cend(); ++it) {
+            if (it.value() == h)
+                return it.key();
+        }
+        return QByteArray();
+    }
+
+    // Asks the library for the torrent's resume data, when it is a game's torrent still in the
+    // session (at close: every torrent with metadata).
+    bool requestResumeData(const lt::torrent_handle &h, lt::resume_data_flags_t flags)
+    {
+        const QByteArray key = keyOf(h);
+        if (key.isEmpty() || (!closingDir && !resumeDirs.contains(key)))
+            return false;
+        try {
+            if (!h.is_valid() || !h.torrent_file())
+                return false;
+            h.save_resume_data(flags | lt::torrent_handle::save_info_dict);
+        } catch (const std::exception &) {
+            return false;  // removed by the library meanwhile
+        }
+        ++resumeRequests[key];
+        return true;
+    }
+
+    void answered(const QByteArray &key)
+    {
+        const auto it = resumeRequests.find(key);
+        if (it != resumeRequests.end() && --it.value() <= 0)
+            resumeRequests.erase(it);
+    }
+
+    void writeResumeData(const lt::add_torrent_params &params)
+    {
+        const QByteArray key = hashKey(params.info_hashes);
+        answered(key);
+        // A torrent removed since it was asked (finished, cancelled) keeps no file of ours.
+        if (!handles.contains(key))
+            return;
+        const QString dir = closingDir ? *closingDir : resumeDirs.value(key);
+        if (!closingDir && dir.isEmpty())
+            return;
+        const std::string name = params.ti ? params.ti->name() : params.name;
+        const QString path = ResumeFile::path(dir, fromStd(name), key);
+        const std::vector<char> buf = lt::write_resume_data_buf(params);
+        if (!ResumeFile::write(path, QByteArray(buf.data(), qsizetype(buf.size())))) {
+            qDebug().noquote() << "Resume data not written:" << path;
+            return;
+        }
+        qint64 done = 0;
+        if (params.ti) {
+            const lt::file_storage &files = params.ti->files();
+            for (const lt::piece_index_t piece : params.have_pieces.range()) {
+                if (params.have_pieces[piece])
+                    done += files.piece_size(piece);
+            }
+        }
+        qDebug().noquote() << QStringLiteral("Resume data written: %1 (%2 bytes done)").arg(path).arg(done);
+        if (closingDir)
+            writtenAtClose.insert(key);
+        emit q->resumeFileWritten(path);
     }
 
     void takeCounters(const lt::session_stats_alert &alert)
@@ -173,11 +304,12 @@ struct TorrentSession::Private {
 };
 
 TorrentSession::TorrentSession(const TorrentSessionOptions &options, QObject *parent)
-    : QObject(parent), d(std::make_unique<Private>())
+    : QObject(parent), d(std::make_unique<Private>(this))
 {
     lt::settings_pack pack;
     pack.set_str(lt::settings_pack::peer_fingerprint, lt::generate_fingerprint("LU", 0, 1, 3, 1));
-    pack.set_int(lt::settings_pack::alert_mask, lt::alert_category::error);
+    // Status: checks finished, pauses and state changes, for the resume data.
+    pack.set_int(lt::settings_pack::alert_mask, lt::alert_category::error | lt::alert_category::status);
     pack.set_int(lt::settings_pack::out_enc_policy, lt::settings_pack::pe_forced);
     pack.set_int(lt::settings_pack::in_enc_policy, lt::settings_pack::pe_forced);
     pack.set_int(lt::settings_pack::allowed_enc_level, lt::settings_pack::pe_both);
@@ -219,9 +351,65 @@ TorrentSession::TorrentSession(const TorrentSessionOptions &options, QObject *pa
     d->session->post_session_stats();
 
     setDownloadLimitKBps(options.downloadLimitKBps);
+
+    // The library calls this on a thread of its own when its queue stops being empty; the
+    // alerts are taken on the GUI thread.
+    d->session->set_alert_notify([this] {
+        if (!d->alertsPosted.exchange(true))
+            QMetaObject::invokeMethod(this, [this] { processAlerts(); }, Qt::QueuedConnection);
+    });
+    d->resumeTimer.setInterval(options.resumeDataPeriod);
+    connect(&d->resumeTimer, &QTimer::timeout, this, &TorrentSession::saveChangedResumeData);
+    if (options.resumeDataPeriod.count() > 0)
+        d->resumeTimer.start();
 }
 
-TorrentSession::~TorrentSession() = default;
+TorrentSession::~TorrentSession()
+{
+    // No more calls from the library's thread into this object.
+    d->session->set_alert_notify([] {});
+}
+
+std::chrono::milliseconds TorrentSessionOptions::configuredResumeDataPeriod()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("CORVANE_RESUME_DATA_SECONDS", &ok);
+    if (ok && seconds >= 0)
+        return std::chrono::seconds(seconds);
+    return standardResumeDataPeriod;
+}
+
+void TorrentSession::processAlerts()
+{
+    d->alertsPosted = false;
+    d->processAlerts();
+}
+
+int TorrentSession::saveChangedResumeData()
+{
+    processAlerts();
+    int asked = 0;
+    for (auto it = d->resumeDirs.cbegin(); it != d->resumeDirs.cend(); ++it) {
+        const lt::torrent_handle h = d->handle(it.key());
+        if (!h.is_valid())
+            continue;
+        try {
+            if (!h.need_save_resume_data())
+                continue;
+            // Resume data taken during a check would hold only the pieces checked so far: the
+            // check's end writes it.
+            const lt::torrent_status st = h.status({});
+            if (st.state == lt::torrent_status::checking_files
+                || st.state == lt::torrent_status::checking_resume_data)
+                continue;
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (d->requestResumeData(h, lt::torrent_handle::only_if_modified))
+            ++asked;
+    }
+    return asked;
+}
 
 void TorrentSession::setDownloadLimitKBps(int kBps)
 {
@@ -301,7 +489,9 @@ AddedTorrent TorrentSession::addGameTorrent(const QByteArray &torrentData, const
     if (!previousName.isEmpty())
         candidates << ResumeFile::path(accountDir, fromStd(info->name()), hashKey(info->info_hashes()));
     candidates << ResumeFile::legacyPath(accountDir, previousName);
-    return d->add(info, savePath, candidates);
+    const AddedTorrent added = d->add(info, savePath, candidates);
+    d->resumeDirs.insert(added.infoHash, accountDir);
+    return added;
 }
 
 AddedTorrent TorrentSession::Private::add(const std::shared_ptr<lt::torrent_info> &info,
@@ -346,6 +536,10 @@ AddedTorrent TorrentSession::Private::add(const std::shared_ptr<lt::torrent_info
         throw TorrentError("torrent not added: " + ec.message());
     const QByteArray key = hashKey(info->info_hashes());
     handles.insert(key, h);
+    qDebug().noquote() << QStringLiteral("Torrent added: %1, resume data %2")
+                              .arg(fromStd(info->name()),
+                                   resumeDataUsed ? QStringLiteral("used: ") + usedFile
+                                                  : QStringLiteral("not used"));
     return AddedTorrent{key, fromStd(info->name()), resumeDataUsed, usedFile};
 }
 
@@ -432,6 +626,9 @@ bool TorrentSession::remove(const QByteArray &infoHash, Files files)
 {
     lt::torrent_handle h = d->handle(infoHash);
     d->handles.remove(infoHash);
+    d->resumeDirs.remove(infoHash);
+    // Its answers, if any still come, no longer matter.
+    d->resumeRequests.remove(infoHash);
     if (!h.is_valid())
         return false;
     d->session->remove_torrent(h, files == Files::Delete ? lt::session::delete_files
@@ -479,57 +676,36 @@ bool TorrentSession::deleteFiles(const QByteArray &torrentData, const QString &s
 
 QList<TorrentSession::DeleteFailure> TorrentSession::takeDeleteFailures()
 {
-    std::vector<lt::alert *> alerts;
-    d->session->pop_alerts(&alerts);
-    for (lt::alert *a : alerts)
-        d->takeAlert(a);
+    d->processAlerts();
     return std::exchange(d->deleteFailures, {});
 }
 
 SessionFigures TorrentSession::sessionFigures()
 {
-    std::vector<lt::alert *> alerts;
-    d->session->pop_alerts(&alerts);
-    for (lt::alert *a : alerts)
-        d->takeAlert(a);
+    d->processAlerts();
     d->session->post_session_stats();
     return SessionFigures::between(d->previous, d->latest);
 }
 
 int TorrentSession::saveResumeData(const QString &accountDir, std::chrono::milliseconds waitPerAlert)
 {
+    // Files written before the close (periodic ones) are done with first.
+    d->processAlerts();
+    d->closingDir = accountDir;
+    d->writtenAtClose.clear();
     d->session->pause();
-    int outstanding = 0;
     // The torrents still in the session: one being removed would never answer.
-    for (const lt::torrent_handle &h : std::as_const(d->handles)) {
-        if (!h.is_valid() || !h.torrent_file())
-            continue;
-        h.save_resume_data(lt::torrent_handle::save_info_dict);
-        ++outstanding;
-    }
-    int written = 0;
-    while (outstanding > 0) {
+    for (const lt::torrent_handle &h : std::as_const(d->handles))
+        d->requestResumeData(h, {});
+    // Answers to earlier requests come first and are written too; the last file of each
+    // torrent is the one asked for here.
+    while (!d->resumeRequests.isEmpty()) {
         if (!d->session->wait_for_alert(waitPerAlert))
             break;
-        std::vector<lt::alert *> alerts;
-        d->session->pop_alerts(&alerts);
-        for (lt::alert *a : alerts) {
-            if (lt::alert_cast<lt::save_resume_data_failed_alert>(a)) {
-                --outstanding;
-            } else if (auto *rd = lt::alert_cast<lt::save_resume_data_alert>(a)) {
-                --outstanding;
-                const std::string name = rd->params.ti ? rd->params.ti->name() : rd->params.name;
-                const QString path =
-                    ResumeFile::path(accountDir, fromStd(name), hashKey(rd->params.info_hashes));
-                const std::vector<char> buf = lt::write_resume_data_buf(rd->params);
-                if (ResumeFile::write(path, QByteArray(buf.data(), qsizetype(buf.size()))))
-                    ++written;
-            } else {
-                d->takeAlert(a);
-            }
-        }
+        d->processAlerts();
     }
-    return written;
+    d->closingDir.reset();
+    return int(d->writtenAtClose.size());
 }
 
 void TorrentSession::pauseSession()

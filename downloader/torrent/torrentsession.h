@@ -24,11 +24,28 @@ struct TorrentSessionOptions {
     QString listenInterfaces = QStringLiteral("0.0.0.0:6881"); // and the next 8 ports
     // DHT, local discovery, UPnP and NAT-PMP, as the library enables them by default.
     bool networkServices = true;
+    // How often the resume data of the torrents whose data changed is written while they run;
+    // zero: never (it is still written when a torrent finishes checking, when it is paused and
+    // at close).
+    std::chrono::milliseconds resumeDataPeriod = configuredResumeDataPeriod();
+
+    static constexpr std::chrono::minutes standardResumeDataPeriod{3};
+    // The period in seconds from the environment variable CORVANE_RESUME_DATA_SECONDS when it
+    // is set (tests and benchmarks shorten it; 0 turns the periodic write off), else
+    // standardResumeDataPeriod.
+    static std::chrono::milliseconds configuredResumeDataPeriod();
 };
 
 // The client's one BitTorrent session. Everything is called on the GUI thread; the library
 // does its network and disk work on threads of its own. Torrents are known by their
 // 20-byte info-hash.
+//
+// Resume data, so that a crash or a kill costs neither a check of the files nor more than a
+// few minutes of download: a game's torrent (addGameTorrent) gets its resume file in its
+// account directory written, in one step each time, when it finishes checking, when it is
+// paused, every resumeDataPeriod while its data changes, and at close. The library's answers
+// are taken from its alert queue on the GUI thread's event loop as they come (and by every
+// call that reads the queue).
 class TorrentSession : public QObject {
     Q_OBJECT
 public:
@@ -94,6 +111,13 @@ public:
     // counters. Each call asks the library for a new sample, which the next call uses.
     SessionFigures sessionFigures();
 
+    // Asks every game's torrent whose resume data changed since it was last written (and that
+    // is not checking its files) for it; the files are written as the answers come. Returns
+    // the number of torrents asked. Runs every resumeDataPeriod by itself.
+    int saveChangedResumeData();
+    // Handles what the library reported so far (resume data to write among it).
+    void processAlerts();
+
     // At close: pauses the session, asks every torrent with metadata for its resume data
     // and writes each to ResumeFile::path(accountDir, name, hash) as it arrives. Waits at most
     // waitPerAlert for each alert; the torrents still missing then get no file. Returns the
@@ -103,6 +127,10 @@ public:
     void pauseSession();
     void resumeSession();
     bool isSessionPaused() const;
+
+signals:
+    // A resume file was written (at close, periodically, after a check or a pause).
+    void resumeFileWritten(const QString &path);
 
 private:
     struct Private;

@@ -212,3 +212,38 @@ QByteArray fileDigest(const QString &path)
     h.addData(&f);
     return h.result().toHex();
 }
+
+QByteArray bencodedValue(const QByteArray &document, const QByteArray &key)
+{
+    const QByteArray marker = QByteArray::number(key.size()) + ':' + key;
+    qsizetype at = document.lastIndexOf(marker);
+    if (at < 0)
+        return {};
+    at += marker.size();
+    if (at < document.size() && document.at(at) == 'i') {
+        const qsizetype end = document.indexOf('e', at);
+        return end < 0 ? QByteArray() : document.mid(at + 1, end - at - 1);
+    }
+    const qsizetype colon = document.indexOf(':', at);
+    if (colon < 0)
+        return {};
+    const qsizetype length = document.mid(at, colon - at).toLongLong();
+    return document.mid(colon + 1, length);
+}
+
+qint64 resumeBytesDone(const QByteArray &resumeData, qint64 pieceLength, qint64 totalSize)
+{
+    if (pieceLength <= 0)
+        return 0;
+    const qint64 count = (totalSize + pieceLength - 1) / pieceLength;
+    const QByteArray pieces = bencodedValue(resumeData, "pieces");
+    // Without pieces of its own the last "pieces" is the info dictionary's hashes.
+    if (pieces.size() != count)
+        return 0;
+    qint64 done = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        if (pieces.at(i) & 1)
+            done += i == count - 1 ? totalSize - i * pieceLength : pieceLength;
+    }
+    return done;
+}

@@ -68,3 +68,10 @@ private:
 QByteArray randomBytes(qint64 size, quint32 seed);
 bool writeFile(const QString &path, const QByteArray &data);
 QByteArray fileDigest(const QString &path);
+// Reads the value of a bencoded byte string or integer under key (its last occurrence) of a
+// bencoded document: enough for "piece length" of a torrent and the top-level "pieces" of
+// resume data (which comes after the "info" dictionary with its own "pieces").
+QByteArray bencodedValue(const QByteArray &document, const QByteArray &key);
+// The bytes of the pieces that resume data counts as done, from its top-level "pieces" (one
+// byte per piece, bit 0 set when the piece is there) and the torrent's piece length and size.
+qint64 resumeBytesDone(const QByteArray &resumeData, qint64 pieceLength, qint64 totalSize);

@@ -107,6 +107,7 @@ private slots:
     void removeKeepsOrDeletesFiles_data();
     void removeKeepsOrDeletesFiles();
     void closeWritesOneResumeFilePerTorrent();
+    void resumeDataFollowsTheRunningDownload();
     void resumeFileDecidesTheCheck_data();
     void resumeFileDecidesTheCheck();
     void sameNamedTorrentsKeepTheirOwnResumeData();
@@ -401,6 +402,90 @@ void TstTorrentSession::removeKeepsOrDeletesFiles()
         QTest::qWait(100);
     QCOMPARE(QFile::exists(file), !deleteFiles);
     QVERIFY(QDir(save).exists());  // the chosen folder itself stays
+}
+
+// Without a close: the resume file follows the download (after its check, periodically while it
+// changes, at its pause), and a session started over it goes on from there without a check.
+void TstTorrentSession::resumeDataFollowsTheRunningDownload()
+{
+    const DataSet &s = sets[QStringLiteral("slow")];
+    const QString account = dir(QStringLiteral("cache/periodic"));
+    const QString save = dir(QStringLiteral("save/periodic"));
+    QVERIFY(QDir().mkpath(account));
+    const qint64 pieceLength = bencodedValue(s.torrent, "piece length").toLongLong();
+    const qint64 size = QFileInfo(s.seedDir + QLatin1Char('/') + s.files.first()).size();
+    QVERIFY(pieceLength > 0 && size > 4 * pieceLength);
+    QString resumePath;
+    qint64 doneAtPause = 0;
+    {
+        // Periodic writes are asked for by hand here: each write below has one cause.
+        TorrentSessionOptions options;
+        options.resumeDataPeriod = std::chrono::milliseconds(0);
+        TorrentSession session(options);
+        QStringList written;
+        connect(&session, &TorrentSession::resumeFileWritten, &session,
+                [&written](const QString &path) { written << path; });
+        const AddedTorrent added = session.addGameTorrent(s.torrent, save, account, QString());
+        resumePath = ResumeFile::path(account, s.name, added.infoHash);
+
+        // The end of the check (of no files) writes the first one.
+        QTRY_VERIFY_WITH_TIMEOUT(written.contains(resumePath), 30000);
+
+        // While the game arrives each periodic write keeps the file up with it.
+        qint64 seen = 0;
+        for (int write = 0; write < 3; ++write) {
+            QVERIFY(waitFor(session, added.infoHash, [&](const TorrentStatus &st) {
+                return st.totalWantedDone >= seen + 2 * pieceLength;
+            }, 60000));
+            const qsizetype before = written.size();
+            QCOMPARE(session.saveChangedResumeData(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(written.size() > before, 30000);
+            const qint64 now = resumeBytesDone(readFile(resumePath), pieceLength, size);
+            QVERIFY2(now >= seen + pieceLength, qPrintable(QString("%1 after %2").arg(now).arg(seen)));
+            seen = now;
+        }
+        QVERIFY(seen < size);
+
+        // A pause writes it at once, paused, with everything the torrent has.
+        QVERIFY(session.pause(added.infoHash));
+        QVERIFY(waitFor(session, added.infoHash, [](const TorrentStatus &st) { return st.paused; }, 10000));
+        const qint64 haveAtPause = session.status(added.infoHash)->totalWantedDone;
+        QVERIFY(QTest::qWaitFor([&] {
+            const QByteArray data = readFile(resumePath);
+            return bencodedValue(data, "paused") == "1"
+                && resumeBytesDone(data, pieceLength, size) >= haveAtPause - pieceLength;
+        }, 30000));
+        doneAtPause = resumeBytesDone(readFile(resumePath), pieceLength, size);
+        QVERIFY(doneAtPause < size);
+
+        // A paused torrent does not change: nothing more to ask for, nothing more written.
+        QTest::qWait(1000);
+        QCOMPARE(session.saveChangedResumeData(), 0);
+        const qsizetype writesWhenPaused = written.size();
+        QTest::qWait(1000);
+        QCOMPARE(written.size(), writesWhenPaused);
+        QCOMPARE(resumeBytesDone(readFile(resumePath), pieceLength, size), doneAtPause);
+        // Gone without a close, as after a crash: no resume file but the ones written so far.
+    }
+    QCOMPARE(filesUnder(account), QStringList{QFileInfo(resumePath).fileName()});
+
+    // The next session takes it: no check of the files, it has all of it at once.
+    TorrentSession session;
+    session.resumeSession();
+    const AddedTorrent again = session.addGameTorrent(s.torrent, save, account, s.name);
+    QVERIFY(again.resumeDataUsed);
+    QCOMPARE(again.resumeFile, resumePath);
+    const std::optional<TorrentStatus> first = session.status(again.infoHash);
+    QVERIFY(first && first->paused);
+    QVERIFY(session.resume(again.infoHash));
+    QList<TorrentState> states;
+    QVERIFY(waitFor(session, again.infoHash, [&](const TorrentStatus &st) {
+        if (states.isEmpty() || states.last() != st.state)
+            states << st.state;
+        return st.state == TorrentState::Downloading && st.totalWantedDone > doneAtPause;
+    }, 60000));
+    QVERIFY2(!states.contains(TorrentState::CheckingFiles), "the files were checked");
+    QVERIFY(session.remove(again.infoHash, TorrentSession::Files::Delete));
 }
 
 void TstTorrentSession::closeWritesOneResumeFilePerTorrent()

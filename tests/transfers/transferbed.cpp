@@ -198,20 +198,3 @@ void BoxAnswer::look()
         box->done(-1);
 }
 
-QByteArray bencodedValue(const QByteArray &document, const QByteArray &key)
-{
-    const QByteArray marker = QByteArray::number(key.size()) + ':' + key;
-    qsizetype at = document.lastIndexOf(marker);
-    if (at < 0)
-        return {};
-    at += marker.size();
-    if (at < document.size() && document.at(at) == 'i') {
-        const qsizetype end = document.indexOf('e', at);
-        return end < 0 ? QByteArray() : document.mid(at + 1, end - at - 1);
-    }
-    const qsizetype colon = document.indexOf(':', at);
-    if (colon < 0)
-        return {};
-    const qsizetype length = document.mid(at, colon - at).toLongLong();
-    return document.mid(colon + 1, length);
-}

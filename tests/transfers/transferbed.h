@@ -93,8 +93,3 @@ private:
     bool m_tryEscape;
     QTimer m_timer;
 };
-
-// Reads the value of a bencoded byte string or integer under key (its last occurrence) of a
-// bencoded document: enough for "piece length" of a torrent and the top-level "pieces" of
-// resume data (which comes after the "info" dictionary with its own "pieces").
-QByteArray bencodedValue(const QByteArray &document, const QByteArray &key);
