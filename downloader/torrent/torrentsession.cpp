@@ -626,11 +626,20 @@ bool TorrentSession::remove(const QByteArray &infoHash, Files files)
 {
     lt::torrent_handle h = d->handle(infoHash);
     d->handles.remove(infoHash);
-    d->resumeDirs.remove(infoHash);
+    const QString resumeDir = d->resumeDirs.take(infoHash);
     // Its answers, if any still come, no longer matter.
     d->resumeRequests.remove(infoHash);
     if (!h.is_valid())
         return false;
+    // Nor does the resume file written while it ran: a game downloaded again later starts
+    // from its files, as it did before the file was written.
+    if (!resumeDir.isEmpty()) {
+        try {
+            if (const auto ti = h.torrent_file())
+                QFile::remove(ResumeFile::path(resumeDir, fromStd(ti->name()), infoHash));
+        } catch (const std::exception &) {
+        }
+    }
     d->session->remove_torrent(h, files == Files::Delete ? lt::session::delete_files
                                                          : lt::remove_flags_t{});
     return true;

@@ -91,8 +91,8 @@ public:
     // Resume (clearing an error first) and announce to the trackers at once.
     bool resume(const QByteArray &infoHash);
     enum class Files { Keep, Delete };
-    // Removes the torrent from the session; with Files::Delete the library then deletes its
-    // files on its own threads. A deletion that fails is reported by takeDeleteFailures().
+    // Removes the torrent from the session, and a game's torrent's resume file with it; with
+    // Files::Delete the library then deletes its files on its own threads. A deletion that fails is reported by takeDeleteFailures().
     bool remove(const QByteArray &infoHash, Files files);
     // Deletes exactly the files of a torrent that is no longer in the session (and the folders
     // of the torrent left empty), from the bytes of its torrent file. False, with the reason,

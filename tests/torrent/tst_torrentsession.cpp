@@ -485,7 +485,10 @@ void TstTorrentSession::resumeDataFollowsTheRunningDownload()
         return st.state == TorrentState::Downloading && st.totalWantedDone > doneAtPause;
     }, 60000));
     QVERIFY2(!states.contains(TorrentState::CheckingFiles), "the files were checked");
+
+    // A game that leaves the session leaves no resume file behind.
     QVERIFY(session.remove(again.infoHash, TorrentSession::Files::Delete));
+    QVERIFY(!QFile::exists(resumePath));
 }
 
 void TstTorrentSession::closeWritesOneResumeFilePerTorrent()
