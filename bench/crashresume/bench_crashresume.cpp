@@ -2,7 +2,8 @@
 // signed in: the time from the sign-in until the game downloads again, and the bytes it fetches a
 // second time, with the periodic resume data and without it (as before it was written: no resume
 // file survives a kill). The client runs on Xvfb with a tray host, against the demo shop, an
-// opentracker and a rate-limited libtorrent seeder on loopback.
+// opentracker and a rate-limited libtorrent seeder on loopback. The game file is dropped from the
+// page cache after the kill, so that a check reads it from the disk.
 //   bench_crashresume [game MiB (1024)] [seeder MiB/s (16)] [period s (10)]
 #include "benchfigure.h"
 #include "crashrun.h"
@@ -60,6 +61,9 @@ bool crashAndRestart(CrashRun &run, int periodSeconds, Outcome *out)
         return fail(QStringLiteral("half never arrived"));
     run.kill();
     out->onDiskAtKill = run.bytesOnDisk();
+    // A check reads what is on the disk, not what a moment ago was written to memory.
+    if (!run.dropGameFromCache())
+        return fail(QStringLiteral("the game file stays in the page cache"));
     const QString resume = run.resumeFile();
     if (periodSeconds == 0 && !resume.isEmpty()) {
         // Before the periodic write only a close left a resume file: after a kill there is none.

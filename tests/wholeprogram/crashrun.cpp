@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 CrashRun::~CrashRun()
 {
@@ -166,6 +168,16 @@ qint64 CrashRun::bytesOnDisk() const
     if (::stat(QFile::encodeName(gameFile()).constData(), &st) != 0)
         return 0;
     return qint64(st.st_blocks) * 512;
+}
+
+bool CrashRun::dropGameFromCache() const
+{
+    const int fd = ::open(QFile::encodeName(gameFile()).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool dropped = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return dropped;
 }
 
 QString CrashRun::resumeFile() const

@@ -62,6 +62,9 @@ public:
     // The bytes of the game file on disk (its allocated blocks: the file has its full size
     // from the start).
     qint64 bytesOnDisk() const;
+    // Writes the game file's pages to disk and drops them from the page cache, so that the next
+    // read of it (a check) comes from the disk, as after a power cut or a reboot.
+    bool dropGameFromCache() const;
     // The game's resume file in the account's directory, empty when there is none.
     QString resumeFile() const;
     bool sameFilesAsSeeder(QString *difference) const { return m_bed.sameFiles(gameId, gameFolder(), difference); }
