@@ -6,12 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <utility>
 
 #include <libtorrent/add_torrent_params.hpp>
@@ -118,8 +116,6 @@ struct TorrentSession::Private {
     std::optional<QString> closingDir;
     QSet<QByteArray> writtenAtClose;
     QTimer resumeTimer;
-    // An event to process the alerts is on its way.
-    std::atomic<bool> alertsPosted{false};
     SessionCounters previous;
     SessionCounters latest;
     struct MetricIndex {
@@ -352,23 +348,13 @@ TorrentSession::TorrentSession(const TorrentSessionOptions &options, QObject *pa
 
     setDownloadLimitKBps(options.downloadLimitKBps);
 
-    // The library calls this on a thread of its own when its queue stops being empty; the
-    // alerts are taken on the GUI thread.
-    d->session->set_alert_notify([this] {
-        if (!d->alertsPosted.exchange(true))
-            QMetaObject::invokeMethod(this, [this] { processAlerts(); }, Qt::QueuedConnection);
-    });
     d->resumeTimer.setInterval(options.resumeDataPeriod);
     connect(&d->resumeTimer, &QTimer::timeout, this, &TorrentSession::saveChangedResumeData);
     if (options.resumeDataPeriod.count() > 0)
         d->resumeTimer.start();
 }
 
-TorrentSession::~TorrentSession()
-{
-    // No more calls from the library's thread into this object.
-    d->session->set_alert_notify([] {});
-}
+TorrentSession::~TorrentSession() = default;
 
 std::chrono::milliseconds TorrentSessionOptions::configuredResumeDataPeriod()
 {
@@ -381,7 +367,6 @@ std::chrono::milliseconds TorrentSessionOptions::configuredResumeDataPeriod()
 
 void TorrentSession::processAlerts()
 {
-    d->alertsPosted = false;
     d->processAlerts();
 }
 

@@ -44,8 +44,8 @@ struct TorrentSessionOptions {
 // few minutes of download: a game's torrent (addGameTorrent) gets its resume file in its
 // account directory written, in one step each time, when it finishes checking, when it is
 // paused, every resumeDataPeriod while its data changes, and at close. The library's answers
-// are taken from its alert queue on the GUI thread's event loop as they come (and by every
-// call that reads the queue).
+// wait in its alert queue until a call reads it: processAlerts(), the refresh loop's
+// sessionFigures() and takeDeleteFailures(), saveChangedResumeData() and the close.
 class TorrentSession : public QObject {
     Q_OBJECT
 public:

@@ -428,8 +428,12 @@ void TstTorrentSession::resumeDataFollowsTheRunningDownload()
         const AddedTorrent added = session.addGameTorrent(s.torrent, save, account, QString());
         resumePath = ResumeFile::path(account, s.name, added.infoHash);
 
+        // The alert queue is polled, as the refresh loop does.
+        auto poll = [&session](const std::function<bool()> &done) {
+            return QTest::qWaitFor([&] { session.processAlerts(); return done(); }, 30000);
+        };
         // The end of the check (of no files) writes the first one.
-        QTRY_VERIFY_WITH_TIMEOUT(written.contains(resumePath), 30000);
+        QVERIFY(poll([&] { return written.contains(resumePath); }));
 
         // While the game arrives each periodic write keeps the file up with it.
         qint64 seen = 0;
@@ -439,7 +443,7 @@ void TstTorrentSession::resumeDataFollowsTheRunningDownload()
             }, 60000));
             const qsizetype before = written.size();
             QCOMPARE(session.saveChangedResumeData(), 1);
-            QTRY_VERIFY_WITH_TIMEOUT(written.size() > before, 30000);
+            QVERIFY(poll([&] { return written.size() > before; }));
             const qint64 now = resumeBytesDone(readFile(resumePath), pieceLength, size);
             QVERIFY2(now >= seen + pieceLength, qPrintable(QString("%1 after %2").arg(now).arg(seen)));
             seen = now;
@@ -450,11 +454,11 @@ void TstTorrentSession::resumeDataFollowsTheRunningDownload()
         QVERIFY(session.pause(added.infoHash));
         QVERIFY(waitFor(session, added.infoHash, [](const TorrentStatus &st) { return st.paused; }, 10000));
         const qint64 haveAtPause = session.status(added.infoHash)->totalWantedDone;
-        QVERIFY(QTest::qWaitFor([&] {
+        QVERIFY(poll([&] {
             const QByteArray data = readFile(resumePath);
             return bencodedValue(data, "paused") == "1"
                 && resumeBytesDone(data, pieceLength, size) >= haveAtPause - pieceLength;
-        }, 30000));
+        }));
         doneAtPause = resumeBytesDone(readFile(resumePath), pieceLength, size);
         QVERIFY(doneAtPause < size);
 
@@ -463,6 +467,7 @@ void TstTorrentSession::resumeDataFollowsTheRunningDownload()
         QCOMPARE(session.saveChangedResumeData(), 0);
         const qsizetype writesWhenPaused = written.size();
         QTest::qWait(1000);
+        session.processAlerts();
         QCOMPARE(written.size(), writesWhenPaused);
         QCOMPARE(resumeBytesDone(readFile(resumePath), pieceLength, size), doneAtPause);
         // Gone without a close, as after a crash: no resume file but the ones written so far.
