@@ -12,6 +12,7 @@
 #include "../settings/restartedcopy.h"
 #include "demoshop.h"
 
+#include "library/gamelist.h"
 #include "mainwindow/gametransfers.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/passwordstore.h"
@@ -265,6 +266,8 @@ void OptionsMainWindowTest::reset()
     window = new MainWindow;
     window->show();
     signIn();
+    // The library is built after the sign-in, a slice at a time: saved once it is there.
+    QTRY_COMPARE_WITH_TIMEOUT(window->gameList()->entriesByCreation().size(), 3, 30000);
     window->optionsDialog()->setDownloadLimit(700);
     window->optionsDialog()->setDefaultDirectory(work->path());
     QMetaObject::invokeMethod(window, "saveSettings");

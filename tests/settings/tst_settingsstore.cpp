@@ -407,9 +407,11 @@ void TestSettingsStore::killedWriterLeavesAWholeFile()
         QVERIFY2(library == expected.library,
                  qPrintable(QString("round %1: %2 games, %3 expected")
                                 .arg(round).arg(library.size()).arg(expected.library.size())));
-        // Nothing left beside it but the lock of the killed writer.
+        // Nothing left beside it but the lock files of the killed writer (".lock", and
+        // ".lock.rmlock" of one killed while it removed its predecessor's stale lock).
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
-            QVERIFY2(name == QFileInfo(file).fileName() || name == QFileInfo(file).fileName() + ".lock",
+            QVERIFY2(name == QFileInfo(file).fileName()
+                         || name.startsWith(QFileInfo(file).fileName() + ".lock"),
                      qPrintable(name));
     }
 }

@@ -459,14 +459,17 @@ void TstTorrentSession::resumeDataFollowsTheRunningDownload()
             return bencodedValue(data, "paused") == "1"
                 && resumeBytesDone(data, pieceLength, size) >= haveAtPause - pieceLength;
         }));
+        // A paused torrent stops changing: once the blocks that were on their way have landed
+        // (a write or two), there is nothing more to ask for and nothing more is written.
+        QVERIFY(poll([&] { return session.saveChangedResumeData() == 0; }));
+        QTest::qWait(1000);
+        session.processAlerts();
+        const qsizetype writesWhenPaused = written.size();
         doneAtPause = resumeBytesDone(readFile(resumePath), pieceLength, size);
         QVERIFY(doneAtPause < size);
-
-        // A paused torrent does not change: nothing more to ask for, nothing more written.
         QTest::qWait(1000);
         QCOMPARE(session.saveChangedResumeData(), 0);
-        const qsizetype writesWhenPaused = written.size();
-        QTest::qWait(1000);
+        QTest::qWait(500);
         session.processAlerts();
         QCOMPARE(written.size(), writesWhenPaused);
         QCOMPARE(resumeBytesDone(readFile(resumePath), pieceLength, size), doneAtPause);

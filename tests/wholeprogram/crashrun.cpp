@@ -42,12 +42,6 @@ QString CrashRun::setUp(const QString &root)
     QDir().mkpath(root + QStringLiteral("/runtime"));
     QFile::setPermissions(root + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // Display numbers are shared with everything else on the machine: a start that lost a race
-    // for one tries again.
-    const QString desktopProblem = m_desktop.start(true);
-    if (desktopProblem.isEmpty())
-        return desktopProblem;
-    m_desktop.stop();
     return m_desktop.start(true);
 }
 

@@ -17,8 +17,21 @@ class Desktop
 public:
     ~Desktop() { stop(); }
 
-    // Empty when the display (and the tray host) is up, else what went wrong.
+    // Empty when the display (and the tray host) is up, else what went wrong. Display numbers
+    // are shared with everything else on the machine (its other network namespaces included):
+    // a display that its tray host cannot open right after another one went away is given up
+    // for a fresh one, once.
     QString start(bool withTray)
+    {
+        const QString problem = startOnce(withTray);
+        if (problem.isEmpty())
+            return problem;
+        stop();
+        return startOnce(withTray);
+    }
+
+private:
+    QString startOnce(bool withTray)
     {
         xvfb.setProgram(QStringLiteral("Xvfb"));
         // -displayfd 1: Xvfb picks a free display and prints its number when ready.
@@ -60,6 +73,7 @@ public:
             + QString::fromLocal8Bit(tray.readAllStandardError() + tray.readAllStandardOutput());
     }
 
+public:
     void stop()
     {
         for (QProcess *process : {&tray, &xvfb}) {
