@@ -72,9 +72,9 @@ int main(int argc, char *argv[])
         auto *entry = new ListElement(content, &network);
         entry->setGameTitle(QStringLiteral("Gra numer %1").arg(i));
         entry->showState(EntryState::NotDownloaded);
-        entry->findChild<QLabel *>(QStringLiteral("cover"))->setPixmap(QPixmap::fromImage(cover));
+        entry->form()->findChild<QLabel *>(QStringLiteral("cover"))->setPixmap(QPixmap::fromImage(cover));
         if (variant == "bare" || variant == "container") {
-            QList<QWidget *> widgets = entry->findChildren<QWidget *>();
+            QList<QWidget *> widgets = entry->form()->findChildren<QWidget *>();
             widgets << entry;
             for (QWidget *widget : std::as_const(widgets)) {
                 const QString sheet = widget->styleSheet();
@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
 
     int sheets = 0;
     for (ListElement *entry : std::as_const(entries)) {
-        for (QWidget *widget : entry->findChildren<QWidget *>()) {
+        for (QWidget *widget : entry->form()->findChildren<QWidget *>()) {
             if (!widget->styleSheet().isEmpty()) {
                 ++sheets;
                 widget->setStyleSheet(QString());

@@ -30,10 +30,10 @@ struct StatusWidgets {
     QLabel *preloader;
 
     explicit StatusWidgets(const ListElement *entry)
-        : progressBar(entry->findChild<QProgressBar *>("progressBar")),
-          statusLabel(entry->findChild<QLabel *>("statusLabel")),
-          statusText(entry->findChild<QLabel *>("statusText")),
-          preloader(entry->findChild<QLabel *>("preloader"))
+        : progressBar(const_cast<ListElement *>(entry)->form()->findChild<QProgressBar *>("progressBar")),
+          statusLabel(const_cast<ListElement *>(entry)->form()->findChild<QLabel *>("statusLabel")),
+          statusText(const_cast<ListElement *>(entry)->form()->findChild<QLabel *>("statusText")),
+          preloader(const_cast<ListElement *>(entry)->form()->findChild<QLabel *>("preloader"))
     {
     }
 

@@ -76,7 +76,7 @@ bool waitFor(Done done, int timeoutMs)
 
 QString status(ListElement *e)
 {
-    return e->findChild<QLabel *>("statusText")->text();
+    return e->form()->findChild<QLabel *>("statusText")->text();
 }
 
 struct Stats {
@@ -221,7 +221,7 @@ int main(int argc, char *argv[])
                 double complete = -1;
                 QElapsedTimer t;
                 t.start();
-                e->findChild<QPushButton *>("pushButton")->click();
+                e->form()->findChild<QPushButton *>("pushButton")->click();
                 const bool ok = waitFor([&] {
                     if (complete < 0) {
                         const auto st = session->status(e->infoHash());
@@ -290,7 +290,7 @@ int main(int argc, char *argv[])
         QList<ListElement *> active;
         for (const QString &id : std::as_const(tickIds)) {
             ListElement *e = entryOf(window, bed.game(id).title);
-            e->findChild<QPushButton *>("pushButton")->click();
+            e->form()->findChild<QPushButton *>("pushButton")->click();
             active << e;
         }
         const bool downloading = waitFor([&] {

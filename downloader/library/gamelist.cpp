@@ -76,6 +76,9 @@ ListElement *GameList::addGameEntry(const GameRecord &record,
         addIdentity(entry);
     connect(entry, &QObject::destroyed, this, &GameList::forget);
     connect(entry, &ListElement::torrentUrlChanged, this, [this] { m_byIdentityStale = true; });
+    connect(entry, &ListElement::orderKeyChanged, this, [this] { m_orderStale = true; });
+    connect(entry, &ListElement::formBuilt, this, &GameList::formPainted);
+    m_orderStale = true;
     if (m_layout)
         m_layout->insertWidget(qMin(index, m_layout->count()), entry);
     entry->hide();
@@ -199,9 +202,40 @@ ListElement *GameList::gameEntryByTorrent(const QString &torrentUrl) const
     return findByIdentity(torrentUrl);
 }
 
+void GameList::formPainted(ListElement *entry)
+{
+    m_painted.append(entry);
+    if (m_painted.size() <= paintedFormLimit || m_dropQueued)
+        return;
+    // After the paint that asked for the form: what is in view then keeps its form.
+    m_dropQueued = true;
+    QMetaObject::invokeMethod(this, &GameList::dropFormsOutOfView, Qt::QueuedConnection);
+}
+
+void GameList::dropFormsOutOfView()
+{
+    m_dropQueued = false;
+    QList<QPointer<ListElement>> kept;
+    for (const QPointer<ListElement> &entry : std::as_const(m_painted)) {
+        if (!entry || !entry->hasForm())
+            continue;
+        if (entry->isFormKept() || !entry->visibleRegion().isEmpty())
+            kept.append(entry);
+        else
+            entry->dropForm();
+    }
+    m_painted = kept;
+}
+
 void GameList::sortList()
 {
     if (!m_layout)
+        return;
+    // Nothing the order depends on changed, and the layout still holds what the last sort
+    // left (the entries, the spacer last): the order is the same.
+    if (!m_orderStale && m_layout->count() == m_sortedCount
+        && (!m_spacer
+            || (m_sortedCount > 0 && m_layout->itemAt(m_sortedCount - 1)->widget() == m_spacer)))
         return;
 
     const StatusTable table;
@@ -225,6 +259,9 @@ void GameList::sortList()
     }
 
     const std::vector<int> order = LibraryOrder::sortedOrder(items);
+    // Unless an entry changes meanwhile, the next sort would find this same order.
+    m_orderStale = false;
+    m_sortedCount = m_layout->count() + (m_spacer && m_layout->indexOf(m_spacer) < 0 ? 1 : 0);
     bool unchanged = true;
     for (std::size_t j = 0; j < order.size() && unchanged; ++j)
         unchanged = order[j] == int(j);
@@ -293,6 +330,7 @@ void GameList::forget(QObject *entry)
             m_creationIndexOf.remove(m_byCreation[i]);
             m_byCreation.removeAt(i);
             m_byIdentityStale = true;
+            m_orderStale = true;
             return;
         }
     }

@@ -63,8 +63,14 @@ public:
     ListElement *gameEntryByTorrent(const QString &torrentUrl) const;
 
     // Puts the entries in the library order (by state group, then title). Touches the
-    // layout only when the order changes.
+    // layout only when the order changes, and looks at the entries only when a title or a
+    // status line changed or an entry came or went since the last time.
     void sortList();
+
+    // Entries build their forms when they are painted; once more than this many have one, the
+    // forms of those out of view are dropped (forms asked for with ListElement::form() stay).
+    static constexpr int paintedFormLimit = 48;
+    int paintedFormCount() const { return int(m_painted.size()); }
     // Shows the signed-in account's entries of the group named by groupItemText whose
     // title contains searchText, and hides the rest.
     void filter(const QString &searchText, const QString &groupItemText);
@@ -86,6 +92,8 @@ private:
     void forget(QObject *entry);
     // Shows up to count of the entries the batch held back; returns how many are left.
     qsizetype showBatchEntries(int count);
+    void formPainted(ListElement *entry);
+    void dropFormsOutOfView();
 
     QPointer<QWidget> m_content;
     QPointer<QVBoxLayout> m_layout;
@@ -104,4 +112,9 @@ private:
     // an entry goes or changes its address; a new entry only adds its identity.
     mutable QHash<QString, ListElement *> m_byIdentity;
     mutable bool m_byIdentityStale = false;
+    // Something the order depends on changed since the last sort.
+    bool m_orderStale = true;
+    int m_sortedCount = -1; // layout items after the last sort
+    QList<QPointer<ListElement>> m_painted;
+    bool m_dropQueued = false;
 };

@@ -6,6 +6,7 @@
 #include "shop/shopaddress.h"
 #include "shop/shoprequest.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QEvent>
@@ -14,6 +15,7 @@
 #include <QMovie>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QPixmap>
 #include <QUrl>
 
@@ -28,11 +30,39 @@ QString statusStyle(bool highlight)
 } // namespace
 
 ListElement::ListElement(QWidget *parent, QNetworkAccessManager *network)
-    : QWidget(parent), ui(std::make_unique<Ui::ListElement>())
+    : QWidget(parent)
 {
-    ui->setupUi(this);
+    // The form's size, so that the list lays out a placeholder as it would the form.
+    setMinimumSize(formMinimumWidth, formHeight);
+    setMaximumSize(QWIDGETSIZE_MAX, formHeight);
 
     m_network = network ? network : new QNetworkAccessManager(this);
+
+    m_targetPlatform = GameRecord::windowsPlatform;
+    m_infoHash = QByteArray(20, '\0');
+    m_torrentContentFetched = false;
+    m_record.httpDownloadMode = false;
+}
+
+ListElement::~ListElement() = default;
+
+ListElement *ListElement::form()
+{
+    m_formKept = true;
+    if (!ui)
+        buildForm();
+    return this;
+}
+
+void ListElement::buildForm()
+{
+    // setupUi gives the entry the form's size; the list's layout has placed it already.
+    const QRect placed = geometry();
+    const bool laidOut = testAttribute(Qt::WA_Resized) || parentWidget();
+    ui = std::make_unique<Ui::ListElement>();
+    ui->setupUi(this);
+    if (laidOut)
+        setGeometry(placed);
 
     connect(ui->pushButton_2, &QPushButton::clicked, this, &ListElement::goToSite);
     connect(ui->pushButton, &QPushButton::clicked, this, &ListElement::changeState);
@@ -44,30 +74,91 @@ ListElement::ListElement(QWidget *parent, QNetworkAccessManager *network)
         new QMovie(QStringLiteral(":/international/element-preloader.gif"), QByteArray(), this);
     ui->preloader->setMovie(m_preloaderMovie);
     ui->preloader->installEventFilter(this);
+
+    if (m_title)
+        ui->gameTitle->setText(*m_title);
+    ui->statusLabel->setText(m_speedText);
+    applyStatus();
+    applyActionButton();
+    ui->cancelAndDeleteBtn->setVisible(m_cancelVisible);
+    applyPlatformInfo();
+    applyHttpSections();
+    applyCover();
+
+    // A form made for an entry already on screen is shown with it.
+    if (isVisible())
+        ui->widget->show();
     if (ui->preloader->isVisible())
         m_preloaderMovie->start();
-
-    m_targetPlatform = GameRecord::windowsPlatform;
-    ui->operatingSystemInfoCont->hide();
-    ui->buttonsCont->show();
-
-    m_infoHash = QByteArray(20, '\0');
-    m_torrentContentFetched = false;
-    m_record.httpDownloadMode = false;
-    ui->httpDownloadSection->hide();
-    ui->torrentDownloadSection->show();
 }
 
-ListElement::~ListElement() = default;
+void ListElement::dropForm()
+{
+    if (!ui)
+        return;
+    // The form may be dropped from a slot of one of its buttons: its widgets go later.
+    QWidget *root = ui->widget;
+    root->hide();
+    root->setParent(nullptr);
+    root->deleteLater();
+    delete layout();
+    if (m_preloaderMovie) {
+        m_preloaderMovie->deleteLater();
+        m_preloaderMovie = nullptr;
+    }
+    setStyleSheet(QString());
+    ui.reset();
+    m_formRequested = false;
+    m_formKept = false;
+}
+
+QSize ListElement::sizeHint() const
+{
+    return QSize(formWidth, formHeight);
+}
+
+QSize ListElement::minimumSizeHint() const
+{
+    return QSize(formMinimumWidth, formHeight);
+}
+
+void ListElement::paintEvent(QPaintEvent *event)
+{
+    if (!ui) {
+        // Painted means in view: the form is built right after this paint, which shows the
+        // entry's frame meanwhile.
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(0xd4, 0xe2, 0xe9));
+        painter.setBrush(QColor(0xf7, 0xfc, 0xff));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        if (!m_formRequested) {
+            m_formRequested = true;
+            QMetaObject::invokeMethod(this, [this] {
+                if (ui || !m_formRequested)
+                    return;
+                buildForm();
+                emit formBuilt(this);
+            }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    QWidget::paintEvent(event);
+}
 
 QString ListElement::gameTitle() const
 {
-    return ui->gameTitle->text();
+    return m_title ? *m_title : QCoreApplication::translate("ListElement", "TextLabel");
 }
 
 void ListElement::setGameTitle(const QString &title)
 {
-    ui->gameTitle->setText(title);
+    const bool changed = m_title != title;
+    m_title = title;
+    if (ui)
+        ui->gameTitle->setText(title);
+    if (changed)
+        emit orderKeyChanged();
 }
 
 void ListElement::setCoverPath(const QString &url)
@@ -206,23 +297,44 @@ void ListElement::setStatus(int progress, const QString &text, bool showPercent,
     m_entryState.reset();
     const DisplayedStatus status{progress, text, showPercent, highlight, busy};
     if (m_displayedStatus != status) {
-        // A progress bar repaints at once when its value changes; for a long list that is a
-        // paint pass per entry. Let the change be painted with the rest of the window.
-        ui->progressBar->setUpdatesEnabled(false);
-        ui->progressBar->setValue(progress);
-        ui->progressBar->setUpdatesEnabled(true);
-        ui->progressBar->setVisible(showPercent);
-        ui->statusLabel->setVisible(showPercent);
         // Multi-argument arg(): a text holding "%2" cannot swallow the number.
-        ui->statusText->setText(showPercent ? tr("%1 %2%").arg(text, QString::number(progress))
-                                            : tr("%1").arg(text));
-        // A style sheet re-polishes the label: set it only when the colour changes.
-        if (!m_displayedStatus || m_displayedStatus->highlight != highlight)
-            ui->statusText->setStyleSheet(statusStyle(highlight));
-        ui->preloader->setVisible(busy);
+        const QString line = showPercent ? tr("%1 %2%").arg(text, QString::number(progress))
+                                         : tr("%1").arg(text);
+        const bool lineChanged = !m_status || line != m_statusLine;
+        const bool colourChanged = !m_status || m_status->highlight != highlight;
+        m_statusLine = line;
+        m_status = status;
         m_displayedStatus = status;
+        if (ui) {
+            // A progress bar repaints at once when its value changes; for a long list that is a
+            // paint pass per entry. Let the change be painted with the rest of the window.
+            ui->progressBar->setUpdatesEnabled(false);
+            ui->progressBar->setValue(progress);
+            ui->progressBar->setUpdatesEnabled(true);
+            ui->progressBar->setVisible(showPercent);
+            ui->statusLabel->setVisible(showPercent);
+            ui->statusText->setText(line);
+            // A style sheet re-polishes the label: set it only when the colour changes.
+            if (colourChanged)
+                ui->statusText->setStyleSheet(statusStyle(highlight));
+            ui->preloader->setVisible(busy);
+        }
+        if (lineChanged)
+            emit orderKeyChanged();
     }
     emit statusChanged();
+}
+
+void ListElement::applyStatus()
+{
+    if (!ui || !m_status)
+        return;
+    ui->progressBar->setValue(m_status->progress);
+    ui->progressBar->setVisible(m_status->showPercent);
+    ui->statusLabel->setVisible(m_status->showPercent);
+    ui->statusText->setText(m_statusLine);
+    ui->statusText->setStyleSheet(statusStyle(m_status->highlight));
+    ui->preloader->setVisible(m_status->busy);
 }
 
 void ListElement::showState(EntryState state, int progress)
@@ -237,39 +349,71 @@ void ListElement::showState(EntryState state, int progress)
 
 void ListElement::setActionButton(const QString &text, bool enabled)
 {
-    ui->pushButton->setText(text);
-    ui->pushButton->setEnabled(enabled);
-    m_actionButtonSet = true;
+    if (m_actionText == text && m_actionEnabled == enabled)
+        return;
+    m_actionText = text;
+    m_actionEnabled = enabled;
+    applyActionButton();
+}
+
+void ListElement::applyActionButton()
+{
+    if (!ui)
+        return;
+    if (m_actionText)
+        ui->pushButton->setText(*m_actionText);
+    ui->pushButton->setEnabled(m_actionEnabled);
 }
 
 QString ListElement::actionButtonText() const
 {
-    return ui->pushButton->text();
+    return m_actionText ? *m_actionText
+                        : QCoreApplication::translate("ListElement", "prosze czekać");
 }
 
 void ListElement::setSpeedText(const QString &text)
 {
-    ui->statusLabel->setText(text);
+    if (text == m_speedText)
+        return;
+    m_speedText = text;
+    if (ui)
+        ui->statusLabel->setText(text);
 }
 
 void ListElement::setCancelVisible(bool visible)
 {
-    ui->cancelAndDeleteBtn->setVisible(visible);
+    if (visible == m_cancelVisible)
+        return;
+    m_cancelVisible = visible;
+    if (ui)
+        ui->cancelAndDeleteBtn->setVisible(visible);
 }
 
 void ListElement::updatePlatformInfo(bool restrict, int clientPlatform)
 {
     if (!restrict || clientPlatform == m_targetPlatform) {
-        ui->buttonsCont->show();
-        ui->operatingSystemInfoCont->hide();
-        return;
+        if (!m_platformNoticeShown)
+            return;
+        m_platformNoticeShown = false;
+    } else {
+        const QString notice = m_targetPlatform == GameRecord::macPlatform ? tr("Mac OS X")
+                                                                           : tr("Windows");
+        if (m_platformNoticeShown && m_platformNotice == notice)
+            return;
+        m_platformNoticeShown = true;
+        m_platformNotice = notice;
     }
-    ui->buttonsCont->hide();
-    ui->operatingSystemInfoCont->show();
-    ui->operatingSystemInfo->setText(m_targetPlatform == GameRecord::macPlatform
-                                         ? tr("Mac OS X")
-                                         : tr("Windows"));
-    m_platformNoticeSet = true;
+    applyPlatformInfo();
+}
+
+void ListElement::applyPlatformInfo()
+{
+    if (!ui)
+        return;
+    ui->buttonsCont->setVisible(!m_platformNoticeShown);
+    ui->operatingSystemInfoCont->setVisible(m_platformNoticeShown);
+    if (m_platformNotice)
+        ui->operatingSystemInfo->setText(*m_platformNotice);
 }
 
 void ListElement::setHttpMode(bool on)
@@ -280,14 +424,21 @@ void ListElement::setHttpMode(bool on)
 
 void ListElement::switchHttpSections(bool http)
 {
-    ui->httpDownloadSection->setVisible(http);
-    ui->torrentDownloadSection->setVisible(!http);
     m_record.httpDownloadMode = http;
+    applyHttpSections();
+}
+
+void ListElement::applyHttpSections()
+{
+    if (!ui)
+        return;
+    ui->httpDownloadSection->setVisible(m_record.httpDownloadMode);
+    ui->torrentDownloadSection->setVisible(!m_record.httpDownloadMode);
 }
 
 QString ListElement::statusLine() const
 {
-    return ui->statusText->text();
+    return m_status ? m_statusLine : QCoreApplication::translate("ListElement", "proszę czekać");
 }
 
 QString ListElement::sortStatusText() const
@@ -297,7 +448,7 @@ QString ListElement::sortStatusText() const
 
 QString ListElement::sortStatusText(const StatusTable &table) const
 {
-    return table.statusWord(ui->statusText->text());
+    return table.statusWord(statusLine());
 }
 
 void ListElement::goToSite()
@@ -352,7 +503,18 @@ void ListElement::loadCover(QNetworkReply *reply)
     if (reply->error() != QNetworkReply::NoError)
         return;
 
-    QImage image = QImage::fromData(reply->readAll());
+    // Kept as sent: a list of thousands holds the small files, and pixels only for the
+    // covers in view.
+    m_coverData = reply->readAll();
+    m_coverArrived = true;
+    applyCover();
+}
+
+void ListElement::applyCover()
+{
+    if (!ui || !m_coverArrived)
+        return;
+    QImage image = QImage::fromData(m_coverData);
     if (!image.isNull() && image.size() != QSize(coverWidth, coverHeight)) {
         image = image.scaled(coverWidth, coverHeight, Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
@@ -364,24 +526,19 @@ void ListElement::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         // The same status set again must reach the label in the new language.
-        const bool statusSet = m_displayedStatus.has_value();
         m_displayedStatus.reset();
         // The form's fixed texts follow the new catalogue; what the operations have set
         // for the game and its state stays as it was.
-        const QString title = ui->gameTitle->text();
-        const QString status = ui->statusText->text();
-        const QString speed = ui->statusLabel->text();
-        const QString action = ui->pushButton->text();
-        const QString platform = ui->operatingSystemInfo->text();
-        ui->retranslateUi(this);
-        ui->gameTitle->setText(title);
-        ui->statusLabel->setText(speed);
-        if (statusSet)
-            ui->statusText->setText(status);
-        if (m_actionButtonSet)
-            ui->pushButton->setText(action);
-        if (m_platformNoticeSet)
-            ui->operatingSystemInfo->setText(platform);
+        if (ui) {
+            ui->retranslateUi(this);
+            ui->gameTitle->setText(gameTitle());
+            ui->statusLabel->setText(m_speedText);
+            if (m_status)
+                ui->statusText->setText(m_statusLine);
+            applyActionButton();
+            if (m_platformNotice)
+                ui->operatingSystemInfo->setText(*m_platformNotice);
+        }
     }
     QWidget::changeEvent(event);
 }
@@ -395,7 +552,7 @@ bool ListElement::hasHeightForWidth() const
 
 bool ListElement::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->preloader) {
+    if (ui && watched == ui->preloader && m_preloaderMovie) {
         if (event->type() == QEvent::Show)
             m_preloaderMovie->start();
         else if (event->type() == QEvent::Hide)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -23,6 +24,12 @@ class ListElement;
 // One owned game in the main window's list: its cover, title, link to the shop page,
 // status line and buttons, and the game's record. The entry decides nothing about
 // downloads; the main window drives it through the display operations below.
+//
+// What the entry shows is kept in its own members. Its Designer form (the labels and buttons
+// with their object names) is built only when the entry is painted, that is when it comes into
+// view in the list, or when form() asks for it; until then the entry is an empty placeholder
+// of the form's size, so that a library of thousands of games holds a form for the few in view.
+// A form can be dropped again (dropForm) and is built anew, showing the same, when needed.
 class ListElement : public QWidget {
     Q_OBJECT
 
@@ -31,6 +38,16 @@ public:
     // makes its own. Each reply is handled by the entry that asked for it.
     explicit ListElement(QWidget *parent = nullptr, QNetworkAccessManager *network = nullptr);
     ~ListElement() override;
+
+    // The entry with its Designer form built, so that its widgets can be found by name (tests,
+    // accessibility). Everything set so far shows on it.
+    // A form asked for here stays until dropForm; one built for being painted may be dropped by
+    // the list once the entry is out of view again.
+    ListElement *form();
+    bool hasForm() const { return ui != nullptr; }
+    bool isFormKept() const { return m_formKept; }
+    // Deletes the form's widgets; the entry keeps what they showed.
+    void dropForm();
 
     // Record access.
     QString gameTitle() const;
@@ -82,6 +99,9 @@ public:
     // A restored HTTP-mode entry shows its saved progress ("pauza" and the percentage).
     void showHttpTransferState();
 
+    // The cover as the shop sent it (decoded only while the form exists); empty until it came.
+    QByteArray coverData() const { return m_coverData; }
+
     // Display operations.
     void setStatus(int progress, const QString &text, bool showPercent, bool highlight, bool busy);
     // One of the display states, with its status line, colours and buttons.
@@ -110,7 +130,19 @@ public:
     // Redirects followed in a row for one cover before giving up.
     static constexpr int maxCoverRedirects = 5;
 
+    // The form's fixed size; a placeholder has it too.
+    static constexpr int formWidth = 735;
+    static constexpr int formHeight = 104;
+    static constexpr int formMinimumWidth = 100;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
+    // The form was built because the entry was painted.
+    void formBuilt(ListElement *entry);
+    // The title or the status line changed: the library order may have changed.
+    void orderKeyChanged();
     void buttonClicked();
     void cancelAndDeleteClicked();
     void statusChanged();
@@ -126,11 +158,19 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool hasHeightForWidth() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void requestCover(const QString &url);
+    void buildForm();
+    // Puts what the members say on the form; nothing without one.
+    void applyStatus();
+    void applyActionButton();
+    void applyPlatformInfo();
+    void applyHttpSections();
+    void applyCover();
 
     std::unique_ptr<Ui::ListElement> ui;
     QPointer<QNetworkAccessManager> m_network;
@@ -155,9 +195,24 @@ private:
         bool busy;
         friend bool operator==(const DisplayedStatus &, const DisplayedStatus &) = default;
     };
-    // The status last shown; none while the form's initial one is shown.
+    // The status last put on the status line; reset by a language change so that the same
+    // status set again reaches the line in the new language.
     std::optional<DisplayedStatus> m_displayedStatus;
+    // The status last set with setStatus and its line; none while the form's initial one
+    // shows. The line stays in the language it was set in.
+    std::optional<DisplayedStatus> m_status;
+    QString m_statusLine;
     std::optional<EntryState> m_entryState;
-    bool m_actionButtonSet = false;
-    bool m_platformNoticeSet = false;
+    std::optional<QString> m_title;
+    QString m_speedText;
+    std::optional<QString> m_actionText;
+    bool m_actionEnabled = true;
+    bool m_cancelVisible = true;
+    // The notice of the platform the game installs on instead of the buttons.
+    bool m_platformNoticeShown = false;
+    std::optional<QString> m_platformNotice;
+    QByteArray m_coverData;
+    bool m_coverArrived = false;
+    bool m_formRequested = false;
+    bool m_formKept = false;
 };

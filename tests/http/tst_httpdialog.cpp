@@ -162,7 +162,7 @@ std::unique_ptr<ListElement> TestHttpDialog::makeEntry(const QString &torrentNam
 
 bool TestHttpDialog::openDetails(ListElement *entry)
 {
-    child<QPushButton>(entry, "httpDownloadButton")->click();
+    child<QPushButton>(entry->form(), "httpDownloadButton")->click();
     return QTest::qWaitFor([&] { return entry->httpDialog()->isVisible(); }, 30000);
 }
 
@@ -534,12 +534,12 @@ void TestHttpDialog::failedTorrentFetchIsAskedAgain()
     // entry unfetched; once the torrent is served, the next press opens the details.
     BoxAnswer answer(QStringLiteral("torrentFetchBox"), QStringLiteral("OK"));
     auto entry = makeEntry(QStringLiteral("late.torrent"));
-    child<QPushButton>(entry.get(), "httpDownloadButton")->click();
+    child<QPushButton>(entry->form(), "httpDownloadButton")->click();
     QVERIFY(QTest::qWaitFor([&] { return answer.seen == 1; }, 30000));
     QVERIFY(!entry->isTorrentContentFetched());
 
     publishTorrent(QStringLiteral("late.torrent"), QByteArrayLiteral("<html>busy</html>"));
-    child<QPushButton>(entry.get(), "httpDownloadButton")->click();
+    child<QPushButton>(entry->form(), "httpDownloadButton")->click();
     QVERIFY(QTest::qWaitFor([&] { return answer.seen == 2; }, 30000));
     QVERIFY(!entry->isTorrentContentFetched());
 

@@ -44,8 +44,8 @@ struct Shown {
 
 Shown shown(ListElement *entry)
 {
-    auto *button = entry->findChild<QPushButton *>(QStringLiteral("pushButton"));
-    auto *preloader = entry->findChild<QLabel *>(QStringLiteral("preloader"));
+    auto *button = entry->form()->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    auto *preloader = entry->form()->findChild<QLabel *>(QStringLiteral("preloader"));
     return {entry->actionButtonText(), button->isEnabled(), entry->statusLine(), !preloader->isHidden()};
 }
 

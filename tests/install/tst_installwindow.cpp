@@ -114,7 +114,7 @@ void InstallWindowTest::installThenLaunchThroughTheButton()
     ListElement *entry = window.gameList()->addGameEntry(record, std::nullopt);
     QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
 
-    auto *button = entry->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    auto *button = entry->form()->findChild<QPushButton *>(QStringLiteral("pushButton"));
     button->click();
     QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("proszę czekać / instalowanie"), 10000);
     QVERIFY(!button->isEnabled());
@@ -212,7 +212,7 @@ void InstallWindowTest::closingTheWindowLeavesTheInstallerRunning()
         record.gameExe = QStringLiteral("gra.exe");
         record.regPath = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Nikt\\Path");
         ListElement *entry = window->gameList()->addGameEntry(record, std::nullopt);
-        entry->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+        entry->form()->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("proszę czekać / instalowanie"), 10000);
         window->close();
     }

@@ -133,9 +133,9 @@ private slots:
     void onlyTheLatestCoverPathCounts();
 
 private:
-    QImage coverOf(const ListElement &entry) const
+    QImage coverOf(ListElement &entry) const
     {
-        return entry.findChild<QLabel *>("cover")->pixmap().toImage();
+        return entry.form()->findChild<QLabel *>("cover")->pixmap().toImage();
     }
     void load(ListElement &entry, const QString &path)
     {

@@ -169,7 +169,7 @@ void TestGameList::catalogueTextsLoseLineBreaks()
     QCOMPARE(entry->setupPath(), QStringLiteral("setup.exe"));
     QCOMPARE(entry->gameExe(), QStringLiteral("\"w3.exe\" -fullscreen"));
     QCOMPARE(entry->regPath(), QStringLiteral("HKEY_LOCAL_MACHINE\\W3"));
-    QCOMPARE(entry->findChild<QLabel *>("gameTitle")->textFormat(), Qt::PlainText);
+    QCOMPARE(entry->form()->findChild<QLabel *>("gameTitle")->textFormat(), Qt::PlainText);
 }
 
 void TestGameList::entryIsListedAtItsCreationIndex()
@@ -300,15 +300,15 @@ void TestGameList::downloadedGameForTheOtherPlatformShowsTheNotice()
     windowsGame.isDownloaded = true;
     windowsGame.savePath = QStringLiteral("/gry");
     ListElement *downloaded = m_list->addGameEntry(windowsGame, std::nullopt);
-    QVERIFY(!downloaded->findChild<QWidget *>("buttonsCont")->isVisibleTo(downloaded));
-    QVERIFY(downloaded->findChild<QWidget *>("operatingSystemInfoCont")->isVisibleTo(downloaded));
-    QCOMPARE(downloaded->findChild<QLabel *>("operatingSystemInfo")->text(), QStringLiteral("Windows"));
+    QVERIFY(!downloaded->form()->findChild<QWidget *>("buttonsCont")->isVisibleTo(downloaded));
+    QVERIFY(downloaded->form()->findChild<QWidget *>("operatingSystemInfoCont")->isVisibleTo(downloaded));
+    QCOMPARE(downloaded->form()->findChild<QLabel *>("operatingSystemInfo")->text(), QStringLiteral("Windows"));
 
     windowsGame.gameTitle = QStringLiteral("Gothic");
     windowsGame.isDownloaded = false;
     windowsGame.savePath = GameRecord::notDownloadedMarker;
     ListElement *notDownloaded = m_list->addGameEntry(windowsGame, std::nullopt);
-    QVERIFY(notDownloaded->findChild<QWidget *>("buttonsCont")->isVisibleTo(notDownloaded));
+    QVERIFY(notDownloaded->form()->findChild<QWidget *>("buttonsCont")->isVisibleTo(notDownloaded));
 
     GameRecord macGame = game("Zmierzch");
     macGame.regPath = QStringLiteral("  MAC/Zmierzch.app");

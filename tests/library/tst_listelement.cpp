@@ -12,15 +12,15 @@
 namespace {
 
 template <typename T = QWidget>
-T *formWidget(const ListElement &entry, const char *name)
+T *formWidget(ListElement &entry, const char *name)
 {
-    T *widget = entry.findChild<T *>(QLatin1String(name));
+    T *widget = entry.form()->findChild<T *>(QLatin1String(name));
     if (!widget)
         qFatal("entry has no %s", name);
     return widget;
 }
 
-bool shown(const ListElement &entry, const char *name)
+bool shown(ListElement &entry, const char *name)
 {
     return formWidget(entry, name)->isVisibleTo(&entry);
 }

@@ -610,12 +610,12 @@ void MainWindowTest::entriesKeepTheirOwnLook()
     entry->resize(700, 104);
     entry->show();
 
-    auto *status = entry->findChild<QWidget *>(QStringLiteral("widget_3"));
+    auto *status = entry->form()->findChild<QWidget *>(QStringLiteral("widget_3"));
     QVERIFY(status);
     const QImage statusImage = status->grab().toImage();
     QCOMPARE(statusImage.pixelColor(2, status->height() - 3), QColor(0xf7, 0xfc, 0xff));
 
-    auto *siteButton = entry->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
+    auto *siteButton = entry->form()->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
     QVERIFY(siteButton);
     // The close button's image is red; the link button must not show it.
     const QImage siteImage = siteButton->grab().toImage();

@@ -47,7 +47,7 @@ private slots:
 private:
     QList<QJsonObject> reports();
     ListElement *entry(const QString &title) const;
-    static QString status(ListElement *e) { return e->findChild<QLabel *>("statusText")->text(); }
+    static QString status(ListElement *e) { return e->form()->findChild<QLabel *>("statusText")->text(); }
 
     QTemporaryDir root;
     TransferBed bed;
@@ -139,7 +139,7 @@ void ReportsMainWindowTest::twoDownloadsOneReport()
     for (const QString id : {QStringLiteral("wielka2"), QStringLiteral("wielka1")}) {
         ListElement *e = entry(bed.game(id).title);
         QVERIFY(e);
-        e->findChild<QPushButton *>("pushButton")->click();
+        e->form()->findChild<QPushButton *>("pushButton")->click();
         downloading << e;
         ids << ReportingService::gameIdOf(e->gameSite());
     }
@@ -176,7 +176,7 @@ void ReportsMainWindowTest::twoDownloadsOneReport()
 
     // Both paused: nothing downloads, and a tick sends nothing.
     for (ListElement *e : std::as_const(downloading)) {
-        e->findChild<QPushButton *>("pushButton")->click();
+        e->form()->findChild<QPushButton *>("pushButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(status(e).startsWith(QStringLiteral("pauza")), 30000);
     }
     QTRY_VERIFY_WITH_TIMEOUT(window->reporting()->gameSpeeds().isEmpty(), 10000);

@@ -215,10 +215,10 @@ void GameTransfersTest::replyFindsEntryWhoseAddressHadEscapedAmpersands()
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             transfers->refresh();
-            return e->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(e);
+            return e->form()->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(e);
         }(),
         10000);
-    QVERIFY(e->findChild<QLabel *>("statusText")->text() != QLatin1String("nie pobrano"));
+    QVERIFY(e->form()->findChild<QLabel *>("statusText")->text() != QLatin1String("nie pobrano"));
 }
 
 namespace {
@@ -266,12 +266,12 @@ private:
 
 QString statusOf(ListElement *e)
 {
-    return e->findChild<QLabel *>("statusText")->text();
+    return e->form()->findChild<QLabel *>("statusText")->text();
 }
 
 bool cancelShown(ListElement *e)
 {
-    return e->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(e);
+    return e->form()->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(e);
 }
 
 } // namespace
@@ -328,7 +328,7 @@ void GameTransfersTest::failedRestoresWaitOnTheirEntries()
     for (ListElement *e : failed) {
         QCOMPARE(lines.filter(e->gameTitle()).size(), 1);
         QCOMPARE(e->actionButtonText(), QStringLiteral("ponów"));
-        QVERIFY(e->findChild<QPushButton *>("pushButton")->isEnabled());
+        QVERIFY(e->form()->findChild<QPushButton *>("pushButton")->isEnabled());
     }
     QVERIFY(session->torrents().isEmpty());
 

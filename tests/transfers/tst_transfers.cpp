@@ -81,17 +81,17 @@ private:
     void signIn();
     void deleteWindow();
     ListElement *entry(const QString &title) const;
-    static QString status(ListElement *e) { return e->findChild<QLabel *>("statusText")->text(); }
-    static QString speed(ListElement *e) { return e->findChild<QLabel *>("statusLabel")->text(); }
-    static int percent(ListElement *e) { return e->findChild<QProgressBar *>("progressBar")->value(); }
+    static QString status(ListElement *e) { return e->form()->findChild<QLabel *>("statusText")->text(); }
+    static QString speed(ListElement *e) { return e->form()->findChild<QLabel *>("statusLabel")->text(); }
+    static int percent(ListElement *e) { return e->form()->findChild<QProgressBar *>("progressBar")->value(); }
     static bool cancelShown(ListElement *e)
     {
-        return e->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(e);
+        return e->form()->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(e);
     }
-    static void press(ListElement *e) { e->findChild<QPushButton *>("pushButton")->click(); }
+    static void press(ListElement *e) { e->form()->findChild<QPushButton *>("pushButton")->click(); }
     static void pressCancel(ListElement *e)
     {
-        e->findChild<QPushButton *>("cancelAndDeleteBtn")->click();
+        e->form()->findChild<QPushButton *>("cancelAndDeleteBtn")->click();
     }
     QString console() const { return window->findChild<QPlainTextEdit *>("console")->toPlainText(); }
     TorrentSession *session() const { return window->gameTransfers()->session(); }
@@ -313,7 +313,7 @@ void TransfersTest::downloadToCompletion()
 
     // Completed: "instaluj", downloaded, no cancel, and the torrent left the session at once.
     QCOMPARE(e->actionButtonText(), QStringLiteral("instaluj"));
-    QVERIFY(e->findChild<QPushButton *>("pushButton")->isEnabled());
+    QVERIFY(e->form()->findChild<QPushButton *>("pushButton")->isEnabled());
     QVERIFY(!cancelShown(e));
     QVERIFY(e->isDownloaded());
     QVERIFY(!session()->contains(e->infoHash()));
@@ -324,15 +324,15 @@ void TransfersTest::downloadToCompletion()
     // A game for the other platform shows where it installs instead of its buttons, also after
     // the every-tenth-tick pass over the entries without a torrent.
     auto platformNotice = [e] {
-        return e->findChild<QWidget *>("operatingSystemInfoCont")->isVisibleTo(e)
-            && !e->findChild<QWidget *>("buttonsCont")->isVisibleTo(e);
+        return e->form()->findChild<QWidget *>("operatingSystemInfoCont")->isVisibleTo(e)
+            && !e->form()->findChild<QWidget *>("buttonsCont")->isVisibleTo(e);
     };
     QCOMPARE(platformNotice(), otherPlatform);
     const int tenth = (window->gameTransfers()->tickCount() / 10 + 1) * 10;
     QTRY_VERIFY_WITH_TIMEOUT(window->gameTransfers()->tickCount() > tenth, 15000);
     QCOMPARE(platformNotice(), otherPlatform);
     if (otherPlatform) {
-        QCOMPARE(e->findChild<QLabel *>("operatingSystemInfo")->text(), QStringLiteral("Mac OS X"));
+        QCOMPARE(e->form()->findChild<QLabel *>("operatingSystemInfo")->text(), QStringLiteral("Mac OS X"));
         return;
     }
 

@@ -151,9 +151,9 @@ private:
         }
         if (m_entry.isNull())
             return;
-        auto *button = m_entry->findChild<QPushButton *>(QStringLiteral("pushButton"));
-        auto *status = m_entry->findChild<QLabel *>(QStringLiteral("statusText"));
-        auto *preloader = m_entry->findChild<QWidget *>(QStringLiteral("preloader"));
+        auto *button = m_entry->form()->findChild<QPushButton *>(QStringLiteral("pushButton"));
+        auto *status = m_entry->form()->findChild<QLabel *>(QStringLiteral("statusText"));
+        auto *preloader = m_entry->form()->findChild<QWidget *>(QStringLiteral("preloader"));
         const QString now = button->text() + (button->isEnabled() ? "|enabled|" : "|disabled|")
                             + status->text()
                             + (preloader && preloader->isVisibleTo(m_entry) ? "|busy" : "|still");
@@ -186,9 +186,9 @@ private:
     ListElement *entry(const QString &title) const;
     static QString status(ListElement *e)
     {
-        return e->findChild<QLabel *>(QStringLiteral("statusText"))->text();
+        return e->form()->findChild<QLabel *>(QStringLiteral("statusText"))->text();
     }
-    static void press(ListElement *e) { e->findChild<QPushButton *>(QStringLiteral("pushButton"))->click(); }
+    static void press(ListElement *e) { e->form()->findChild<QPushButton *>(QStringLiteral("pushButton"))->click(); }
     QString console() const
     {
         return window->findChild<QPlainTextEdit *>(QStringLiteral("console"))->toPlainText();
