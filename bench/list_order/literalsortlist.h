@@ -54,7 +54,9 @@ struct StatusWidgets {
 
 inline QString sortStatusText(const ListElement *entry)
 {
-    const QString text = entry->statusLine();
+    // The label itself: the literal setStatus writes to the widgets, not through the entry.
+    const QString text =
+        const_cast<ListElement *>(entry)->form()->findChild<QLabel *>("statusText")->text();
     if (text == tr("nie pobrano") || text == tr("w kolejce"))
         return text;
     const qsizetype blank = text.lastIndexOf(QLatin1Char(' '));

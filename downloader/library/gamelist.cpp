@@ -231,8 +231,10 @@ void GameList::sortList()
 {
     if (!m_layout)
         return;
-    // Nothing the order depends on changed, and the layout still holds what the last sort
-    // left (the entries, the spacer last): the order is the same.
+    // The last sort left the order as it was (the moves of the order are played out on the
+    // current one, so a sort that moved entries may move more the next time), nothing the
+    // order depends on changed since, and the layout holds what that sort found (the entries,
+    // the spacer last): this sort would leave it as it is too.
     if (!m_orderStale && m_layout->count() == m_sortedCount
         && (!m_spacer
             || (m_sortedCount > 0 && m_layout->itemAt(m_sortedCount - 1)->widget() == m_spacer)))
@@ -259,14 +261,14 @@ void GameList::sortList()
     }
 
     const std::vector<int> order = LibraryOrder::sortedOrder(items);
-    // Unless an entry changes meanwhile, the next sort would find this same order.
-    m_orderStale = false;
-    m_sortedCount = m_layout->count() + (m_spacer && m_layout->indexOf(m_spacer) < 0 ? 1 : 0);
     bool unchanged = true;
     for (std::size_t j = 0; j < order.size() && unchanged; ++j)
         unchanged = order[j] == int(j);
-    if (unchanged && spacerLast)
+    if (unchanged && spacerLast) {
+        m_orderStale = false;
+        m_sortedCount = m_layout->count();
         return;
+    }
 
     // Move only the entries outside the longest run that is already in order, each
     // straight to its place. The layout items themselves move, so the widgets are not

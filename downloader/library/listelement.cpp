@@ -4,6 +4,7 @@
 #include "http/httpdownloadstatusdialog.h"
 #include "http/torrentmetadata.h"
 #include "shop/shopaddress.h"
+#include "shop/requestthrottle.h"
 #include "shop/shoprequest.h"
 
 #include <QCoreApplication>
@@ -475,12 +476,23 @@ void ListElement::cancelAndDelete()
 
 void ListElement::requestCover(const QString &url)
 {
+    m_coverReply = nullptr;
+    const int request = ++m_coverRequest;
     if (!m_network) {
-        m_coverReply = nullptr;
+        m_coverWaiting = false;
         return;
     }
-    m_coverReply = ShopRequest::get(m_network, url, this,
-                                    [this](QNetworkReply *reply) { loadCover(reply); });
+    // Covers of a long list are fetched a few at a time, in the order they were asked for.
+    m_coverWaiting = true;
+    RequestThrottle::of(m_network)->enqueue(this, [this, url, request]() -> QNetworkReply * {
+        // A cover path replaced meanwhile is not fetched.
+        if (request != m_coverRequest || !m_network)
+            return nullptr;
+        m_coverWaiting = false;
+        m_coverReply = ShopRequest::get(m_network, url, this,
+                                        [this](QNetworkReply *reply) { loadCover(reply); });
+        return m_coverReply;
+    });
 }
 
 void ListElement::loadCover(QNetworkReply *reply)

@@ -122,8 +122,8 @@ public:
     QString sortStatusText() const;
     QString sortStatusText(const StatusTable &table) const;
 
-    // True while the cover (or a redirect of it) is being fetched.
-    bool isCoverLoading() const { return !m_coverReply.isNull(); }
+    // True while the cover (or a redirect of it) waits for its turn or is being fetched.
+    bool isCoverLoading() const { return m_coverWaiting || !m_coverReply.isNull(); }
 
     static constexpr int coverWidth = 68;
     static constexpr int coverHeight = 96;
@@ -187,6 +187,8 @@ private:
     // The reply the cover waits for; replies of earlier cover paths are ignored.
     QPointer<QNetworkReply> m_coverReply;
     int m_coverRedirects = 0;
+    int m_coverRequest = 0;
+    bool m_coverWaiting = false;
     struct DisplayedStatus {
         int progress;
         QString text;

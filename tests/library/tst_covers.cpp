@@ -1,4 +1,5 @@
 #include "library/listelement.h"
+#include "shop/requestthrottle.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -131,6 +132,8 @@ private slots:
     void failedRequestLeavesTheCover();
     void dataThatIsNoImageEmptiesTheCover();
     void onlyTheLatestCoverPathCounts();
+    void coverOutlivesItsForm();
+    void manyCoversAreFetchedAFewAtATime();
 
 private:
     QImage coverOf(ListElement &entry) const
@@ -233,6 +236,48 @@ void TestCovers::onlyTheLatestCoverPathCounts()
     QVERIFY(slowBefore >= 1);
     QTest::qWait(800); // the slow reply arrives meanwhile and must change nothing
     QCOMPARE(coverOf(entry).pixelColor(10, 10), QColor(Qt::red));
+}
+
+// The entry keeps the cover as sent while it has no form; a form built later, or again after
+// it was dropped, shows it.
+void TestCovers::coverOutlivesItsForm()
+{
+    ListElement entry(nullptr, &m_network);
+    load(entry, "/cover.png");
+    QVERIFY(!entry.hasForm());
+    QVERIFY(!entry.coverData().isEmpty());
+    const QImage first = coverOf(entry);
+    QCOMPARE(first.pixelColor(33, 50), QColor(Qt::red));
+
+    entry.dropForm();
+    QVERIFY(!entry.hasForm());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(entry.findChildren<QLabel *>().isEmpty());
+    QCOMPARE(coverOf(entry), first);
+}
+
+void TestCovers::manyCoversAreFetchedAFewAtATime()
+{
+    QNetworkAccessManager network;
+    std::vector<std::unique_ptr<ListElement>> entries;
+    const int before = m_server.count("/cover.png");
+    for (int i = 0; i < 20; ++i) {
+        entries.push_back(std::make_unique<ListElement>(nullptr, &network));
+        entries.back()->setCoverPath(m_server.url("/cover.png"));
+    }
+    RequestThrottle *throttle = RequestThrottle::of(&network);
+    QCOMPARE(throttle->running(), RequestThrottle::maxRunning);
+    QCOMPARE(throttle->waiting(), 20 - RequestThrottle::maxRunning);
+    QVERIFY(std::all_of(entries.cbegin(), entries.cend(),
+                        [](const auto &entry) { return entry->isCoverLoading(); }));
+    // An entry gone while waiting sends nothing.
+    entries.back().reset();
+    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(entries.cbegin(), entries.cend() - 1,
+                                          [](const auto &entry) { return entry->isCoverLoading(); }),
+                             10000);
+    QTRY_COMPARE(throttle->running(), 0);
+    QCOMPARE(m_server.count("/cover.png"), before + 19);
+    QCOMPARE(coverOf(*entries.front()).pixelColor(33, 50), QColor(Qt::red));
 }
 
 QTEST_MAIN(TestCovers)

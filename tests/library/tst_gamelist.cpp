@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -64,6 +66,7 @@ private slots:
     void filter_data();
     void filter();
     void filterComparesTranslatedTexts();
+    void formsOnlyForEntriesInView();
 
 private:
     QStringList layoutTitles() const;
@@ -541,6 +544,66 @@ void TestGameList::filterComparesTranslatedTexts()
     for (ListElement *entry : m_list->entriesByCreation())
         QVERIFY(entry->isHidden());
     QCoreApplication::removeTranslator(&english);
+}
+
+// In a scrolled list only the entries in view get their forms; scrolling through the whole
+// list leaves forms on those in view and on no more than a few others.
+void TestGameList::formsOnlyForEntriesInView()
+{
+    QScrollArea area;
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *spacer = new QWidget(content);
+    layout->addWidget(spacer);
+    area.setWidget(content);
+    area.setWidgetResizable(true);
+    area.resize(760, 500);
+    GameList list(content, layout, spacer);
+    list.setAccountEmailProvider([] { return account; });
+    constexpr int count = 300;
+    list.beginBatch();
+    for (int i = 0; i < count; ++i)
+        list.addGameEntry(game(QStringLiteral("Gra %1").arg(i, 3, 10, QLatin1Char('0'))), std::nullopt);
+    list.endBatch();
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+
+    const QList<ListElement *> entries = list.entriesByCreation();
+    const auto inView = [](ListElement *entry) { return !entry->visibleRegion().isEmpty(); };
+    const auto formed = [&entries] {
+        return std::count_if(entries.cbegin(), entries.cend(),
+                             [](ListElement *entry) { return entry->hasForm(); });
+    };
+    QTRY_VERIFY(std::all_of(entries.cbegin(), entries.cend(), [&](ListElement *entry) {
+        return entry->hasForm() == inView(entry);
+    }));
+    QVERIFY(formed() > 0);
+    QVERIFY(formed() < 10);
+    auto *top = entries.first();
+    QCOMPARE(top->findChild<QLabel *>(QStringLiteral("statusText"))->text(), top->statusLine());
+
+    // Down the whole list a page at a time, each page painted.
+    QScrollBar *bar = area.verticalScrollBar();
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + bar->pageStep());
+        QTRY_VERIFY(std::all_of(entries.cbegin(), entries.cend(), [&](ListElement *entry) {
+            return !inView(entry) || entry->hasForm();
+        }));
+        QVERIFY2(formed() <= GameList::paintedFormLimit + 10, qPrintable(QString::number(formed())));
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(!top->hasForm());
+    QVERIFY(entries.last()->hasForm());
+    QVERIFY(formed() <= GameList::paintedFormLimit + 10);
+
+    // A form asked for stays, in view or not.
+    top->form();
+    bar->setValue(bar->maximum() / 2);
+    QTRY_VERIFY(list.paintedFormCount() > 0);
+    bar->setValue(0);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    QVERIFY(top->hasForm());
 }
 
 QTEST_MAIN(TestGameList)

@@ -57,6 +57,8 @@ private slots:
     void serverTextIsPlainText();
     void busyIndicatorAnimatesOnlyWhenSeen();
     void languageChangeKeepsWhatWasSet();
+    void formIsBuiltWhenNeededAndShowsWhatWasSet();
+    void paintedEntryBuildsItsForm();
 };
 
 void TestListElement::displayStates_data()
@@ -401,6 +403,81 @@ void TestListElement::languageChangeKeepsWhatWasSet()
     QCOMPARE(used.actionButtonText(), QStringLiteral("pauza"));
     QCOMPARE(formWidget<QLabel>(used, "statusLabel")->text(), QStringLiteral("1 MB/s"));
     QCoreApplication::removeTranslator(&english);
+}
+
+// The entry holds what it shows; its form is made only when asked for (or painted) and,
+// dropped and made again, shows what was set meanwhile.
+void TestListElement::formIsBuiltWhenNeededAndShowsWhatWasSet()
+{
+    ListElement entry;
+    entry.setGameTitle(QStringLiteral("Gothic"));
+    entry.setRegPath(QStringLiteral("MAC/Gothic.app"));
+    entry.decideTargetPlatform();
+    entry.showState(EntryState::Downloading, 30);
+    entry.setSpeedText(QStringLiteral("2 MB/s"));
+    QVERIFY(!entry.hasForm());
+    QVERIFY(entry.findChildren<QWidget *>().isEmpty());
+    QCOMPARE(entry.statusLine(), QStringLiteral("pobieranie 30%"));
+    QCOMPARE(entry.actionButtonText(), QStringLiteral("pauza"));
+
+    QCOMPARE(formWidget<QLabel>(entry, "gameTitle")->text(), QStringLiteral("Gothic"));
+    QCOMPARE(formWidget<QLabel>(entry, "statusText")->text(), QStringLiteral("pobieranie 30%"));
+    QCOMPARE(formWidget<QProgressBar>(entry, "progressBar")->value(), 30);
+    QCOMPARE(formWidget<QLabel>(entry, "statusLabel")->text(), QStringLiteral("2 MB/s"));
+    QCOMPARE(formWidget<QPushButton>(entry, "pushButton")->text(), QStringLiteral("pauza"));
+    QVERIFY(shown(entry, "cancelAndDeleteBtn"));
+    QVERIFY(shown(entry, "buttonsCont"));
+
+    entry.dropForm();
+    QVERIFY(!entry.hasForm());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(entry.findChildren<QWidget *>().isEmpty());
+    // Changed while without a form.
+    entry.setGameTitle(QStringLiteral("Gothic II"));
+    entry.showState(EntryState::Downloaded);
+    entry.setSpeedText(QString());
+    entry.updatePlatformInfo(true, 0);
+    QVERIFY(!entry.hasForm());
+
+    QCOMPARE(formWidget<QLabel>(entry, "gameTitle")->text(), QStringLiteral("Gothic II"));
+    QCOMPARE(formWidget<QLabel>(entry, "statusText")->text(), QStringLiteral("pobrano"));
+    QVERIFY(formWidget(entry, "statusText")->styleSheet().contains("#adc941"));
+    QVERIFY(!shown(entry, "progressBar"));
+    QVERIFY(!shown(entry, "preloader"));
+    QCOMPARE(formWidget<QLabel>(entry, "statusLabel")->text(), QString());
+    QCOMPARE(formWidget<QPushButton>(entry, "pushButton")->text(), QStringLiteral("instaluj"));
+    QVERIFY(!shown(entry, "cancelAndDeleteBtn"));
+    QVERIFY(!shown(entry, "buttonsCont"));
+    QVERIFY(shown(entry, "operatingSystemInfoCont"));
+    QCOMPARE(formWidget<QLabel>(entry, "operatingSystemInfo")->text(), QStringLiteral("Mac OS X"));
+
+    entry.dropForm();
+    entry.setHttpMode(true);
+    QVERIFY(shown(entry, "httpDownloadSection"));
+    QVERIFY(!shown(entry, "torrentDownloadSection"));
+
+    // The buttons of a form made again still reach the entry.
+    QSignalSpy action(&entry, &ListElement::buttonClicked);
+    formWidget<QPushButton>(entry, "pushButton")->click();
+    QCOMPARE(action.count(), 1);
+}
+
+void TestListElement::paintedEntryBuildsItsForm()
+{
+    ListElement entry;
+    entry.showState(EntryState::NotDownloaded);
+    QSignalSpy built(&entry, &ListElement::formBuilt);
+    QVERIFY(!entry.hasForm());
+    entry.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&entry));
+    QTRY_VERIFY(entry.hasForm());
+    QCOMPARE(built.count(), 1);
+    QVERIFY(!entry.isFormKept());
+    auto *status = entry.findChild<QLabel *>(QStringLiteral("statusText"));
+    QVERIFY(status);
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->text(), QStringLiteral("nie pobrano"));
+    QCOMPARE(entry.height(), ListElement::formHeight);
 }
 
 QTEST_MAIN(TestListElement)
