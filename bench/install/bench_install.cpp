@@ -7,7 +7,8 @@
 //    install check hooked in as the main window hooks it), as a share of the 5 s period;
 //  - the pass alone (refreshInstallState for every entry) with the registry file unchanged;
 //  - the first pass after the registry file changed (read and index it again).
-//   bench_install [rounds=20] [work dir]
+// Also the ordinary tick (status of every entry, list order) as a share of its 500 ms period.
+//   bench_install [rounds=20] [work dir] [entries=1000]
 
 #include "benchfigure.h"
 
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int entryCount = 1000;
+int entryCount = 1000;
 constexpr qint64 registryTarget = 5 * 1024 * 1024;
 const QString account = QStringLiteral("gracz@example.com");
 
@@ -153,7 +154,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
     QTemporaryDir temporary;
-    const QString root = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
+    const QString root = argc > 2 && argv[2][0] ? QString::fromLocal8Bit(argv[2]) : temporary.path();
+    if (argc > 3)
+        entryCount = qMax(1, QString::fromLocal8Bit(argv[3]).toInt());
 
     const QString prefix = root + QStringLiteral("/cache/wine");
     QDir().mkpath(prefix + QStringLiteral("/dosdevices"));
@@ -254,8 +257,8 @@ int main(int argc, char *argv[])
     }
 
     const double period = 5000.0;
-    say(QStringLiteral("ordinary tick (1000 entries, no torrents): median %1 ms")
-            .arg(median(ordinary), 0, 'f', 2));
+    say(QStringLiteral("ordinary tick (%1 entries, no torrents): median %2 ms, max %3 ms")
+            .arg(entryCount).arg(median(ordinary), 0, 'f', 2).arg(maxOf(ordinary), 0, 'f', 2));
     say(QStringLiteral("tenth tick with the install pass: median %1 ms, max %2 ms; without it: median %3 ms")
             .arg(median(tenth), 0, 'f', 2).arg(maxOf(tenth), 0, 'f', 2).arg(median(tenthWithout), 0, 'f', 2));
     say(QStringLiteral("install pass alone, registry unchanged: median %1 ms, max %2 ms")
@@ -263,9 +266,12 @@ int main(int argc, char *argv[])
     say(QStringLiteral("install pass after the registry file changed (read and index it): median %1 ms")
             .arg(median(changed), 0, 'f', 2));
     const double extra = median(tenth) - median(tenthWithout);
-    BenchFigure::below(QStringLiteral("every-tenth-tick install pass, 1000 downloaded entries, 5 MB system.reg "
-                                      "(median extra cost of the tick, share of 5 s)"),
+    BenchFigure::below(QStringLiteral("every-tenth-tick install pass, %1 downloaded entries, 5 MB system.reg "
+                                      "(median extra cost of the tick, share of 5 s)").arg(entryCount),
                        100.0 * extra / period, 1, 3, " %");
+    BenchFigure::below(QStringLiteral("ordinary refresh tick with the list order, %1 entries without torrents "
+                                      "(median, share of 500 ms)").arg(entryCount),
+                       100.0 * median(ordinary) / 500.0, 1, 3, " %");
     BenchFigure::shown(QStringLiteral("the pass alone, registry unchanged (median)"),
                        BenchFigure::number(median(pass), 2, " ms"));
     BenchFigure::shown(QStringLiteral("the first pass after Wine saved the registry (read and index 5 MB, median)"),

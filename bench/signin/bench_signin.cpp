@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -266,6 +267,11 @@ Round signInOnce(int games, bool measureShown)
         settle.start();
         waitUntil([&settle] { return settle.elapsed() >= 1000; }, 2000);
         const ProcessFigures shown = processFigures();
+        const auto formed = std::count_if(entries.cbegin(), entries.cend(),
+                                          [](ListElement *e) { return e->hasForm(); });
+        malloc_trim(0);
+        std::printf("  entries with their form built: %ld; RSS with the heap trimmed %ld KB\n",
+                    long(formed), processFigures().rssKb);
         std::printf("  RSS before sign-in %ld KB, all listed %ld KB, covers loaded (%.0f ms later) %ld KB,"
                     " peak %ld KB: %.0f KB per entry\n",
                     idle.rssKb, listed.rssKb, coversMs, shown.rssKb, shown.peakRssKb,

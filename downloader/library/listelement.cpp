@@ -517,7 +517,9 @@ void ListElement::loadCover(QNetworkReply *reply)
 
     // Kept as sent: a list of thousands holds the small files, and pixels only for the
     // covers in view.
-    m_coverData = reply->readAll();
+    // A copy of its own size: the reply's buffer is larger than a small picture.
+    const QByteArray data = reply->readAll();
+    m_coverData = QByteArray(data.constData(), data.size());
     m_coverArrived = true;
     applyCover();
 }

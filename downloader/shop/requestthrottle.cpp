@@ -6,6 +6,10 @@
 #include <memory>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 RequestThrottle::RequestThrottle(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("requestThrottle"));
@@ -44,5 +48,18 @@ void RequestThrottle::startNext()
         };
         connect(reply, &QNetworkReply::finished, this, finish);
         connect(reply, &QObject::destroyed, this, finish);
+        ++m_sinceIdle;
+    }
+    if (m_running == 0 && m_waiting.empty() && m_sinceIdle > 0) {
+        const int burst = std::exchange(m_sinceIdle, 0);
+#ifdef __GLIBC__
+        // Every request of a burst (a new TLS connection each, when the server closes them)
+        // leaves freed memory that the allocator keeps; a thousand covers leave hundreds of
+        // megabytes. It goes back to the system once the burst is over.
+        if (burst >= trimAfterRequests)
+            malloc_trim(0);
+#else
+        Q_UNUSED(burst);
+#endif
     }
 }

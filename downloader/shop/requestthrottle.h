@@ -18,6 +18,8 @@ class RequestThrottle : public QObject {
 
 public:
     static constexpr int maxRunning = 6;
+    // After a burst of this many requests the freed memory goes back to the system.
+    static constexpr int trimAfterRequests = 50;
 
     // The throttle of the manager, made on first use (a child of the manager).
     static RequestThrottle *of(QNetworkAccessManager *network);
@@ -38,4 +40,5 @@ private:
     };
     std::deque<Waiting> m_waiting;
     int m_running = 0;
+    int m_sinceIdle = 0; // requests started since the throttle was last idle
 };
