@@ -190,6 +190,7 @@ int main(int argc, char *argv[])
         if (hooked)
             installer.refreshInstallState(entry);
     });
+    transfers.setInstallPass([&](bool held) { installer.holdFileChecks(held); });
 
     QElapsedTimer clock;
     clock.start();
@@ -237,8 +238,10 @@ int main(int argc, char *argv[])
     std::vector<double> pass;
     for (int r = 0; r < rounds; ++r) {
         clock.restart();
+        installer.holdFileChecks(true);
         for (ListElement *entry : std::as_const(entries))
             installer.refreshInstallState(entry);
+        installer.holdFileChecks(false);
         pass.push_back(clock.nsecsElapsed() / 1e6);
     }
 
@@ -251,8 +254,10 @@ int main(int argc, char *argv[])
         QFile::remove(path);
         QFile::rename(path + QStringLiteral(".new"), path);
         clock.restart();
+        installer.holdFileChecks(true);
         for (ListElement *entry : std::as_const(entries))
             installer.refreshInstallState(entry);
+        installer.holdFileChecks(false);
         changed.push_back(clock.nsecsElapsed() / 1e6);
     }
 

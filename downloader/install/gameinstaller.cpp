@@ -418,6 +418,12 @@ QString GameInstaller::installerDir(const ListElement *entry) const
     return GameCommand::nativePath(GameCommand::installerDirectory(entry->savePath(), entry->setupPath()));
 }
 
+void GameInstaller::holdFileChecks(bool held)
+{
+    m_registry->holdFileChecks(held);
+    m_prefix.holdDriveLinks(held);
+}
+
 void GameInstaller::refreshInstallState(ListElement *entry)
 {
     if (!entry || entry->httpDownloadMode())

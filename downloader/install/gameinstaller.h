@@ -81,6 +81,9 @@ public:
     // The entry's button and status from the installation check and the installer folder; an
     // entry in HTTP mode, or whose installer runs, is left alone.
     void refreshInstallState(ListElement *entry);
+    // Around a pass over many entries: the registry files and the prefix's drive links are
+    // looked at once for the whole pass instead of once per entry.
+    void holdFileChecks(bool held);
     // The same for an entry just listed as downloaded, in HTTP mode too.
     void showInstallState(ListElement *entry);
     // True from the start of the entry's installer until its install state is decided.

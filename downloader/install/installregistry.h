@@ -15,6 +15,10 @@ public:
     // "HKEY_LOCAL_MACHINE\Software\Vendor\Game"), as text; nothing when either does not exist.
     virtual std::optional<QString> value(const QString &keyPath, const QString &valueName) = 0;
 
+    // While held, files behind the registry are looked at for changes once, not at every
+    // value: a pass over thousands of games asks for thousands of values at once.
+    virtual void holdFileChecks(bool held) { (void)held; }
+
     // The registry of this platform: the native one on Windows, the Wine prefix's files in
     // winePrefix elsewhere.
     static std::unique_ptr<InstallRegistry> create(const QString &winePrefix);

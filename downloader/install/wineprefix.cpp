@@ -33,6 +33,29 @@ QString WinePrefix::defaultDirectory()
     return QDir::current().absoluteFilePath(QStringLiteral("cache/wine"));
 }
 
+void WinePrefix::holdDriveLinks(bool held)
+{
+    m_linksHeld = held;
+    m_heldRoots.clear();
+}
+
+std::optional<QString> WinePrefix::driveRoot(QChar drive) const
+{
+    if (m_linksHeld) {
+        const auto known = m_heldRoots.constFind(drive);
+        if (known != m_heldRoots.cend())
+            return *known;
+    }
+    const QString link = m_directory + QStringLiteral("/dosdevices/") + drive + QLatin1Char(':');
+    const QFileInfo info(link);
+    std::optional<QString> root = info.symLinkTarget();
+    if (root->isEmpty())
+        root = info.isDir() ? std::optional<QString>(link) : std::nullopt;
+    if (m_linksHeld)
+        m_heldRoots.insert(drive, root);
+    return root;
+}
+
 std::optional<QString> WinePrefix::localPath(const QString &windowsPath) const
 {
     QString path = windowsPath;
@@ -49,15 +72,10 @@ std::optional<QString> WinePrefix::localPath(const QString &windowsPath) const
                          && (path.size() == 2 || path[2] == QLatin1Char('/'));
     if (!onDrive)
         return std::nullopt;
-    const QString link = m_directory + QStringLiteral("/dosdevices/") + path[0].toLower()
-                         + QLatin1Char(':');
-    const QFileInfo drive(link);
-    QString root = drive.symLinkTarget();
-    if (root.isEmpty()) {
-        if (!drive.isDir())
-            return std::nullopt;
-        root = link;
-    }
+    const std::optional<QString> driveRootPath = driveRoot(path[0].toLower());
+    if (!driveRootPath)
+        return std::nullopt;
+    const QString &root = *driveRootPath;
     const std::optional<QStringList> parts = resolvedParts(QStringView(path).mid(2));
     if (!parts)
         return std::nullopt;

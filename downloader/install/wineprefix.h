@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -22,6 +23,8 @@ public:
     // a path on no drive of the prefix: a drive without a link, a network or drive-relative
     // path, or ".." that climbs above the drive's root.
     std::optional<QString> localPath(const QString &windowsPath) const;
+    // While held, each drive's link is read once and remembered (a pass over many games).
+    void holdDriveLinks(bool held);
 
     // base with what Wine needs for a program of this prefix: WINEPREFIX, no prompts for
     // Wine's .NET and browser add-ons, no menu entries made from an installer's shortcuts, and
@@ -30,5 +33,10 @@ public:
     static constexpr char dllOverrides[] = "mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d";
 
 private:
+    // The local root of a drive's link; nothing when the drive has none.
+    std::optional<QString> driveRoot(QChar drive) const;
+
     QString m_directory;
+    bool m_linksHeld = false;
+    mutable QHash<QChar, std::optional<QString>> m_heldRoots;
 };

@@ -162,8 +162,19 @@ WineRegistryFile::Stamp WineRegistryFile::stampOf(const QString &path)
     return stamp;
 }
 
+void WineRegistryFile::holdFileCheck(bool held)
+{
+    m_checkHeld = held;
+    m_checkedWhileHeld = false;
+}
+
 void WineRegistryFile::readIfChanged()
 {
+    if (m_checkHeld) {
+        if (m_checkedWhileHeld)
+            return;
+        m_checkedWhileHeld = true;
+    }
     const Stamp stamp = stampOf(m_path);
     if (m_stamp && *m_stamp == stamp)
         return;
@@ -319,6 +330,12 @@ std::optional<QString> WineRegistry::machineValue(const QString &key, const QStr
         return m_machine.value(QStringLiteral("Software\\Wow6432Node\\") + key.mid(software.size()),
                                valueName);
     return std::nullopt;
+}
+
+void WineRegistry::holdFileChecks(bool held)
+{
+    m_machine.holdFileCheck(held);
+    m_user.holdFileCheck(held);
 }
 
 std::optional<QString> WineRegistry::value(const QString &keyPath, const QString &valueName)

@@ -31,6 +31,8 @@ public:
     QString path() const { return m_path; }
     // How many times the file has been read; tests and the benchmark look at it.
     int readCount() const { return m_reads; }
+    // While held, the file is looked at for changes by the first value only.
+    void holdFileCheck(bool held);
 
     // A larger file is not read: it holds no values.
     static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
@@ -57,6 +59,8 @@ private:
     void index();
 
     QString m_path;
+    bool m_checkHeld = false;
+    bool m_checkedWhileHeld = false;
     std::optional<Stamp> m_stamp; // of the contents read; none before the first read
     QByteArray m_data;
     // Folded key path → its sections' value lines (a key written twice has two).
@@ -73,6 +77,7 @@ public:
     explicit WineRegistry(const QString &prefix);
 
     std::optional<QString> value(const QString &keyPath, const QString &valueName) override;
+    void holdFileChecks(bool held) override;
 
     WineRegistryFile &machine() { return m_machine; }
     WineRegistryFile &user() { return m_user; }

@@ -250,6 +250,9 @@ void GameTransfers::refresh()
     const QHash<QByteArray, TorrentStatus> statuses = m_session->statuses();
 
     const QMap<ListElement *, int> &entries = m_games->gameEntries();
+    const bool installPass = m_ticks % 10 == 0;
+    if (installPass && m_installPass)
+        m_installPass(true);
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         ListElement *entry = it.key();
         const auto status = statuses.isEmpty() ? statuses.cend()
@@ -302,6 +305,8 @@ void GameTransfers::refresh()
             emit gameDownloaded(entry->gameTitle());
         }
     }
+    if (installPass && m_installPass)
+        m_installPass(false);
     if (m_rateSink)
         m_rateSink->setGameSpeeds(m_speeds);
     reportDeleteFailures();

@@ -65,6 +65,9 @@ public:
     // The install-state check of a downloaded entry without a torrent, on every tenth tick;
     // none by default.
     void setInstallStateCheck(std::function<void(ListElement *)> check) { m_checkInstallState = std::move(check); }
+    // Called with true before the tenth tick's entries are looked at and with false after;
+    // none by default.
+    void setInstallPass(std::function<void(bool)> pass) { m_installPass = std::move(pass); }
 
     // The session figures of the settings panel; any label may be null.
     struct Panel {
@@ -144,6 +147,7 @@ private:
     std::function<void(ListElement *)> m_install;
     std::function<void(ListElement *)> m_launch;
     std::function<void(ListElement *)> m_checkInstallState;
+    std::function<void(bool)> m_installPass;
     DownloadRateSink *m_rateSink = nullptr;
     Panel m_panel;
 

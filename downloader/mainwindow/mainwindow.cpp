@@ -140,6 +140,7 @@ MainWindow::MainWindow(QWidget *parent)
     transfers->setInstaller([this](ListElement *entry) { installer->installClicked(entry); });
     transfers->setLauncher([this](ListElement *entry) { installer->launchClicked(entry); });
     transfers->setInstallStateCheck([this](ListElement *entry) { refreshInstallState(entry); });
+    transfers->setInstallPass([this](bool held) { installer->holdFileChecks(held); });
     // Every entry's buttons reach the game action slots, which find the entry as the sender.
     connect(games, &GameList::gameEntryAdded, this, [this](ListElement *entry) {
         connect(entry, &ListElement::buttonClicked, this, &MainWindow::listButtonClicked);
@@ -628,6 +629,7 @@ void MainWindow::updateList()
                 &MainWindow::loadNewGames);
     // The install state of downloaded games is looked at again without waiting for the reply.
     const QList<ListElement *> entries = games->entriesByCreation();
+    installer->holdFileChecks(true);
     for (ListElement *entry : entries) {
         entry->updatePlatformInfo(false, platform);
         if (entry->isDownloaded()) {
@@ -635,6 +637,7 @@ void MainWindow::updateList()
             refreshInstallState(entry);
         }
     }
+    installer->holdFileChecks(false);
 }
 
 void MainWindow::loadNewGames(QNetworkReply *reply)

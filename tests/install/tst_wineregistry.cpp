@@ -55,6 +55,7 @@ private slots:
     void garbageAndEmptyFiles();
     void fileReadAgainOnlyWhenChanged();
     void fileThatAppearsLater();
+    void heldChecksLookOncePerPass();
 
 private:
     QTemporaryDir dir;
@@ -251,6 +252,32 @@ void WineRegistryTest::fileThatAppearsLater()
     QCOMPARE(registry.machine().readCount(), 0);
     QVERIFY(replaceFile(later + QStringLiteral("/system.reg"), registryText("C:\\\\Games\\\\Later")));
     QCOMPARE(registry.value(key, QStringLiteral("InstallDir")), QStringLiteral("C:\\Games\\Later"));
+}
+
+// Held for a pass over many games, the file is looked at by the pass's first value only: a
+// change during the pass shows from the next pass on, and the first value of a pass sees it.
+void WineRegistryTest::heldChecksLookOncePerPass()
+{
+    const QString prefix = dir.filePath(QStringLiteral("held"));
+    QVERIFY(QDir().mkpath(prefix));
+    const QString path = prefix + QStringLiteral("/system.reg");
+    QVERIFY(replaceFile(path, registryText("C:\\\\Games\\\\One")));
+    WineRegistry registry(prefix);
+    const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Vendor\\Game");
+
+    registry.holdFileChecks(true);
+    QCOMPARE(registry.value(key, QStringLiteral("InstallDir")), QStringLiteral("C:\\Games\\One"));
+    QVERIFY(replaceFile(path, registryText("C:\\\\Games\\\\Two")));
+    QCOMPARE(registry.value(key, QStringLiteral("InstallDir")), QStringLiteral("C:\\Games\\One"));
+    QCOMPARE(registry.machine().readCount(), 1);
+    registry.holdFileChecks(false);
+
+    QCOMPARE(registry.value(key, QStringLiteral("InstallDir")), QStringLiteral("C:\\Games\\Two"));
+    QVERIFY(replaceFile(path, registryText("C:\\\\Games\\\\Three")));
+    registry.holdFileChecks(true);
+    QCOMPARE(registry.value(key, QStringLiteral("InstallDir")), QStringLiteral("C:\\Games\\Three"));
+    registry.holdFileChecks(false);
+    QCOMPARE(registry.machine().readCount(), 3);
 }
 
 QTEST_GUILESS_MAIN(WineRegistryTest)
