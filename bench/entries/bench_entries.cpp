@@ -2,6 +2,8 @@
 // shown, each with a cover, then the memory on top of the empty list. A second pass takes the
 // style sheets off every widget of every entry, to show how much of the memory is theirs.
 //   bench_entries [entries=1000]
+// BENCH_ENTRIES_VARIANT: "placeholder" (entries without their form, as out of view), "bare"
+// (forms without their style sheets), "container" (the sheets merged onto the list).
 #include "benchfigure.h"
 
 #include "library/listelement.h"
@@ -48,6 +50,15 @@ int main(int argc, char *argv[])
     const int count = argc > 1 ? atoi(argv[1]) : 1000;
 
     QScrollArea area;
+    // BENCH_ENTRIES_SHEET=1: a style sheet on the list's window as the main window has one
+    // (rules for other widgets only), to show what its cascade costs the entries.
+    if (qEnvironmentVariableIntValue("BENCH_ENTRIES_SHEET") == 1)
+        area.setStyleSheet(QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }\n"
+            "QScrollBar::handle:vertical { background: rgb(207, 207, 207); border-radius: 4px; }\n"
+            "QWidget#centralWidget > QWidget#widget_3 QPushButton { border: none; }\n"
+            "QPushButton#logoutBtn { background-color: red; }\n"
+            "QLineEdit#mLogin, QLineEdit#mPass { background-color: #f7fcff; }\n"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("scrollAreaWidgetContents_2"));
     auto *layout = new QVBoxLayout(content);
@@ -72,6 +83,12 @@ int main(int argc, char *argv[])
         auto *entry = new ListElement(content, &network);
         entry->setGameTitle(QStringLiteral("Gra numer %1").arg(i));
         entry->showState(EntryState::NotDownloaded);
+        if (variant == "placeholder") {
+            // As the list holds entries out of view: no form.
+            layout->addWidget(entry);
+            entries << entry;
+            continue;
+        }
         entry->form()->findChild<QLabel *>(QStringLiteral("cover"))->setPixmap(QPixmap::fromImage(cover));
         if (variant == "bare" || variant == "container") {
             QList<QWidget *> widgets = entry->form()->findChildren<QWidget *>();

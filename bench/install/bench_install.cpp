@@ -195,6 +195,8 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     QList<ListElement *> entries;
+    // In one batch, as the main window lists a library.
+    games.beginBatch();
     for (int g = 0; g < entryCount; ++g) {
         GameRecord record;
         record.gameTitle = QStringLiteral("Game %1").arg(g);
@@ -207,6 +209,7 @@ int main(int argc, char *argv[])
         record.regPath = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Vendor %1\\Game %1\\InstallDir").arg(g);
         entries << games.addGameEntry(record, std::nullopt);
     }
+    games.endBatch();
     const double listing = clock.nsecsElapsed() / 1e6;
     int installed = 0;
     for (ListElement *entry : std::as_const(entries))
