@@ -254,6 +254,11 @@ Round signInOnce(int games, bool measureShown)
 
     if (measureShown) {
         const ProcessFigures listed = processFigures();
+        const QList<ListElement *> all = list->entriesByCreation();
+        std::printf("  listed and ordered: RSS %ld KB, entries with their form built: %ld\n",
+                    listed.rssKb, long(std::count_if(all.cbegin(), all.cend(), [](ListElement *e) {
+                        return e->hasForm();
+                    })));
         // All entries on screen with their covers.
         const QList<ListElement *> entries = list->entriesByCreation();
         QElapsedTimer covers;

@@ -138,6 +138,12 @@ void ListElement::paintEvent(QPaintEvent *event)
             QMetaObject::invokeMethod(this, [this] {
                 if (ui || !m_formRequested)
                     return;
+                // Painted before the list placed it (a batch of entries shown at once): it
+                // builds when it is painted where it belongs, in view.
+                if (visibleRegion().isEmpty()) {
+                    m_formRequested = false;
+                    return;
+                }
                 buildForm();
                 emit formBuilt(this);
             }, Qt::QueuedConnection);
