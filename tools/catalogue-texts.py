@@ -1,9 +1,19 @@
 #!/usr/bin/python3
-"""Fills the translations of the client's catalogues: English for the "en" build, and the few
-texts the Polish catalogue renders differently from its sources. Sources without an entry
-here stay untranslated, so the interface shows the Polish source text."""
+"""Fills the translations of the catalogues: the client's English, Czech and Russian ones, the
+few texts the client's Polish catalogue renders differently from its sources, and the
+launcher's Czech and Russian ones. Sources without an entry here stay untranslated, so the
+interface shows the Polish source text; the catalogue test fails on such a text in the Czech
+and Russian catalogues."""
 import sys
 import xml.etree.ElementTree as ET
+
+
+def plural_units(units):
+    """The remaining time's unit words: the client picks one of the Polish texts of a unit
+    (1, 2 to 4, the rest); each of them gets every plural form of the catalogue's language,
+    in the order of that language's rules, so that the number chooses the right one."""
+    return {source: forms for sources, forms in units.items() for source in sources}
+
 
 ENGLISH = {
     "hasło": "password",
@@ -95,12 +105,14 @@ ENGLISH = {
         "Error code: BAD_HTTP_DATA\n\nThe downloaded game files do not match their checksums, and no other server has them right. If the problem persists, please send a bug report. We are sorry!",
     " z ": " of ",
     " (pozostało ": " (remaining ",
-    "rok": "year", "lata": "years", "lat": "years",
-    "miesiąc": "month", "miesiące": "months", "miesięcy": "months",
-    "dzień": "day", "dni": "days",
-    "godzina": "hour", "godziny": "hours", "godzin": "hours",
-    "minuta": "minute", "minuty": "minutes", "minut": "minutes",
-    "sekunda": "second", "sekundy": "seconds", "sekund": "seconds",
+    **plural_units({
+        ("%n rok", "%n lata", "%n lat"): ["%n year", "%n years"],
+        ("%n miesiąc", "%n miesiące", "%n miesięcy"): ["%n month", "%n months"],
+        ("%n dzień", "%n dni"): ["%n day", "%n days"],
+        ("%n godzina", "%n godziny", "%n godzin"): ["%n hour", "%n hours"],
+        ("%n minuta", "%n minuty", "%n minut"): ["%n minute", "%n minutes"],
+        ("%n sekunda", "%n sekundy", "%n sekund"): ["%n second", "%n seconds"],
+    }),
     "OK": "OK",
     "Opcje": "Options",
     "Pamietanie loginu i hasła": "Remember login and password",
@@ -145,20 +157,385 @@ POLISH = {
     "Blad logowania": "Błąd logowania",
 }
 
-TABLES = {"en": ENGLISH, "pl": POLISH}
+
+# Texts that read the same in every language: names, the shortcut, number formats and the
+# form's placeholders that the code replaces.
+SAME_EVERYWHERE = {
+    source: source
+    for source in ("Vyx Downloader", "Downloader", "Systray", "Ctrl+Alt+Shift+T", "OK", " KB/s",
+                   "%1", "%1 %2", "%1 %2%", "Windows", "Mac OS X", "TextLabel", "OS name")
+}
+
+CZECH = {
+    **SAME_EVERYWHERE,
+    # The HTTP status dialog
+    "Dialog": "Dialog",
+    "Ściągnięto danych (całość):": "Staženo dat (celkem):",
+    "Ściągnięto danych (plik):": "Staženo dat (soubor):",
+    "Ściągnięto plików:": "Staženo souborů:",
+    "Prędkość:": "Rychlost:",
+    "Url aktualnego pliku:": "URL aktuálního souboru:",
+    "Ścieżka pobierania:": "Cílová složka:",
+    "Anuluj pobieranie": "Zrušit stahování",
+    "Wstrzymaj pobieranie": "Pozastavit stahování",
+    "Wznów pobieranie": "Pokračovat ve stahování",
+    "Zamknij szczegóły": "Zavřít podrobnosti",
+    "Prosze wybrac katalog docelowy.": "Vyberte prosím cílovou složku.",
+    "Czy na pewno chcesz anulować ściąganie metodą HTTP? Ściągnięte dotychczas dane zostaną utracone.":
+        "Opravdu chcete zrušit stahování přes HTTP? Dosud stažená data budou ztracena.",
+    "Tak": "Ano",
+    "Anuluj": "Zrušit",
+    "Błędne dane": "Poškozená data",
+    "Kod błędu: BAD_HTTP_DATA\n\nPobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer nie ma ich poprawnych. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!":
+        "Kód chyby: BAD_HTTP_DATA\n\nStažené soubory hry neodpovídají kontrolním součtům a žádný jiný server "
+        "je nemá v pořádku. Pokud se problém bude opakovat, pošlete nám prosím hlášení o chybě. Omlouváme se!",
+    "Brak seed'a": "Žádný zdroj",
+    "Kod błędu: NO_HTTP_SEED\n\nŻaden z serwerów nie odpowiada. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!":
+        "Kód chyby: NO_HTTP_SEED\n\nŽádný ze serverů neodpovídá. Pokud se problém bude opakovat, pošlete "
+        "nám prosím hlášení o chybě. Omlouváme se!",
+    " z ": " z ",
+    " (pozostało ": " (zbývá: ",
+    **plural_units({
+        ("%n rok", "%n lata", "%n lat"): ["%n rok", "%n roky", "%n let"],
+        ("%n miesiąc", "%n miesiące", "%n miesięcy"): ["%n měsíc", "%n měsíce", "%n měsíců"],
+        ("%n dzień", "%n dni"): ["%n den", "%n dny", "%n dní"],
+        ("%n godzina", "%n godziny", "%n godzin"): ["%n hodina", "%n hodiny", "%n hodin"],
+        ("%n minuta", "%n minuty", "%n minut"): ["%n minuta", "%n minuty", "%n minut"],
+        ("%n sekunda", "%n sekundy", "%n sekund"): ["%n sekunda", "%n sekundy", "%n sekund"],
+    }),
+    # The entry: its status words (the list's order and filter go by them) and its buttons
+    "pobieranie": "stahování",
+    "pauza": "pauza",
+    "allokowanie": "alokace",
+    "sprawdzanie danych": "kontrola dat",
+    "w kolejce": "ve frontě",
+    "zainstalowano": "nainstalováno",
+    "instalowanie": "instalace",
+    "pobrano": "staženo",
+    "nie pobrano": "nestaženo",
+    "błąd": "chyba",
+    "plik gry niedostępny": "soubor hry nedostupný",
+    "pobierz": "stáhnout",
+    "wznów": "pokračovat",
+    "instaluj": "instalovat",
+    "uruchom": "spustit",
+    "proszę czekać": "čekejte prosím",
+    "prosze czekać": "čekejte prosím",
+    "ponów": "opakovat",
+    "anuluj": "zrušit",
+    "strona gry": "stránka hry",
+    "Szczegóły": "Podrobnosti",
+    "Instalacja tylko na:": "Instalace pouze pro:",
+    "Błąd serwera": "Chyba serveru",
+    "Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę.":
+        "Soubor torrent této hry nelze stáhnout. Zkuste to prosím za chvíli.",
+    # The application
+    "Blad!": "Chyba!",
+    "Plik gry na serwerze jest uszkodzony. Prosze skontaktowac się z biurem obslugi klienta":
+        "Soubor hry na serveru je poškozený. Obraťte se prosím na zákaznickou podporu.",
+    "Przeciagnij Downloader do Aplikacji, a nastepnie odmontuj obraz i uruchom aplikacje.":
+        "Přetáhněte Downloader do složky Aplikace, potom odpojte obraz disku a spusťte aplikaci.",
+    "Downloader jest uruchomiony.": "Downloader už běží.",
+    "I couldn't detect any system tray on this system.": "V tomto systému nebyla nalezena oznamovací oblast.",
+    # The main window
+    "<html><head/><body><p>Login</p></body></html>": "<html><head/><body><p>Přihlašovací jméno</p></body></html>",
+    "<html><head/><body><p>login</p></body></html>": "<html><head/><body><p>přihlašovací jméno</p></body></html>",
+    "login": "přihlašovací jméno",
+    "hasło": "heslo",
+    "Zamknij": "Zavřít",
+    "Konsola": "Konzole",
+    "Ustawienia": "Nastavení",
+    "Max connections:": "Max. počet spojení:",
+    "Current connections:": "Aktuální spojení:",
+    "Max hafl connections:": "Max. polootevřených spojení:",
+    "Current uploads:": "Aktuální odesílání:",
+    "Max uploads:": "Max. počet odesílání:",
+    "Current upload:": "Rychlost odesílání:",
+    "Current download:": "Rychlost stahování:",
+    "Upload limit:": "Omezení odesílání:",
+    "Peers/Seeds:": "Peery/seedy:",
+    "Wszystkie": "Vše",
+    "Pobrane": "Stažené",
+    "Zainstalowane": "Nainstalované",
+    "Pobierane": "Stahované",
+    "Nie pobrane": "Nestažené",
+    "wyszukaj grę": "hledat hru",
+    "Serwer gier nie odpowiada. Sprobuj za chwile.": "Herní server neodpovídá. Zkuste to prosím za chvíli.",
+    "Przycisk nacisniety - ": "Stisknuto tlačítko - ",
+    "Przycisk 'cancelAndDelete' nacisniety": "Stisknuto tlačítko 'cancelAndDelete'",
+    "Czy na pewno chcesz anulować ten torrent?": "Opravdu chcete zrušit tento torrent?",
+    "Tak (usuń także ściągnięte pliki z dysku)": "Ano (smazat z disku i stažené soubory)",
+    "Minimalizuj": "Minimalizovat",
+    "Przywróć": "Obnovit",
+    "&Zamknij": "&Zavřít",
+    "Loguje się": "Přihlašuji se",
+    "Czy na pewno chcesz się wylogować?": "Opravdu se chcete odhlásit?",
+    "Zalogowano": "Přihlášeno",
+    "Błędny login lub hasło": "Nesprávné přihlašovací jméno nebo heslo",
+    "Blad logowania": "Chyba přihlášení",
+    "Bledny login lub haslo": "Nesprávné přihlašovací jméno nebo heslo",
+    "Chowam okno główne": "Skrývám hlavní okno",
+    "Pobieram banner": "Stahuji banner",
+    "Ustawiam banner": "Nastavuji banner",
+    "Wczytuje ustawienia": "Načítám nastavení",
+    "Comm: jest taka gra na liscie ": "Comm: tato hra už v seznamu je ",
+    "Comm: nie ma gry na liscie ": "Comm: tato hra v seznamu není ",
+    "Nie udało się pobrać pliku gry - ": "Soubor hry se nepodařilo stáhnout - ",
+    "brak pliku torrent": "chybí soubor torrent",
+    "Nie udało się usunąć plików gry - ": "Soubory hry se nepodařilo smazat - ",
+    "Nie udało się usunąć plików gry": "Soubory hry se nepodařilo smazat",
+    "Brak programu Wine": "Chybí program Wine",
+    "Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na "
+    "przykład poleceniem \"sudo apt install wine\" albo menedżerem pakietów swojego systemu) i "
+    "spróbuj ponownie.":
+        "Hry pro Windows zde běží v programu Wine, který nebyl nalezen. Nainstalujte ho (například "
+        "příkazem \"sudo apt install wine\" nebo správcem balíčků svého systému) a zkuste to znovu.",
+    "Uruchamiam instalator - ": "Spouštím instalátor - ",
+    "Błąd": "Chyba",
+    "Nie można uruchomić instalatora": "Instalátor nelze spustit",
+    "Instalator zakończył prace": "Instalátor skončil",
+    "Nie można uruchomić gry: jej program (%1) nie leży na żadnym dysku prefiksu Wine.":
+        "Hru nelze spustit: její program (%1) neleží na žádném disku prefixu Wine.",
+    "Uruchamiam grę - ": "Spouštím hru - ",
+    # The options dialog
+    "Opcje": "Možnosti",
+    "Pamietanie loginu i hasła": "Zapamatovat přihlašovací údaje",
+    "Automatyczne logowanie": "Automatické přihlášení",
+    "Domyślny katalog pobierania": "Výchozí složka stahování",
+    "Limit pobierania": "Omezení stahování",
+    "Resetuj ustawienia": "Obnovit výchozí nastavení",
+    "Reset": "Resetovat",
+    "Wyślij raport błędu": "Odeslat hlášení o chybě",
+    "Uwaga!": "Upozornění!",
+    "Ta akcja spowoduje reset wszystkich ustawień Downloader'a. Kontynuować?":
+        "Tato akce obnoví výchozí hodnoty všech nastavení Downloaderu. Pokračovat?",
+}
+
+RUSSIAN = {
+    **SAME_EVERYWHERE,
+    # The HTTP status dialog
+    "Dialog": "Диалог",
+    "Ściągnięto danych (całość):": "Скачано данных (всего):",
+    "Ściągnięto danych (plik):": "Скачано данных (файл):",
+    "Ściągnięto plików:": "Скачано файлов:",
+    "Prędkość:": "Скорость:",
+    "Url aktualnego pliku:": "URL текущего файла:",
+    "Ścieżka pobierania:": "Путь сохранения:",
+    "Anuluj pobieranie": "Отменить скачивание",
+    "Wstrzymaj pobieranie": "Приостановить скачивание",
+    "Wznów pobieranie": "Продолжить скачивание",
+    "Zamknij szczegóły": "Закрыть подробности",
+    "Prosze wybrac katalog docelowy.": "Выберите папку для сохранения.",
+    "Czy na pewno chcesz anulować ściąganie metodą HTTP? Ściągnięte dotychczas dane zostaną utracone.":
+        "Вы действительно хотите отменить скачивание по HTTP? Уже скачанные данные будут потеряны.",
+    "Tak": "Да",
+    "Anuluj": "Отмена",
+    "Błędne dane": "Повреждённые данные",
+    "Kod błędu: BAD_HTTP_DATA\n\nPobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer nie ma ich poprawnych. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!":
+        "Код ошибки: BAD_HTTP_DATA\n\nСкачанные файлы игры не совпадают с контрольными суммами, а ни на одном "
+        "другом сервере нет их правильной копии. Если проблема повторится, пожалуйста, отправьте отчёт об "
+        "ошибке. Приносим извинения!",
+    "Brak seed'a": "Нет источника",
+    "Kod błędu: NO_HTTP_SEED\n\nŻaden z serwerów nie odpowiada. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!":
+        "Код ошибки: NO_HTTP_SEED\n\nНи один из серверов не отвечает. Если проблема повторится, пожалуйста, "
+        "отправьте отчёт об ошибке. Приносим извинения!",
+    " z ": " из ",
+    " (pozostało ": " (осталось: ",
+    **plural_units({
+        ("%n rok", "%n lata", "%n lat"): ["%n год", "%n года", "%n лет"],
+        ("%n miesiąc", "%n miesiące", "%n miesięcy"): ["%n месяц", "%n месяца", "%n месяцев"],
+        ("%n dzień", "%n dni"): ["%n день", "%n дня", "%n дней"],
+        ("%n godzina", "%n godziny", "%n godzin"): ["%n час", "%n часа", "%n часов"],
+        ("%n minuta", "%n minuty", "%n minut"): ["%n минута", "%n минуты", "%n минут"],
+        ("%n sekunda", "%n sekundy", "%n sekund"): ["%n секунда", "%n секунды", "%n секунд"],
+    }),
+    # The entry: its status words (the list's order and filter go by them) and its buttons
+    "pobieranie": "скачивание",
+    "pauza": "пауза",
+    "allokowanie": "выделение места",
+    "sprawdzanie danych": "проверка данных",
+    "w kolejce": "в очереди",
+    "zainstalowano": "установлено",
+    "instalowanie": "установка",
+    "pobrano": "скачано",
+    "nie pobrano": "не скачано",
+    "błąd": "ошибка",
+    "plik gry niedostępny": "файл игры недоступен",
+    "pobierz": "скачать",
+    "wznów": "продолжить",
+    "instaluj": "установить",
+    "uruchom": "запустить",
+    "proszę czekać": "подождите",
+    "prosze czekać": "подождите",
+    "ponów": "повторить",
+    "anuluj": "отменить",
+    "strona gry": "страница игры",
+    "Szczegóły": "Подробнее",
+    "Instalacja tylko na:": "Установка только на:",
+    "Błąd serwera": "Ошибка сервера",
+    "Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę.":
+        "Не удаётся скачать торрент-файл этой игры. Попробуйте чуть позже.",
+    # The application
+    "Blad!": "Ошибка!",
+    "Plik gry na serwerze jest uszkodzony. Prosze skontaktowac się z biurem obslugi klienta":
+        "Файл игры на сервере повреждён. Пожалуйста, обратитесь в службу поддержки.",
+    "Przeciagnij Downloader do Aplikacji, a nastepnie odmontuj obraz i uruchom aplikacje.":
+        "Перетащите Downloader в папку «Программы», затем отключите образ диска и запустите приложение.",
+    "Downloader jest uruchomiony.": "Downloader уже запущен.",
+    "I couldn't detect any system tray on this system.": "В этой системе не найдена область уведомлений.",
+    # The main window
+    "<html><head/><body><p>Login</p></body></html>": "<html><head/><body><p>Логин</p></body></html>",
+    "<html><head/><body><p>login</p></body></html>": "<html><head/><body><p>логин</p></body></html>",
+    "login": "логин",
+    "hasło": "пароль",
+    "Zamknij": "Закрыть",
+    "Konsola": "Консоль",
+    "Ustawienia": "Настройки",
+    "Max connections:": "Макс. соединений:",
+    "Current connections:": "Текущие соединения:",
+    "Max hafl connections:": "Макс. полуоткрытых соединений:",
+    "Current uploads:": "Текущие раздачи:",
+    "Max uploads:": "Макс. раздач:",
+    "Current upload:": "Скорость отдачи:",
+    "Current download:": "Скорость скачивания:",
+    "Upload limit:": "Ограничение отдачи:",
+    "Peers/Seeds:": "Пиры/сиды:",
+    "Wszystkie": "Все",
+    "Pobrane": "Скачанные",
+    "Zainstalowane": "Установленные",
+    "Pobierane": "Скачиваемые",
+    "Nie pobrane": "Нескачанные",
+    "wyszukaj grę": "найти игру",
+    "Serwer gier nie odpowiada. Sprobuj za chwile.": "Игровой сервер не отвечает. Попробуйте чуть позже.",
+    "Przycisk nacisniety - ": "Нажата кнопка - ",
+    "Przycisk 'cancelAndDelete' nacisniety": "Нажата кнопка 'cancelAndDelete'",
+    "Czy na pewno chcesz anulować ten torrent?": "Вы действительно хотите отменить этот торрент?",
+    "Tak (usuń także ściągnięte pliki z dysku)": "Да (также удалить скачанные файлы с диска)",
+    "Minimalizuj": "Свернуть",
+    "Przywróć": "Восстановить",
+    "&Zamknij": "&Закрыть",
+    "Loguje się": "Выполняю вход",
+    "Czy na pewno chcesz się wylogować?": "Вы действительно хотите выйти?",
+    "Zalogowano": "Вход выполнен",
+    "Błędny login lub hasło": "Неверный логин или пароль",
+    "Blad logowania": "Ошибка входа",
+    "Bledny login lub haslo": "Неверный логин или пароль",
+    "Chowam okno główne": "Скрываю главное окно",
+    "Pobieram banner": "Загружаю баннер",
+    "Ustawiam banner": "Показываю баннер",
+    "Wczytuje ustawienia": "Загружаю настройки",
+    "Comm: jest taka gra na liscie ": "Comm: эта игра уже есть в списке ",
+    "Comm: nie ma gry na liscie ": "Comm: этой игры нет в списке ",
+    "Nie udało się pobrać pliku gry - ": "Не удалось скачать файл игры - ",
+    "brak pliku torrent": "нет торрент-файла",
+    "Nie udało się usunąć plików gry - ": "Не удалось удалить файлы игры - ",
+    "Nie udało się usunąć plików gry": "Не удалось удалить файлы игры",
+    "Brak programu Wine": "Программа Wine не найдена",
+    "Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na "
+    "przykład poleceniem \"sudo apt install wine\" albo menedżerem pakietów swojego systemu) i "
+    "spróbuj ponownie.":
+        "Игры для Windows работают здесь через программу Wine, но она не найдена. Установите её (например, "
+        "командой \"sudo apt install wine\" или менеджером пакетов вашей системы) и попробуйте снова.",
+    "Uruchamiam instalator - ": "Запускаю установщик - ",
+    "Błąd": "Ошибка",
+    "Nie można uruchomić instalatora": "Не удаётся запустить установщик",
+    "Instalator zakończył prace": "Установщик завершил работу",
+    "Nie można uruchomić gry: jej program (%1) nie leży na żadnym dysku prefiksu Wine.":
+        "Не удаётся запустить игру: её программа (%1) не находится ни на одном диске префикса Wine.",
+    "Uruchamiam grę - ": "Запускаю игру - ",
+    # The options dialog
+    "Opcje": "Параметры",
+    "Pamietanie loginu i hasła": "Запоминать логин и пароль",
+    "Automatyczne logowanie": "Автоматический вход",
+    "Domyślny katalog pobierania": "Папка для скачивания",
+    "Limit pobierania": "Ограничение скачивания",
+    "Resetuj ustawienia": "Сброс настроек",
+    "Reset": "Сбросить",
+    "Wyślij raport błędu": "Отправить отчёт об ошибке",
+    "Uwaga!": "Внимание!",
+    "Ta akcja spowoduje reset wszystkich ustawień Downloader'a. Kontynuować?":
+        "Все настройки Downloader будут сброшены. Продолжить?",
+}
+
+TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}
 
 
-def fill(path, table):
+LAUNCHER_CZECH = {
+    # The catalogue keeps the entry of the earlier text of the starting step as well.
+    "Uruchamiam LumoDownloader...": "Spouští se LumoDownloader...",
+    "Uruchamiam Downloader...": "Spouští se Downloader...",
+    "Dostępna nowa wersja!": "K dispozici je nová verze!",
+    "Dostępna nowa wersja! Ściągnięto ": "K dispozici je nová verze! Staženo ",
+    "Ponów próbę": "Opakovat",
+    "Proszę czekać. Trwa sprawdzanie aktualizacji.": "Čekejte, prosím. Aktualizace se stahuje.",
+    "Wystąpił błąd": "Došlo k chybě",
+    "Zamknij": "Zavřít",
+    "Zapisuję nową wersję na dysk": "Ukládání nové verze na disk.",
+    # The Czech edition shows its own English text instead; the rendering is there for
+    # completeness.
+    "Brak praw zapisu. Proszę \nuruchomić Vyx Downloader klikając prawym \ni wybierając z listy "
+    "'Uruchom jako administrator'":
+        "Chybí oprávnění k zápisu. Klikněte prosím \npravým tlačítkem na Vyx Downloader \na "
+        "zvolte „Spustit jako správce“",
+    "więcej informacji o aktualizacji": "více informací o aktualizaci",
+}
+
+LAUNCHER_RUSSIAN = {
+    "Uruchamiam Downloader...": "Запускаю Downloader...",
+    "Dostępna nowa wersja!": "Доступна новая версия!",
+    "Dostępna nowa wersja! Ściągnięto ": "Доступна новая версия! Скачано ",
+    "Ponów próbę": "Повторить",
+    "Proszę czekać. Trwa sprawdzanie aktualizacji.": "Подождите. Идёт проверка обновлений.",
+    "Wystąpił błąd": "Произошла ошибка",
+    "Zamknij": "Закрыть",
+    "Zapisuję nową wersję na dysk": "Сохраняю новую версию на диск",
+    "Brak praw zapisu. Proszę \nuruchomić Vyx Downloader klikając prawym \ni wybierając z listy "
+    "'Uruchom jako administrator'":
+        "Нет прав на запись. Запустите \nVyx Downloader, щёлкнув правой кнопкой мыши \nи выбрав "
+        "«Запуск от имени администратора»",
+    "więcej informacji o aktualizacji": "подробнее об обновлении",
+}
+
+# The launcher's catalogues: only these two hold texts.
+LAUNCHER_TABLES = {"cz": LAUNCHER_CZECH, "ru": LAUNCHER_RUSSIAN}
+
+
+def set_translation(message, translation, value):
+    """A plain text, or for a message with a number (%n) the list of its plural forms."""
+    numerus = message.get("numerus") == "yes"
+    if numerus != isinstance(value, list):
+        sys.exit(f"catalogue-texts: {message.findtext('source')!r} needs "
+                 + ("a list of plural forms" if numerus else "a single text"))
+    translation.attrib.pop("type", None)
+    if numerus:
+        for form in list(translation):
+            translation.remove(form)
+        translation.text = None
+        for text in value:
+            ET.SubElement(translation, "numerusform").text = text
+    else:
+        translation.text = value
+
+
+def has_translation(message, translation):
+    if message.get("numerus") == "yes":
+        forms = translation.findall("numerusform")
+        return bool(forms) and all(form.text for form in forms)
+    return bool(translation.text)
+
+
+def fill(path, table, keep_vanished=False):
     tree = ET.parse(path)
     for message in tree.iter("message"):
         source = message.findtext("source")
         translation = message.find("translation")
         if translation is None:
             translation = ET.SubElement(message, "translation")
+        if translation.get("type") in ("vanished", "obsolete") and not (keep_vanished and source in table):
+            continue
         if source in table:
-            translation.text = table[source]
-            translation.attrib.pop("type", None)
-        elif translation.text:
+            set_translation(message, translation, table[source])
+        elif has_translation(message, translation) and translation.get("type") != "unfinished":
             continue
         else:
             translation.set("type", "unfinished")
@@ -169,6 +546,9 @@ def main():
     folder = sys.argv[1]
     for code, table in TABLES.items():
         fill(f"{folder}/downloader_{code}.ts", table)
+    if len(sys.argv) > 2:
+        for code, table in LAUNCHER_TABLES.items():
+            fill(f"{sys.argv[2]}/launcher_{code}.ts", table, keep_vanished=True)
 
 
 main()

@@ -36,7 +36,8 @@ QString twoDecimals(double value)
     return QString::number(value, 'f', 2);
 }
 
-// 1: first form; 2 to 4: second; anything else: third.
+// The Polish unit word of a number: 1: first form; 2 to 4: second; anything else (22
+// included): third.
 const char *plural(qint64 n, const char *one, const char *few, const char *many)
 {
     if (n == 1)
@@ -559,25 +560,32 @@ QString HttpDownloadStatusDialog::formatRemaining(double bytesLeft, double speed
     // A duration beyond any sensible figure is shown as the largest one.
     const qint64 total = seconds >= 9.0e15 ? qint64(9e15) : qint64(qMax(0.0, seconds));
 
+    // Each part's text is picked by the Polish rule among three sources, which are the Polish
+    // texts themselves; a catalogue renders each of the three with the plural forms of its own
+    // language, chosen by that language's rules from the number.
     struct Part {
         qint64 n;
         const char *one, *few, *many;
     };
     const Part parts[6] = {
-        {total / (60LL * 60 * 24 * 30 * 12), QT_TR_NOOP("rok"), QT_TR_NOOP("lata"), QT_TR_NOOP("lat")},
-        {total / (60LL * 60 * 24 * 30) % 12, QT_TR_NOOP("miesiąc"), QT_TR_NOOP("miesiące"),
-         QT_TR_NOOP("miesięcy")},
-        {total / (60LL * 60 * 24) % 30, QT_TR_NOOP("dzień"), QT_TR_NOOP("dni"), QT_TR_NOOP("dni")},
-        {total / 3600 % 24, QT_TR_NOOP("godzina"), QT_TR_NOOP("godziny"), QT_TR_NOOP("godzin")},
-        {total / 60 % 60, QT_TR_NOOP("minuta"), QT_TR_NOOP("minuty"), QT_TR_NOOP("minut")},
-        {total % 60, QT_TR_NOOP("sekunda"), QT_TR_NOOP("sekundy"), QT_TR_NOOP("sekund")},
+        {total / (60LL * 60 * 24 * 30 * 12), QT_TR_N_NOOP("%n rok"), QT_TR_N_NOOP("%n lata"),
+         QT_TR_N_NOOP("%n lat")},
+        {total / (60LL * 60 * 24 * 30) % 12, QT_TR_N_NOOP("%n miesiąc"), QT_TR_N_NOOP("%n miesiące"),
+         QT_TR_N_NOOP("%n miesięcy")},
+        {total / (60LL * 60 * 24) % 30, QT_TR_N_NOOP("%n dzień"), QT_TR_N_NOOP("%n dni"),
+         QT_TR_N_NOOP("%n dni")},
+        {total / 3600 % 24, QT_TR_N_NOOP("%n godzina"), QT_TR_N_NOOP("%n godziny"),
+         QT_TR_N_NOOP("%n godzin")},
+        {total / 60 % 60, QT_TR_N_NOOP("%n minuta"), QT_TR_N_NOOP("%n minuty"), QT_TR_N_NOOP("%n minut")},
+        {total % 60, QT_TR_N_NOOP("%n sekunda"), QT_TR_N_NOOP("%n sekundy"),
+         QT_TR_N_NOOP("%n sekund")},
     };
     QStringList written;
     for (const Part &part : parts) {
         if (written.isEmpty() && part.n == 0)
             continue;
-        written << QString::number(part.n) + QLatin1Char(' ')
-                + tr(plural(part.n, part.one, part.few, part.many));
+        // The years are the only unbounded part, and they stay far below 2^31 (see total).
+        written << tr(plural(part.n, part.one, part.few, part.many), nullptr, int(part.n));
         if (written.size() == maxParts)
             break;
     }

@@ -1,5 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="cs" sourcelanguage="pl">
 <context>
     <name>MainWindow</name>
@@ -34,6 +33,22 @@
     <message>
         <source>Zapisuję nową wersję na dysk</source>
         <translation>Ukládání nové verze na disk.</translation>
+    </message>
+    <message>
+        <source>więcej informacji o aktualizacji</source>
+        <translation>více informací o aktualizaci</translation>
+    </message>
+    <message>
+        <source>Brak praw zapisu. Proszę 
+uruchomić Vyx Downloader klikając prawym 
+i wybierając z listy 'Uruchom jako administrator'</source>
+        <translation>Chybí oprávnění k zápisu. Klikněte prosím 
+pravým tlačítkem na Vyx Downloader 
+a zvolte „Spustit jako správce“</translation>
+    </message>
+    <message>
+        <source>Uruchamiam Downloader...</source>
+        <translation>Spouští se Downloader...</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,5 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
-<TS version="2.1" language="cz">
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="cs">
 <context>
     <name>CompletionNotices</name>
     <message>
@@ -28,568 +27,572 @@ Gra potrzebuje jeszcze %2, a wolne jest %3.</source>
     <name>HttpDownloadStatusDialog</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Dialog</translation>
     </message>
     <message>
         <source>Ściągnięto danych (całość):</source>
-        <translation type="unfinished"></translation>
+        <translation>Staženo dat (celkem):</translation>
     </message>
     <message>
         <source>Ściągnięto danych (plik):</source>
-        <translation type="unfinished"></translation>
+        <translation>Staženo dat (soubor):</translation>
     </message>
     <message>
         <source>Ściągnięto plików:</source>
-        <translation type="unfinished"></translation>
+        <translation>Staženo souborů:</translation>
     </message>
     <message>
         <source>Prędkość:</source>
-        <translation type="unfinished"></translation>
+        <translation>Rychlost:</translation>
     </message>
     <message>
         <source>Url aktualnego pliku:</source>
-        <translation type="unfinished"></translation>
+        <translation>URL aktuálního souboru:</translation>
     </message>
     <message>
         <source>Ścieżka pobierania:</source>
-        <translation type="unfinished"></translation>
+        <translation>Cílová složka:</translation>
     </message>
     <message>
         <source>Anuluj pobieranie</source>
-        <translation type="unfinished"></translation>
+        <translation>Zrušit stahování</translation>
     </message>
     <message>
         <source>Wstrzymaj pobieranie</source>
-        <translation type="unfinished"></translation>
+        <translation>Pozastavit stahování</translation>
     </message>
     <message>
         <source>Wznów pobieranie</source>
-        <translation type="unfinished"></translation>
+        <translation>Pokračovat ve stahování</translation>
     </message>
     <message>
         <source>Zamknij szczegóły</source>
-        <translation type="unfinished"></translation>
+        <translation>Zavřít podrobnosti</translation>
     </message>
     <message>
         <source>sprawdzanie danych</source>
-        <translation type="unfinished"></translation>
+        <translation>kontrola dat</translation>
     </message>
     <message>
         <source>Prosze wybrac katalog docelowy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vyberte prosím cílovou složku.</translation>
     </message>
     <message>
         <source>Czy na pewno chcesz anulować ściąganie metodą HTTP? Ściągnięte dotychczas dane zostaną utracone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Opravdu chcete zrušit stahování přes HTTP? Dosud stažená data budou ztracena.</translation>
     </message>
     <message>
         <source>Tak</source>
-        <translation type="unfinished"></translation>
+        <translation>Ano</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Zrušit</translation>
     </message>
     <message>
         <source>Błędne dane</source>
-        <translation type="unfinished"></translation>
+        <translation>Poškozená data</translation>
     </message>
     <message>
         <source>Kod błędu: BAD_HTTP_DATA
 
 Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer nie ma ich poprawnych. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!</source>
-        <translation type="unfinished"></translation>
+        <translation>Kód chyby: BAD_HTTP_DATA
+
+Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný server je nemá v pořádku. Pokud se problém bude opakovat, pošlete nám prosím hlášení o chybě. Omlouváme se!</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
-        <source>Brak seed&apos;a</source>
-        <translation type="unfinished"></translation>
+        <source>Brak seed'a</source>
+        <translation>Žádný zdroj</translation>
     </message>
     <message>
         <source>Kod błędu: NO_HTTP_SEED
 
 Żaden z serwerów nie odpowiada. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!</source>
-        <translation type="unfinished"></translation>
+        <translation>Kód chyby: NO_HTTP_SEED
+
+Žádný ze serverů neodpovídá. Pokud se problém bude opakovat, pošlete nám prosím hlášení o chybě. Omlouváme se!</translation>
     </message>
     <message>
         <source> z </source>
-        <translation type="unfinished"></translation>
+        <translation> z </translation>
     </message>
     <message>
         <source> (pozostało </source>
-        <translation type="unfinished"></translation>
+        <translation> (zbývá: </translation>
     </message>
     <message>
         <source>pauza</source>
-        <translation type="unfinished"></translation>
+        <translation>pauza</translation>
     </message>
     <message>
         <source>pobieranie</source>
-        <translation type="unfinished"></translation>
+        <translation>stahování</translation>
     </message>
-    <message>
-        <source>rok</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n rok</source>
+        <translation><numerusform>%n rok</numerusform><numerusform>%n roky</numerusform><numerusform>%n let</numerusform></translation>
     </message>
-    <message>
-        <source>lata</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n lata</source>
+        <translation><numerusform>%n rok</numerusform><numerusform>%n roky</numerusform><numerusform>%n let</numerusform></translation>
     </message>
-    <message>
-        <source>lat</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n lat</source>
+        <translation><numerusform>%n rok</numerusform><numerusform>%n roky</numerusform><numerusform>%n let</numerusform></translation>
     </message>
-    <message>
-        <source>miesiąc</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n miesiąc</source>
+        <translation><numerusform>%n měsíc</numerusform><numerusform>%n měsíce</numerusform><numerusform>%n měsíců</numerusform></translation>
     </message>
-    <message>
-        <source>miesiące</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n miesiące</source>
+        <translation><numerusform>%n měsíc</numerusform><numerusform>%n měsíce</numerusform><numerusform>%n měsíců</numerusform></translation>
     </message>
-    <message>
-        <source>miesięcy</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n miesięcy</source>
+        <translation><numerusform>%n měsíc</numerusform><numerusform>%n měsíce</numerusform><numerusform>%n měsíců</numerusform></translation>
     </message>
-    <message>
-        <source>dzień</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n dzień</source>
+        <translation><numerusform>%n den</numerusform><numerusform>%n dny</numerusform><numerusform>%n dní</numerusform></translation>
     </message>
-    <message>
-        <source>dni</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n dni</source>
+        <translation><numerusform>%n den</numerusform><numerusform>%n dny</numerusform><numerusform>%n dní</numerusform></translation>
     </message>
-    <message>
-        <source>godzina</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n godzina</source>
+        <translation><numerusform>%n hodina</numerusform><numerusform>%n hodiny</numerusform><numerusform>%n hodin</numerusform></translation>
     </message>
-    <message>
-        <source>godziny</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n godziny</source>
+        <translation><numerusform>%n hodina</numerusform><numerusform>%n hodiny</numerusform><numerusform>%n hodin</numerusform></translation>
     </message>
-    <message>
-        <source>godzin</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n godzin</source>
+        <translation><numerusform>%n hodina</numerusform><numerusform>%n hodiny</numerusform><numerusform>%n hodin</numerusform></translation>
     </message>
-    <message>
-        <source>minuta</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n minuta</source>
+        <translation><numerusform>%n minuta</numerusform><numerusform>%n minuty</numerusform><numerusform>%n minut</numerusform></translation>
     </message>
-    <message>
-        <source>minuty</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n minuty</source>
+        <translation><numerusform>%n minuta</numerusform><numerusform>%n minuty</numerusform><numerusform>%n minut</numerusform></translation>
     </message>
-    <message>
-        <source>minut</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n minut</source>
+        <translation><numerusform>%n minuta</numerusform><numerusform>%n minuty</numerusform><numerusform>%n minut</numerusform></translation>
     </message>
-    <message>
-        <source>sekunda</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n sekunda</source>
+        <translation><numerusform>%n sekunda</numerusform><numerusform>%n sekundy</numerusform><numerusform>%n sekund</numerusform></translation>
     </message>
-    <message>
-        <source>sekundy</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n sekundy</source>
+        <translation><numerusform>%n sekunda</numerusform><numerusform>%n sekundy</numerusform><numerusform>%n sekund</numerusform></translation>
     </message>
-    <message>
-        <source>sekund</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n sekund</source>
+        <translation><numerusform>%n sekunda</numerusform><numerusform>%n sekundy</numerusform><numerusform>%n sekund</numerusform></translation>
     </message>
 </context>
 <context>
     <name>ListElement</name>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>strona gry</source>
-        <translation type="unfinished"></translation>
+        <translation>stránka hry</translation>
     </message>
     <message>
         <source>proszę czekać</source>
-        <translation type="unfinished"></translation>
+        <translation>čekejte prosím</translation>
     </message>
     <message>
         <source>Szczegóły</source>
-        <translation type="unfinished"></translation>
+        <translation>Podrobnosti</translation>
     </message>
     <message>
         <source>Instalacja tylko na:</source>
-        <translation type="unfinished"></translation>
+        <translation>Instalace pouze pro:</translation>
     </message>
     <message>
         <source>OS name</source>
-        <translation type="unfinished"></translation>
+        <translation>OS name</translation>
     </message>
     <message>
         <source>anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>zrušit</translation>
     </message>
     <message>
         <source>prosze czekać</source>
-        <translation type="unfinished"></translation>
+        <translation>čekejte prosím</translation>
     </message>
     <message>
         <source>pobieranie</source>
-        <translation type="unfinished"></translation>
+        <translation>stahování</translation>
     </message>
     <message>
         <source>pauza</source>
-        <translation type="unfinished"></translation>
+        <translation>pauza</translation>
     </message>
     <message>
         <source>allokowanie</source>
-        <translation type="unfinished"></translation>
+        <translation>alokace</translation>
     </message>
     <message>
         <source>sprawdzanie danych</source>
-        <translation type="unfinished"></translation>
+        <translation>kontrola dat</translation>
     </message>
     <message>
         <source>w kolejce</source>
-        <translation type="unfinished"></translation>
+        <translation>ve frontě</translation>
     </message>
     <message>
         <source>zainstalowano</source>
-        <translation type="unfinished"></translation>
+        <translation>nainstalováno</translation>
     </message>
     <message>
         <source>instalowanie</source>
-        <translation type="unfinished"></translation>
+        <translation>instalace</translation>
     </message>
     <message>
         <source>pobrano</source>
-        <translation type="unfinished"></translation>
+        <translation>staženo</translation>
     </message>
     <message>
         <source>nie pobrano</source>
-        <translation type="unfinished"></translation>
+        <translation>nestaženo</translation>
     </message>
     <message>
         <source>pobierz</source>
-        <translation type="unfinished"></translation>
+        <translation>stáhnout</translation>
     </message>
     <message>
         <source>wznów</source>
-        <translation type="unfinished"></translation>
+        <translation>pokračovat</translation>
     </message>
     <message>
         <source>instaluj</source>
-        <translation type="unfinished"></translation>
+        <translation>instalovat</translation>
     </message>
     <message>
         <source>uruchom</source>
-        <translation type="unfinished"></translation>
+        <translation>spustit</translation>
     </message>
     <message>
         <source>%1 %2%</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2%</translation>
     </message>
     <message>
         <source>%1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1</translation>
     </message>
     <message>
         <source>Mac OS X</source>
-        <translation type="unfinished"></translation>
+        <translation>Mac OS X</translation>
     </message>
     <message>
         <source>Windows</source>
-        <translation type="unfinished"></translation>
+        <translation>Windows</translation>
     </message>
     <message>
         <source>%1 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2</translation>
     </message>
     <message>
         <source>błąd</source>
-        <translation type="unfinished"></translation>
+        <translation>chyba</translation>
     </message>
     <message>
         <source>plik gry niedostępny</source>
-        <translation type="unfinished"></translation>
+        <translation>soubor hry nedostupný</translation>
     </message>
     <message>
         <source>ponów</source>
-        <translation type="unfinished"></translation>
+        <translation>opakovat</translation>
     </message>
     <message>
         <source>Błąd serwera</source>
-        <translation type="unfinished"></translation>
+        <translation>Chyba serveru</translation>
     </message>
     <message>
         <source>Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę.</source>
-        <translation type="unfinished"></translation>
+        <translation>Soubor torrent této hry nelze stáhnout. Zkuste to prosím za chvíli.</translation>
     </message>
 </context>
 <context>
     <name>MApplication</name>
     <message>
         <source>Blad!</source>
-        <translation type="unfinished"></translation>
+        <translation>Chyba!</translation>
     </message>
     <message>
         <source>Plik gry na serwerze jest uszkodzony. Prosze skontaktowac się z biurem obslugi klienta</source>
-        <translation type="unfinished"></translation>
+        <translation>Soubor hry na serveru je poškozený. Obraťte se prosím na zákaznickou podporu.</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Vyx Downloader</source>
-        <translation type="unfinished"></translation>
+        <translation>Vyx Downloader</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Login&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Přihlašovací jméno&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;login&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;přihlašovací jméno&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>login</source>
-        <translation type="unfinished"></translation>
+        <translation>přihlašovací jméno</translation>
     </message>
     <message>
         <source>hasło</source>
-        <translation type="unfinished"></translation>
+        <translation>heslo</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Zavřít</translation>
     </message>
     <message>
         <source>Ctrl+Alt+Shift+T</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+Alt+Shift+T</translation>
     </message>
     <message>
         <source>Konsola</source>
-        <translation type="unfinished"></translation>
+        <translation>Konzole</translation>
     </message>
     <message>
         <source>Ustawienia</source>
-        <translation type="unfinished"></translation>
+        <translation>Nastavení</translation>
     </message>
     <message>
         <source>Max connections:</source>
-        <translation type="unfinished"></translation>
+        <translation>Max. počet spojení:</translation>
     </message>
     <message>
         <source>Current connections:</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktuální spojení:</translation>
     </message>
     <message>
         <source>Max hafl connections:</source>
-        <translation type="unfinished"></translation>
+        <translation>Max. polootevřených spojení:</translation>
     </message>
     <message>
         <source>Current uploads:</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktuální odesílání:</translation>
     </message>
     <message>
         <source>Max uploads:</source>
-        <translation type="unfinished"></translation>
+        <translation>Max. počet odesílání:</translation>
     </message>
     <message>
         <source>Current upload:</source>
-        <translation type="unfinished"></translation>
+        <translation>Rychlost odesílání:</translation>
     </message>
     <message>
         <source>Current download:</source>
-        <translation type="unfinished"></translation>
+        <translation>Rychlost stahování:</translation>
     </message>
     <message>
         <source>Upload limit:</source>
-        <translation type="unfinished"></translation>
+        <translation>Omezení odesílání:</translation>
     </message>
     <message>
         <source> KB/s</source>
-        <translation type="unfinished"></translation>
+        <translation> KB/s</translation>
     </message>
     <message>
         <source>Peers/Seeds:</source>
-        <translation type="unfinished"></translation>
+        <translation>Peery/seedy:</translation>
     </message>
     <message>
         <source>Wszystkie</source>
-        <translation type="unfinished"></translation>
+        <translation>Vše</translation>
     </message>
     <message>
         <source>Pobrane</source>
-        <translation type="unfinished"></translation>
+        <translation>Stažené</translation>
     </message>
     <message>
         <source>Zainstalowane</source>
-        <translation type="unfinished"></translation>
+        <translation>Nainstalované</translation>
     </message>
     <message>
         <source>Pobierane</source>
-        <translation type="unfinished"></translation>
+        <translation>Stahované</translation>
     </message>
     <message>
         <source>Nie pobrane</source>
-        <translation type="unfinished"></translation>
+        <translation>Nestažené</translation>
     </message>
     <message>
         <source>wyszukaj grę</source>
-        <translation type="unfinished"></translation>
+        <translation>hledat hru</translation>
     </message>
     <message>
         <source>Prosze wybrac katalog docelowy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vyberte prosím cílovou složku.</translation>
     </message>
     <message>
         <source>Błąd serwera</source>
-        <translation type="unfinished"></translation>
+        <translation>Chyba serveru</translation>
     </message>
     <message>
         <source>Serwer gier nie odpowiada. Sprobuj za chwile.</source>
-        <translation type="unfinished"></translation>
+        <translation>Herní server neodpovídá. Zkuste to prosím za chvíli.</translation>
     </message>
     <message>
         <source>Przycisk nacisniety - </source>
-        <translation type="unfinished"></translation>
+        <translation>Stisknuto tlačítko - </translation>
     </message>
     <message>
-        <source>Przycisk &apos;cancelAndDelete&apos; nacisniety</source>
-        <translation type="unfinished"></translation>
+        <source>Przycisk 'cancelAndDelete' nacisniety</source>
+        <translation>Stisknuto tlačítko 'cancelAndDelete'</translation>
     </message>
     <message>
         <source>Downloader</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloader</translation>
     </message>
     <message>
         <source>Czy na pewno chcesz anulować ten torrent?</source>
-        <translation type="unfinished"></translation>
+        <translation>Opravdu chcete zrušit tento torrent?</translation>
     </message>
     <message>
         <source>Tak</source>
-        <translation type="unfinished"></translation>
+        <translation>Ano</translation>
     </message>
     <message>
         <source>Tak (usuń także ściągnięte pliki z dysku)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ano (smazat z disku i stažené soubory)</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Zrušit</translation>
     </message>
     <message>
         <source>Minimalizuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Minimalizovat</translation>
     </message>
     <message>
         <source>Przywróć</source>
-        <translation type="unfinished"></translation>
+        <translation>Obnovit</translation>
     </message>
     <message>
         <source>&amp;Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Zavřít</translation>
     </message>
     <message>
         <source>Loguje się</source>
-        <translation type="unfinished"></translation>
+        <translation>Přihlašuji se</translation>
     </message>
     <message>
         <source>Czy na pewno chcesz się wylogować?</source>
-        <translation type="unfinished"></translation>
+        <translation>Opravdu se chcete odhlásit?</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Zalogowano</source>
-        <translation type="unfinished"></translation>
+        <translation>Přihlášeno</translation>
     </message>
     <message>
         <source>Błędny login lub hasło</source>
-        <translation type="unfinished"></translation>
+        <translation>Nesprávné přihlašovací jméno nebo heslo</translation>
     </message>
     <message>
         <source>Blad logowania</source>
-        <translation type="unfinished"></translation>
+        <translation>Chyba přihlášení</translation>
     </message>
     <message>
         <source>Bledny login lub haslo</source>
-        <translation type="unfinished"></translation>
+        <translation>Nesprávné přihlašovací jméno nebo heslo</translation>
     </message>
     <message>
         <source>Chowam okno główne</source>
-        <translation type="unfinished"></translation>
+        <translation>Skrývám hlavní okno</translation>
     </message>
     <message>
         <source>Pobieram banner</source>
-        <translation type="unfinished"></translation>
+        <translation>Stahuji banner</translation>
     </message>
     <message>
         <source>Ustawiam banner</source>
-        <translation type="unfinished"></translation>
+        <translation>Nastavuji banner</translation>
     </message>
     <message>
         <source>Wczytuje ustawienia</source>
-        <translation type="unfinished"></translation>
+        <translation>Načítám nastavení</translation>
     </message>
     <message>
         <source>Comm: jest taka gra na liscie </source>
-        <translation type="unfinished"></translation>
+        <translation>Comm: tato hra už v seznamu je </translation>
     </message>
     <message>
         <source>Comm: nie ma gry na liscie </source>
-        <translation type="unfinished"></translation>
+        <translation>Comm: tato hra v seznamu není </translation>
     </message>
     <message>
         <source>Nie udało się pobrać pliku gry - </source>
-        <translation type="unfinished"></translation>
+        <translation>Soubor hry se nepodařilo stáhnout - </translation>
     </message>
     <message>
         <source>brak pliku torrent</source>
-        <translation type="unfinished"></translation>
+        <translation>chybí soubor torrent</translation>
     </message>
     <message>
         <source>Nie udało się usunąć plików gry - </source>
-        <translation type="unfinished"></translation>
+        <translation>Soubory hry se nepodařilo smazat - </translation>
     </message>
     <message>
         <source>Nie udało się usunąć plików gry</source>
-        <translation type="unfinished"></translation>
+        <translation>Soubory hry se nepodařilo smazat</translation>
     </message>
     <message>
         <source>Brak programu Wine</source>
-        <translation type="unfinished"></translation>
+        <translation>Chybí program Wine</translation>
     </message>
     <message>
-        <source>Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na przykład poleceniem &quot;sudo apt install wine&quot; albo menedżerem pakietów swojego systemu) i spróbuj ponownie.</source>
-        <translation type="unfinished"></translation>
+        <source>Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na przykład poleceniem "sudo apt install wine" albo menedżerem pakietów swojego systemu) i spróbuj ponownie.</source>
+        <translation>Hry pro Windows zde běží v programu Wine, který nebyl nalezen. Nainstalujte ho (například příkazem "sudo apt install wine" nebo správcem balíčků svého systému) a zkuste to znovu.</translation>
     </message>
     <message>
         <source>Uruchamiam instalator - </source>
-        <translation type="unfinished"></translation>
+        <translation>Spouštím instalátor - </translation>
     </message>
     <message>
         <source>Błąd</source>
-        <translation type="unfinished"></translation>
+        <translation>Chyba</translation>
     </message>
     <message>
         <source>Nie można uruchomić instalatora</source>
-        <translation type="unfinished"></translation>
+        <translation>Instalátor nelze spustit</translation>
     </message>
     <message>
         <source>Instalator zakończył prace</source>
-        <translation type="unfinished"></translation>
+        <translation>Instalátor skončil</translation>
     </message>
     <message>
         <source>Nie można uruchomić gry: jej program (%1) nie leży na żadnym dysku prefiksu Wine.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hru nelze spustit: její program (%1) neleží na žádném disku prefixu Wine.</translation>
     </message>
     <message>
         <source>Uruchamiam grę - </source>
-        <translation type="unfinished"></translation>
+        <translation>Spouštím hru - </translation>
     </message>
     <message>
         <source>Zgłoś błąd</source>
@@ -632,55 +635,55 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <name>OptionDialog</name>
     <message>
         <source>Opcje</source>
-        <translation type="unfinished"></translation>
+        <translation>Možnosti</translation>
     </message>
     <message>
         <source>Pamietanie loginu i hasła</source>
-        <translation type="unfinished"></translation>
+        <translation>Zapamatovat přihlašovací údaje</translation>
     </message>
     <message>
         <source>Automatyczne logowanie</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatické přihlášení</translation>
     </message>
     <message>
         <source>Domyślny katalog pobierania</source>
-        <translation type="unfinished"></translation>
+        <translation>Výchozí složka stahování</translation>
     </message>
     <message>
         <source>Limit pobierania</source>
-        <translation type="unfinished"></translation>
+        <translation>Omezení stahování</translation>
     </message>
     <message>
         <source>Resetuj ustawienia</source>
-        <translation type="unfinished"></translation>
+        <translation>Obnovit výchozí nastavení</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Resetovat</translation>
     </message>
     <message>
         <source>Wyślij raport błędu</source>
-        <translation type="unfinished"></translation>
+        <translation>Odeslat hlášení o chybě</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Zavřít</translation>
     </message>
     <message>
         <source>Uwaga!</source>
-        <translation type="unfinished"></translation>
+        <translation>Upozornění!</translation>
     </message>
     <message>
-        <source>Ta akcja spowoduje reset wszystkich ustawień Downloader&apos;a. Kontynuować?</source>
-        <translation type="unfinished"></translation>
+        <source>Ta akcja spowoduje reset wszystkich ustawień Downloader'a. Kontynuować?</source>
+        <translation>Tato akce obnoví výchozí hodnoty všech nastavení Downloaderu. Pokračovat?</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Zrušit</translation>
     </message>
     <message>
         <source>Wybierz katalog</source>
@@ -691,23 +694,23 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <name>QObject</name>
     <message>
         <source>Downloader</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloader</translation>
     </message>
     <message>
         <source>Przeciagnij Downloader do Aplikacji, a nastepnie odmontuj obraz i uruchom aplikacje.</source>
-        <translation type="unfinished"></translation>
+        <translation>Přetáhněte Downloader do složky Aplikace, potom odpojte obraz disku a spusťte aplikaci.</translation>
     </message>
     <message>
         <source>Downloader jest uruchomiony.</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloader už běží.</translation>
     </message>
     <message>
         <source>Systray</source>
-        <translation type="unfinished"></translation>
+        <translation>Systray</translation>
     </message>
     <message>
-        <source>I couldn&apos;t detect any system tray on this system.</source>
-        <translation type="unfinished"></translation>
+        <source>I couldn't detect any system tray on this system.</source>
+        <translation>V tomto systému nebyla nalezena oznamovací oblast.</translation>
     </message>
 </context>
 </TS>

@@ -134,73 +134,73 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <source>pobieranie</source>
         <translation>downloading</translation>
     </message>
-    <message>
-        <source>rok</source>
-        <translation>year</translation>
+    <message numerus="yes">
+        <source>%n rok</source>
+        <translation><numerusform>%n year</numerusform><numerusform>%n years</numerusform></translation>
     </message>
-    <message>
-        <source>lata</source>
-        <translation>years</translation>
+    <message numerus="yes">
+        <source>%n lata</source>
+        <translation><numerusform>%n year</numerusform><numerusform>%n years</numerusform></translation>
     </message>
-    <message>
-        <source>lat</source>
-        <translation>years</translation>
+    <message numerus="yes">
+        <source>%n lat</source>
+        <translation><numerusform>%n year</numerusform><numerusform>%n years</numerusform></translation>
     </message>
-    <message>
-        <source>miesiąc</source>
-        <translation>month</translation>
+    <message numerus="yes">
+        <source>%n miesiąc</source>
+        <translation><numerusform>%n month</numerusform><numerusform>%n months</numerusform></translation>
     </message>
-    <message>
-        <source>miesiące</source>
-        <translation>months</translation>
+    <message numerus="yes">
+        <source>%n miesiące</source>
+        <translation><numerusform>%n month</numerusform><numerusform>%n months</numerusform></translation>
     </message>
-    <message>
-        <source>miesięcy</source>
-        <translation>months</translation>
+    <message numerus="yes">
+        <source>%n miesięcy</source>
+        <translation><numerusform>%n month</numerusform><numerusform>%n months</numerusform></translation>
     </message>
-    <message>
-        <source>dzień</source>
-        <translation>day</translation>
+    <message numerus="yes">
+        <source>%n dzień</source>
+        <translation><numerusform>%n day</numerusform><numerusform>%n days</numerusform></translation>
     </message>
-    <message>
-        <source>dni</source>
-        <translation>days</translation>
+    <message numerus="yes">
+        <source>%n dni</source>
+        <translation><numerusform>%n day</numerusform><numerusform>%n days</numerusform></translation>
     </message>
-    <message>
-        <source>godzina</source>
-        <translation>hour</translation>
+    <message numerus="yes">
+        <source>%n godzina</source>
+        <translation><numerusform>%n hour</numerusform><numerusform>%n hours</numerusform></translation>
     </message>
-    <message>
-        <source>godziny</source>
-        <translation>hours</translation>
+    <message numerus="yes">
+        <source>%n godziny</source>
+        <translation><numerusform>%n hour</numerusform><numerusform>%n hours</numerusform></translation>
     </message>
-    <message>
-        <source>godzin</source>
-        <translation>hours</translation>
+    <message numerus="yes">
+        <source>%n godzin</source>
+        <translation><numerusform>%n hour</numerusform><numerusform>%n hours</numerusform></translation>
     </message>
-    <message>
-        <source>minuta</source>
-        <translation>minute</translation>
+    <message numerus="yes">
+        <source>%n minuta</source>
+        <translation><numerusform>%n minute</numerusform><numerusform>%n minutes</numerusform></translation>
     </message>
-    <message>
-        <source>minuty</source>
-        <translation>minutes</translation>
+    <message numerus="yes">
+        <source>%n minuty</source>
+        <translation><numerusform>%n minute</numerusform><numerusform>%n minutes</numerusform></translation>
     </message>
-    <message>
-        <source>minut</source>
-        <translation>minutes</translation>
+    <message numerus="yes">
+        <source>%n minut</source>
+        <translation><numerusform>%n minute</numerusform><numerusform>%n minutes</numerusform></translation>
     </message>
-    <message>
-        <source>sekunda</source>
-        <translation>second</translation>
+    <message numerus="yes">
+        <source>%n sekunda</source>
+        <translation><numerusform>%n second</numerusform><numerusform>%n seconds</numerusform></translation>
     </message>
-    <message>
-        <source>sekundy</source>
-        <translation>seconds</translation>
+    <message numerus="yes">
+        <source>%n sekundy</source>
+        <translation><numerusform>%n second</numerusform><numerusform>%n seconds</numerusform></translation>
     </message>
-    <message>
-        <source>sekund</source>
-        <translation>seconds</translation>
+    <message numerus="yes">
+        <source>%n sekund</source>
+        <translation><numerusform>%n second</numerusform><numerusform>%n seconds</numerusform></translation>
     </message>
 </context>
 <context>

@@ -129,73 +129,141 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>pobieranie</source>
         <translation type="unfinished" />
     </message>
-    <message>
-        <source>rok</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n rok</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>lata</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n lata</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>lat</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n lat</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>miesiąc</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n miesiąc</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>miesiące</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n miesiące</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>miesięcy</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n miesięcy</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>dzień</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n dzień</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>dni</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n dni</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>godzina</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n godzina</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>godziny</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n godziny</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>godzin</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n godzin</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>minuta</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n minuta</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>minuty</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n minuty</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>minut</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n minut</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>sekunda</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n sekunda</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>sekundy</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n sekundy</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
-    <message>
-        <source>sekund</source>
-        <translation type="unfinished" />
+    <message numerus="yes">
+        <source>%n sekund</source>
+        <translation type="unfinished">
+            <numerusform />
+            <numerusform />
+            <numerusform />
+        </translation>
     </message>
 </context>
 <context>

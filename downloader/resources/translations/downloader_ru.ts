@@ -1,5 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="ru">
 <context>
     <name>CompletionNotices</name>
@@ -28,568 +27,572 @@ Gra potrzebuje jeszcze %2, a wolne jest %3.</source>
     <name>HttpDownloadStatusDialog</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Диалог</translation>
     </message>
     <message>
         <source>Ściągnięto danych (całość):</source>
-        <translation type="unfinished"></translation>
+        <translation>Скачано данных (всего):</translation>
     </message>
     <message>
         <source>Ściągnięto danych (plik):</source>
-        <translation type="unfinished"></translation>
+        <translation>Скачано данных (файл):</translation>
     </message>
     <message>
         <source>Ściągnięto plików:</source>
-        <translation type="unfinished"></translation>
+        <translation>Скачано файлов:</translation>
     </message>
     <message>
         <source>Prędkość:</source>
-        <translation type="unfinished"></translation>
+        <translation>Скорость:</translation>
     </message>
     <message>
         <source>Url aktualnego pliku:</source>
-        <translation type="unfinished"></translation>
+        <translation>URL текущего файла:</translation>
     </message>
     <message>
         <source>Ścieżka pobierania:</source>
-        <translation type="unfinished"></translation>
+        <translation>Путь сохранения:</translation>
     </message>
     <message>
         <source>Anuluj pobieranie</source>
-        <translation type="unfinished"></translation>
+        <translation>Отменить скачивание</translation>
     </message>
     <message>
         <source>Wstrzymaj pobieranie</source>
-        <translation type="unfinished"></translation>
+        <translation>Приостановить скачивание</translation>
     </message>
     <message>
         <source>Wznów pobieranie</source>
-        <translation type="unfinished"></translation>
+        <translation>Продолжить скачивание</translation>
     </message>
     <message>
         <source>Zamknij szczegóły</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть подробности</translation>
     </message>
     <message>
         <source>sprawdzanie danych</source>
-        <translation type="unfinished"></translation>
+        <translation>проверка данных</translation>
     </message>
     <message>
         <source>Prosze wybrac katalog docelowy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите папку для сохранения.</translation>
     </message>
     <message>
         <source>Czy na pewno chcesz anulować ściąganie metodą HTTP? Ściągnięte dotychczas dane zostaną utracone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вы действительно хотите отменить скачивание по HTTP? Уже скачанные данные будут потеряны.</translation>
     </message>
     <message>
         <source>Tak</source>
-        <translation type="unfinished"></translation>
+        <translation>Да</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Błędne dane</source>
-        <translation type="unfinished"></translation>
+        <translation>Повреждённые данные</translation>
     </message>
     <message>
         <source>Kod błędu: BAD_HTTP_DATA
 
 Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer nie ma ich poprawnych. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!</source>
-        <translation type="unfinished"></translation>
+        <translation>Код ошибки: BAD_HTTP_DATA
+
+Скачанные файлы игры не совпадают с контрольными суммами, а ни на одном другом сервере нет их правильной копии. Если проблема повторится, пожалуйста, отправьте отчёт об ошибке. Приносим извинения!</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
-        <source>Brak seed&apos;a</source>
-        <translation type="unfinished"></translation>
+        <source>Brak seed'a</source>
+        <translation>Нет источника</translation>
     </message>
     <message>
         <source>Kod błędu: NO_HTTP_SEED
 
 Żaden z serwerów nie odpowiada. Jeśli problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!</source>
-        <translation type="unfinished"></translation>
+        <translation>Код ошибки: NO_HTTP_SEED
+
+Ни один из серверов не отвечает. Если проблема повторится, пожалуйста, отправьте отчёт об ошибке. Приносим извинения!</translation>
     </message>
     <message>
         <source> z </source>
-        <translation type="unfinished"></translation>
+        <translation> из </translation>
     </message>
     <message>
         <source> (pozostało </source>
-        <translation type="unfinished"></translation>
+        <translation> (осталось: </translation>
     </message>
     <message>
         <source>pauza</source>
-        <translation type="unfinished"></translation>
+        <translation>пауза</translation>
     </message>
     <message>
         <source>pobieranie</source>
-        <translation type="unfinished"></translation>
+        <translation>скачивание</translation>
     </message>
-    <message>
-        <source>rok</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n rok</source>
+        <translation><numerusform>%n год</numerusform><numerusform>%n года</numerusform><numerusform>%n лет</numerusform></translation>
     </message>
-    <message>
-        <source>lata</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n lata</source>
+        <translation><numerusform>%n год</numerusform><numerusform>%n года</numerusform><numerusform>%n лет</numerusform></translation>
     </message>
-    <message>
-        <source>lat</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n lat</source>
+        <translation><numerusform>%n год</numerusform><numerusform>%n года</numerusform><numerusform>%n лет</numerusform></translation>
     </message>
-    <message>
-        <source>miesiąc</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n miesiąc</source>
+        <translation><numerusform>%n месяц</numerusform><numerusform>%n месяца</numerusform><numerusform>%n месяцев</numerusform></translation>
     </message>
-    <message>
-        <source>miesiące</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n miesiące</source>
+        <translation><numerusform>%n месяц</numerusform><numerusform>%n месяца</numerusform><numerusform>%n месяцев</numerusform></translation>
     </message>
-    <message>
-        <source>miesięcy</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n miesięcy</source>
+        <translation><numerusform>%n месяц</numerusform><numerusform>%n месяца</numerusform><numerusform>%n месяцев</numerusform></translation>
     </message>
-    <message>
-        <source>dzień</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n dzień</source>
+        <translation><numerusform>%n день</numerusform><numerusform>%n дня</numerusform><numerusform>%n дней</numerusform></translation>
     </message>
-    <message>
-        <source>dni</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n dni</source>
+        <translation><numerusform>%n день</numerusform><numerusform>%n дня</numerusform><numerusform>%n дней</numerusform></translation>
     </message>
-    <message>
-        <source>godzina</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n godzina</source>
+        <translation><numerusform>%n час</numerusform><numerusform>%n часа</numerusform><numerusform>%n часов</numerusform></translation>
     </message>
-    <message>
-        <source>godziny</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n godziny</source>
+        <translation><numerusform>%n час</numerusform><numerusform>%n часа</numerusform><numerusform>%n часов</numerusform></translation>
     </message>
-    <message>
-        <source>godzin</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n godzin</source>
+        <translation><numerusform>%n час</numerusform><numerusform>%n часа</numerusform><numerusform>%n часов</numerusform></translation>
     </message>
-    <message>
-        <source>minuta</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n minuta</source>
+        <translation><numerusform>%n минута</numerusform><numerusform>%n минуты</numerusform><numerusform>%n минут</numerusform></translation>
     </message>
-    <message>
-        <source>minuty</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n minuty</source>
+        <translation><numerusform>%n минута</numerusform><numerusform>%n минуты</numerusform><numerusform>%n минут</numerusform></translation>
     </message>
-    <message>
-        <source>minut</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n minut</source>
+        <translation><numerusform>%n минута</numerusform><numerusform>%n минуты</numerusform><numerusform>%n минут</numerusform></translation>
     </message>
-    <message>
-        <source>sekunda</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n sekunda</source>
+        <translation><numerusform>%n секунда</numerusform><numerusform>%n секунды</numerusform><numerusform>%n секунд</numerusform></translation>
     </message>
-    <message>
-        <source>sekundy</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n sekundy</source>
+        <translation><numerusform>%n секунда</numerusform><numerusform>%n секунды</numerusform><numerusform>%n секунд</numerusform></translation>
     </message>
-    <message>
-        <source>sekund</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n sekund</source>
+        <translation><numerusform>%n секунда</numerusform><numerusform>%n секунды</numerusform><numerusform>%n секунд</numerusform></translation>
     </message>
 </context>
 <context>
     <name>ListElement</name>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>strona gry</source>
-        <translation type="unfinished"></translation>
+        <translation>страница игры</translation>
     </message>
     <message>
         <source>proszę czekać</source>
-        <translation type="unfinished"></translation>
+        <translation>подождите</translation>
     </message>
     <message>
         <source>Szczegóły</source>
-        <translation type="unfinished"></translation>
+        <translation>Подробнее</translation>
     </message>
     <message>
         <source>Instalacja tylko na:</source>
-        <translation type="unfinished"></translation>
+        <translation>Установка только на:</translation>
     </message>
     <message>
         <source>OS name</source>
-        <translation type="unfinished"></translation>
+        <translation>OS name</translation>
     </message>
     <message>
         <source>anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>отменить</translation>
     </message>
     <message>
         <source>prosze czekać</source>
-        <translation type="unfinished"></translation>
+        <translation>подождите</translation>
     </message>
     <message>
         <source>pobieranie</source>
-        <translation type="unfinished"></translation>
+        <translation>скачивание</translation>
     </message>
     <message>
         <source>pauza</source>
-        <translation type="unfinished"></translation>
+        <translation>пауза</translation>
     </message>
     <message>
         <source>allokowanie</source>
-        <translation type="unfinished"></translation>
+        <translation>выделение места</translation>
     </message>
     <message>
         <source>sprawdzanie danych</source>
-        <translation type="unfinished"></translation>
+        <translation>проверка данных</translation>
     </message>
     <message>
         <source>w kolejce</source>
-        <translation type="unfinished"></translation>
+        <translation>в очереди</translation>
     </message>
     <message>
         <source>zainstalowano</source>
-        <translation type="unfinished"></translation>
+        <translation>установлено</translation>
     </message>
     <message>
         <source>instalowanie</source>
-        <translation type="unfinished"></translation>
+        <translation>установка</translation>
     </message>
     <message>
         <source>pobrano</source>
-        <translation type="unfinished"></translation>
+        <translation>скачано</translation>
     </message>
     <message>
         <source>nie pobrano</source>
-        <translation type="unfinished"></translation>
+        <translation>не скачано</translation>
     </message>
     <message>
         <source>pobierz</source>
-        <translation type="unfinished"></translation>
+        <translation>скачать</translation>
     </message>
     <message>
         <source>wznów</source>
-        <translation type="unfinished"></translation>
+        <translation>продолжить</translation>
     </message>
     <message>
         <source>instaluj</source>
-        <translation type="unfinished"></translation>
+        <translation>установить</translation>
     </message>
     <message>
         <source>uruchom</source>
-        <translation type="unfinished"></translation>
+        <translation>запустить</translation>
     </message>
     <message>
         <source>%1 %2%</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2%</translation>
     </message>
     <message>
         <source>%1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1</translation>
     </message>
     <message>
         <source>Mac OS X</source>
-        <translation type="unfinished"></translation>
+        <translation>Mac OS X</translation>
     </message>
     <message>
         <source>Windows</source>
-        <translation type="unfinished"></translation>
+        <translation>Windows</translation>
     </message>
     <message>
         <source>%1 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2</translation>
     </message>
     <message>
         <source>błąd</source>
-        <translation type="unfinished"></translation>
+        <translation>ошибка</translation>
     </message>
     <message>
         <source>plik gry niedostępny</source>
-        <translation type="unfinished"></translation>
+        <translation>файл игры недоступен</translation>
     </message>
     <message>
         <source>ponów</source>
-        <translation type="unfinished"></translation>
+        <translation>повторить</translation>
     </message>
     <message>
         <source>Błąd serwera</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка сервера</translation>
     </message>
     <message>
         <source>Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся скачать торрент-файл этой игры. Попробуйте чуть позже.</translation>
     </message>
 </context>
 <context>
     <name>MApplication</name>
     <message>
         <source>Blad!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка!</translation>
     </message>
     <message>
         <source>Plik gry na serwerze jest uszkodzony. Prosze skontaktowac się z biurem obslugi klienta</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл игры на сервере повреждён. Пожалуйста, обратитесь в службу поддержки.</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Vyx Downloader</source>
-        <translation type="unfinished"></translation>
+        <translation>Vyx Downloader</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Login&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Логин&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;login&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;логин&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>login</source>
-        <translation type="unfinished"></translation>
+        <translation>логин</translation>
     </message>
     <message>
         <source>hasło</source>
-        <translation type="unfinished"></translation>
+        <translation>пароль</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Ctrl+Alt+Shift+T</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+Alt+Shift+T</translation>
     </message>
     <message>
         <source>Konsola</source>
-        <translation type="unfinished"></translation>
+        <translation>Консоль</translation>
     </message>
     <message>
         <source>Ustawienia</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки</translation>
     </message>
     <message>
         <source>Max connections:</source>
-        <translation type="unfinished"></translation>
+        <translation>Макс. соединений:</translation>
     </message>
     <message>
         <source>Current connections:</source>
-        <translation type="unfinished"></translation>
+        <translation>Текущие соединения:</translation>
     </message>
     <message>
         <source>Max hafl connections:</source>
-        <translation type="unfinished"></translation>
+        <translation>Макс. полуоткрытых соединений:</translation>
     </message>
     <message>
         <source>Current uploads:</source>
-        <translation type="unfinished"></translation>
+        <translation>Текущие раздачи:</translation>
     </message>
     <message>
         <source>Max uploads:</source>
-        <translation type="unfinished"></translation>
+        <translation>Макс. раздач:</translation>
     </message>
     <message>
         <source>Current upload:</source>
-        <translation type="unfinished"></translation>
+        <translation>Скорость отдачи:</translation>
     </message>
     <message>
         <source>Current download:</source>
-        <translation type="unfinished"></translation>
+        <translation>Скорость скачивания:</translation>
     </message>
     <message>
         <source>Upload limit:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ограничение отдачи:</translation>
     </message>
     <message>
         <source> KB/s</source>
-        <translation type="unfinished"></translation>
+        <translation> KB/s</translation>
     </message>
     <message>
         <source>Peers/Seeds:</source>
-        <translation type="unfinished"></translation>
+        <translation>Пиры/сиды:</translation>
     </message>
     <message>
         <source>Wszystkie</source>
-        <translation type="unfinished"></translation>
+        <translation>Все</translation>
     </message>
     <message>
         <source>Pobrane</source>
-        <translation type="unfinished"></translation>
+        <translation>Скачанные</translation>
     </message>
     <message>
         <source>Zainstalowane</source>
-        <translation type="unfinished"></translation>
+        <translation>Установленные</translation>
     </message>
     <message>
         <source>Pobierane</source>
-        <translation type="unfinished"></translation>
+        <translation>Скачиваемые</translation>
     </message>
     <message>
         <source>Nie pobrane</source>
-        <translation type="unfinished"></translation>
+        <translation>Нескачанные</translation>
     </message>
     <message>
         <source>wyszukaj grę</source>
-        <translation type="unfinished"></translation>
+        <translation>найти игру</translation>
     </message>
     <message>
         <source>Prosze wybrac katalog docelowy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите папку для сохранения.</translation>
     </message>
     <message>
         <source>Błąd serwera</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка сервера</translation>
     </message>
     <message>
         <source>Serwer gier nie odpowiada. Sprobuj za chwile.</source>
-        <translation type="unfinished"></translation>
+        <translation>Игровой сервер не отвечает. Попробуйте чуть позже.</translation>
     </message>
     <message>
         <source>Przycisk nacisniety - </source>
-        <translation type="unfinished"></translation>
+        <translation>Нажата кнопка - </translation>
     </message>
     <message>
-        <source>Przycisk &apos;cancelAndDelete&apos; nacisniety</source>
-        <translation type="unfinished"></translation>
+        <source>Przycisk 'cancelAndDelete' nacisniety</source>
+        <translation>Нажата кнопка 'cancelAndDelete'</translation>
     </message>
     <message>
         <source>Downloader</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloader</translation>
     </message>
     <message>
         <source>Czy na pewno chcesz anulować ten torrent?</source>
-        <translation type="unfinished"></translation>
+        <translation>Вы действительно хотите отменить этот торрент?</translation>
     </message>
     <message>
         <source>Tak</source>
-        <translation type="unfinished"></translation>
+        <translation>Да</translation>
     </message>
     <message>
         <source>Tak (usuń także ściągnięte pliki z dysku)</source>
-        <translation type="unfinished"></translation>
+        <translation>Да (также удалить скачанные файлы с диска)</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Minimalizuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Свернуть</translation>
     </message>
     <message>
         <source>Przywróć</source>
-        <translation type="unfinished"></translation>
+        <translation>Восстановить</translation>
     </message>
     <message>
         <source>&amp;Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Закрыть</translation>
     </message>
     <message>
         <source>Loguje się</source>
-        <translation type="unfinished"></translation>
+        <translation>Выполняю вход</translation>
     </message>
     <message>
         <source>Czy na pewno chcesz się wylogować?</source>
-        <translation type="unfinished"></translation>
+        <translation>Вы действительно хотите выйти?</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Zalogowano</source>
-        <translation type="unfinished"></translation>
+        <translation>Вход выполнен</translation>
     </message>
     <message>
         <source>Błędny login lub hasło</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный логин или пароль</translation>
     </message>
     <message>
         <source>Blad logowania</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка входа</translation>
     </message>
     <message>
         <source>Bledny login lub haslo</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный логин или пароль</translation>
     </message>
     <message>
         <source>Chowam okno główne</source>
-        <translation type="unfinished"></translation>
+        <translation>Скрываю главное окно</translation>
     </message>
     <message>
         <source>Pobieram banner</source>
-        <translation type="unfinished"></translation>
+        <translation>Загружаю баннер</translation>
     </message>
     <message>
         <source>Ustawiam banner</source>
-        <translation type="unfinished"></translation>
+        <translation>Показываю баннер</translation>
     </message>
     <message>
         <source>Wczytuje ustawienia</source>
-        <translation type="unfinished"></translation>
+        <translation>Загружаю настройки</translation>
     </message>
     <message>
         <source>Comm: jest taka gra na liscie </source>
-        <translation type="unfinished"></translation>
+        <translation>Comm: эта игра уже есть в списке </translation>
     </message>
     <message>
         <source>Comm: nie ma gry na liscie </source>
-        <translation type="unfinished"></translation>
+        <translation>Comm: этой игры нет в списке </translation>
     </message>
     <message>
         <source>Nie udało się pobrać pliku gry - </source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось скачать файл игры - </translation>
     </message>
     <message>
         <source>brak pliku torrent</source>
-        <translation type="unfinished"></translation>
+        <translation>нет торрент-файла</translation>
     </message>
     <message>
         <source>Nie udało się usunąć plików gry - </source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось удалить файлы игры - </translation>
     </message>
     <message>
         <source>Nie udało się usunąć plików gry</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось удалить файлы игры</translation>
     </message>
     <message>
         <source>Brak programu Wine</source>
-        <translation type="unfinished"></translation>
+        <translation>Программа Wine не найдена</translation>
     </message>
     <message>
-        <source>Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na przykład poleceniem &quot;sudo apt install wine&quot; albo menedżerem pakietów swojego systemu) i spróbuj ponownie.</source>
-        <translation type="unfinished"></translation>
+        <source>Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na przykład poleceniem "sudo apt install wine" albo menedżerem pakietów swojego systemu) i spróbuj ponownie.</source>
+        <translation>Игры для Windows работают здесь через программу Wine, но она не найдена. Установите её (например, командой "sudo apt install wine" или менеджером пакетов вашей системы) и попробуйте снова.</translation>
     </message>
     <message>
         <source>Uruchamiam instalator - </source>
-        <translation type="unfinished"></translation>
+        <translation>Запускаю установщик - </translation>
     </message>
     <message>
         <source>Błąd</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка</translation>
     </message>
     <message>
         <source>Nie można uruchomić instalatora</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся запустить установщик</translation>
     </message>
     <message>
         <source>Instalator zakończył prace</source>
-        <translation type="unfinished"></translation>
+        <translation>Установщик завершил работу</translation>
     </message>
     <message>
         <source>Nie można uruchomić gry: jej program (%1) nie leży na żadnym dysku prefiksu Wine.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся запустить игру: её программа (%1) не находится ни на одном диске префикса Wine.</translation>
     </message>
     <message>
         <source>Uruchamiam grę - </source>
-        <translation type="unfinished"></translation>
+        <translation>Запускаю игру - </translation>
     </message>
     <message>
         <source>Zgłoś błąd</source>
@@ -632,55 +635,55 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <name>OptionDialog</name>
     <message>
         <source>Opcje</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры</translation>
     </message>
     <message>
         <source>Pamietanie loginu i hasła</source>
-        <translation type="unfinished"></translation>
+        <translation>Запоминать логин и пароль</translation>
     </message>
     <message>
         <source>Automatyczne logowanie</source>
-        <translation type="unfinished"></translation>
+        <translation>Автоматический вход</translation>
     </message>
     <message>
         <source>Domyślny katalog pobierania</source>
-        <translation type="unfinished"></translation>
+        <translation>Папка для скачивания</translation>
     </message>
     <message>
         <source>Limit pobierania</source>
-        <translation type="unfinished"></translation>
+        <translation>Ограничение скачивания</translation>
     </message>
     <message>
         <source>Resetuj ustawienia</source>
-        <translation type="unfinished"></translation>
+        <translation>Сброс настроек</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить</translation>
     </message>
     <message>
         <source>Wyślij raport błędu</source>
-        <translation type="unfinished"></translation>
+        <translation>Отправить отчёт об ошибке</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Uwaga!</source>
-        <translation type="unfinished"></translation>
+        <translation>Внимание!</translation>
     </message>
     <message>
-        <source>Ta akcja spowoduje reset wszystkich ustawień Downloader&apos;a. Kontynuować?</source>
-        <translation type="unfinished"></translation>
+        <source>Ta akcja spowoduje reset wszystkich ustawień Downloader'a. Kontynuować?</source>
+        <translation>Все настройки Downloader будут сброшены. Продолжить?</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Wybierz katalog</source>
@@ -691,23 +694,23 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <name>QObject</name>
     <message>
         <source>Downloader</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloader</translation>
     </message>
     <message>
         <source>Przeciagnij Downloader do Aplikacji, a nastepnie odmontuj obraz i uruchom aplikacje.</source>
-        <translation type="unfinished"></translation>
+        <translation>Перетащите Downloader в папку «Программы», затем отключите образ диска и запустите приложение.</translation>
     </message>
     <message>
         <source>Downloader jest uruchomiony.</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloader уже запущен.</translation>
     </message>
     <message>
         <source>Systray</source>
-        <translation type="unfinished"></translation>
+        <translation>Systray</translation>
     </message>
     <message>
-        <source>I couldn&apos;t detect any system tray on this system.</source>
-        <translation type="unfinished"></translation>
+        <source>I couldn't detect any system tray on this system.</source>
+        <translation>В этой системе не найдена область уведомлений.</translation>
     </message>
 </context>
 </TS>
