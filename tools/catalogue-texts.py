@@ -309,6 +309,22 @@ CZECH = {
     "Uwaga!": "Upozornění!",
     "Ta akcja spowoduje reset wszystkich ustawień Downloader'a. Kontynuować?":
         "Tato akce obnoví výchozí hodnoty všech nastavení Downloaderu. Pokračovat?",
+    # Disk space and the tray's messages
+    "Brak miejsca na dysku": "Nedostatek místa na disku",
+    "Za mało miejsca na dysku w katalogu %1.\nGra potrzebuje jeszcze %2, a wolne jest %3.":
+        "Ve složce %1 není na disku dost místa.\nHra potřebuje ještě %2, volné je %3.",
+    "Za mało miejsca na dysku - ": "Nedostatek místa na disku - ",
+    "Pobieranie zakończone. Gra jest gotowa do instalacji.": "Stahování dokončeno. Hra je připravena k instalaci.",
+    "Instalacja zakończona. Gra jest gotowa do uruchomienia.": "Instalace dokončena. Hra je připravena ke spuštění.",
+    # Names that a screen reader gives the buttons showing only an image
+    "Zgłoś błąd": "Nahlásit chybu",
+    "Sklep": "Obchod",
+    "Wyloguj": "Odhlásit se",
+    "Ukryj okno": "Skrýt okno",
+    "Zaloguj": "Přihlásit se",
+    "Odśwież listę": "Obnovit seznam",
+    "Promocja w sklepie": "Akce v obchodě",
+    "Wybierz katalog": "Vybrat složku",
 }
 
 RUSSIAN = {
@@ -455,6 +471,22 @@ RUSSIAN = {
     "Uwaga!": "Внимание!",
     "Ta akcja spowoduje reset wszystkich ustawień Downloader'a. Kontynuować?":
         "Все настройки Downloader будут сброшены. Продолжить?",
+    # Disk space and the tray's messages
+    "Brak miejsca na dysku": "Недостаточно места на диске",
+    "Za mało miejsca na dysku w katalogu %1.\nGra potrzebuje jeszcze %2, a wolne jest %3.":
+        "Недостаточно места на диске в папке %1.\nИгре нужно ещё %2, а свободно %3.",
+    "Za mało miejsca na dysku - ": "Недостаточно места на диске - ",
+    "Pobieranie zakończone. Gra jest gotowa do instalacji.": "Скачивание завершено. Игра готова к установке.",
+    "Instalacja zakończona. Gra jest gotowa do uruchomienia.": "Установка завершена. Игра готова к запуску.",
+    # Names that a screen reader gives the buttons showing only an image
+    "Zgłoś błąd": "Сообщить об ошибке",
+    "Sklep": "Магазин",
+    "Wyloguj": "Выйти",
+    "Ukryj okno": "Скрыть окно",
+    "Zaloguj": "Войти",
+    "Odśwież listę": "Обновить список",
+    "Promocja w sklepie": "Акция в магазине",
+    "Wybierz katalog": "Выбрать папку",
 }
 
 TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}
