@@ -293,7 +293,7 @@ CZECH = {
     "Uruchamiam instalator - ": "Spouštím instalátor - ",
     "Błąd": "Chyba",
     "Nie można uruchomić instalatora": "Instalátor nelze spustit",
-    "Instalator zakończył prace": "Instalátor skončil",
+    "Instalator zakończył prace": "Instalátor dokončil práci",
     "Nie można uruchomić gry: jej program (%1) nie leży na żadnym dysku prefiksu Wine.":
         "Hru nelze spustit: její program (%1) neleží na žádném disku prefixu Wine.",
     "Uruchamiam grę - ": "Spouštím hru - ",

@@ -584,7 +584,7 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     </message>
     <message>
         <source>Instalator zakończył prace</source>
-        <translation>Instalátor skončil</translation>
+        <translation>Instalátor dokončil práci</translation>
     </message>
     <message>
         <source>Nie można uruchomić gry: jej program (%1) nie leży na żadnym dysku prefiksu Wine.</source>
