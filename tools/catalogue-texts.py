@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Fills the translations of the catalogues: the client's English, Czech and Russian ones, the
 few texts the client's Polish catalogue renders differently from its sources, and the
-launcher's Czech and Russian ones. Sources without an entry here stay untranslated, so the
-interface shows the Polish source text; the catalogue test fails on such a text in the Czech
-and Russian catalogues."""
+launcher's English, Czech and Russian ones. Sources without an entry here stay untranslated,
+so the interface shows the Polish source text; the catalogue test fails on such a text in
+the Czech and Russian catalogues."""
 import sys
 import xml.etree.ElementTree as ET
 
@@ -492,6 +492,22 @@ RUSSIAN = {
 TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}
 
 
+LAUNCHER_ENGLISH = {
+    "Zamknij": "Close",
+    "więcej informacji o aktualizacji": "more about this update",
+    "Ponów próbę": "Try again",
+    "Brak praw zapisu. Proszę \nuruchomić Vyx Downloader klikając prawym \ni wybierając z listy "
+    "'Uruchom jako administrator'":
+        "No permission to write. Please \nstart Downloader with a right click \nand choose 'Run as "
+        "administrator'",
+    "Proszę czekać. Trwa sprawdzanie aktualizacji.": "Please wait. Checking for updates.",
+    "Dostępna nowa wersja!": "A new version is available!",
+    "Zapisuję nową wersję na dysk": "Saving the new version to disk",
+    "Uruchamiam Downloader...": "Starting Downloader...",
+    "Wystąpił błąd": "An error occurred",
+    "Dostępna nowa wersja! Ściągnięto ": "A new version is available! Downloaded ",
+}
+
 LAUNCHER_CZECH = {
     # The catalogue keeps the entry of the earlier text of the starting step as well.
     "Uruchamiam LumoDownloader...": "Spouští se LumoDownloader...",
@@ -528,8 +544,8 @@ LAUNCHER_RUSSIAN = {
     "więcej informacji o aktualizacji": "подробнее об обновлении",
 }
 
-# The launcher's catalogues: only these two hold texts.
-LAUNCHER_TABLES = {"cz": LAUNCHER_CZECH, "ru": LAUNCHER_RUSSIAN}
+# The launcher's catalogues; the Polish one holds no texts.
+LAUNCHER_TABLES = {"en": LAUNCHER_ENGLISH, "cz": LAUNCHER_CZECH, "ru": LAUNCHER_RUSSIAN}
 
 
 def set_translation(message, translation, value):

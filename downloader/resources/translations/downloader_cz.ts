@@ -596,35 +596,35 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     </message>
     <message>
         <source>Zgłoś błąd</source>
-        <translation type="unfinished"></translation>
+        <translation>Nahlásit chybu</translation>
     </message>
     <message>
         <source>Sklep</source>
-        <translation type="unfinished"></translation>
+        <translation>Obchod</translation>
     </message>
     <message>
         <source>Wyloguj</source>
-        <translation type="unfinished"></translation>
+        <translation>Odhlásit se</translation>
     </message>
     <message>
         <source>Opcje</source>
-        <translation type="unfinished"></translation>
+        <translation>Možnosti</translation>
     </message>
     <message>
         <source>Ukryj okno</source>
-        <translation type="unfinished"></translation>
+        <translation>Skrýt okno</translation>
     </message>
     <message>
         <source>Zaloguj</source>
-        <translation type="unfinished"></translation>
+        <translation>Přihlásit se</translation>
     </message>
     <message>
         <source>Odśwież listę</source>
-        <translation type="unfinished"></translation>
+        <translation>Obnovit seznam</translation>
     </message>
     <message>
         <source>Promocja w sklepie</source>
-        <translation type="unfinished"></translation>
+        <translation>Akce v obchodě</translation>
     </message>
     <message>
         <source>Za mało miejsca na dysku - </source>
@@ -687,7 +687,7 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     </message>
     <message>
         <source>Wybierz katalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Vybrat složku</translation>
     </message>
 </context>
 <context>

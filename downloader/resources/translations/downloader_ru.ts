@@ -596,35 +596,35 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Zgłoś błąd</source>
-        <translation type="unfinished"></translation>
+        <translation>Сообщить об ошибке</translation>
     </message>
     <message>
         <source>Sklep</source>
-        <translation type="unfinished"></translation>
+        <translation>Магазин</translation>
     </message>
     <message>
         <source>Wyloguj</source>
-        <translation type="unfinished"></translation>
+        <translation>Выйти</translation>
     </message>
     <message>
         <source>Opcje</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры</translation>
     </message>
     <message>
         <source>Ukryj okno</source>
-        <translation type="unfinished"></translation>
+        <translation>Скрыть окно</translation>
     </message>
     <message>
         <source>Zaloguj</source>
-        <translation type="unfinished"></translation>
+        <translation>Войти</translation>
     </message>
     <message>
         <source>Odśwież listę</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить список</translation>
     </message>
     <message>
         <source>Promocja w sklepie</source>
-        <translation type="unfinished"></translation>
+        <translation>Акция в магазине</translation>
     </message>
     <message>
         <source>Za mało miejsca na dysku - </source>
@@ -687,7 +687,7 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Wybierz katalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрать папку</translation>
     </message>
 </context>
 <context>
