@@ -380,7 +380,7 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     </message>
     <message>
         <source>Max connections:</source>
-        <translation>Max. počet spojení:</translation>
+        <translation>Max. spojení:</translation>
     </message>
     <message>
         <source>Current connections:</source>
@@ -388,7 +388,7 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     </message>
     <message>
         <source>Max hafl connections:</source>
-        <translation>Max. polootevřených spojení:</translation>
+        <translation>Max. polootevřených:</translation>
     </message>
     <message>
         <source>Current uploads:</source>
@@ -396,7 +396,7 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     </message>
     <message>
         <source>Max uploads:</source>
-        <translation>Max. počet odesílání:</translation>
+        <translation>Max. odesílání:</translation>
     </message>
     <message>
         <source>Current upload:</source>
@@ -408,7 +408,7 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     </message>
     <message>
         <source>Upload limit:</source>
-        <translation>Omezení odesílání:</translation>
+        <translation>Limit odesílání:</translation>
     </message>
     <message>
         <source> KB/s</source>
@@ -604,7 +604,7 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     </message>
     <message>
         <source>Wyloguj</source>
-        <translation>Odhlásit se</translation>
+        <translation>Odhlásit</translation>
     </message>
     <message>
         <source>Opcje</source>
@@ -616,7 +616,7 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     </message>
     <message>
         <source>Zaloguj</source>
-        <translation>Přihlásit se</translation>
+        <translation>Přihlásit</translation>
     </message>
     <message>
         <source>Odśwież listę</source>

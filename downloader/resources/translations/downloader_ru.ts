@@ -388,7 +388,7 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Max hafl connections:</source>
-        <translation>Макс. полуоткрытых соединений:</translation>
+        <translation>Макс. полуоткрытых:</translation>
     </message>
     <message>
         <source>Current uploads:</source>
@@ -408,7 +408,7 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Upload limit:</source>
-        <translation>Ограничение отдачи:</translation>
+        <translation>Лимит отдачи:</translation>
     </message>
     <message>
         <source> KB/s</source>
