@@ -4,23 +4,24 @@
     <name>CompletionNotices</name>
     <message>
         <source>Pobieranie zakończone. Gra jest gotowa do instalacji.</source>
-        <translation type="unfinished"></translation>
+        <translation>Stahování dokončeno. Hra je připravena k instalaci.</translation>
     </message>
     <message>
         <source>Instalacja zakończona. Gra jest gotowa do uruchomienia.</source>
-        <translation type="unfinished"></translation>
+        <translation>Instalace dokončena. Hra je připravena ke spuštění.</translation>
     </message>
 </context>
 <context>
     <name>FreeSpace</name>
     <message>
         <source>Brak miejsca na dysku</source>
-        <translation type="unfinished"></translation>
+        <translation>Nedostatek místa na disku</translation>
     </message>
     <message>
         <source>Za mało miejsca na dysku w katalogu %1.
 Gra potrzebuje jeszcze %2, a wolne jest %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ve složce %1 není na disku dost místa.
+Hra potřebuje ještě %2, volné je %3.</translation>
     </message>
 </context>
 <context>
@@ -628,7 +629,7 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     </message>
     <message>
         <source>Za mało miejsca na dysku - </source>
-        <translation type="unfinished"></translation>
+        <translation>Nedostatek místa na disku - </translation>
     </message>
 </context>
 <context>

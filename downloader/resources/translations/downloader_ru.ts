@@ -4,23 +4,24 @@
     <name>CompletionNotices</name>
     <message>
         <source>Pobieranie zakończone. Gra jest gotowa do instalacji.</source>
-        <translation type="unfinished"></translation>
+        <translation>Скачивание завершено. Игра готова к установке.</translation>
     </message>
     <message>
         <source>Instalacja zakończona. Gra jest gotowa do uruchomienia.</source>
-        <translation type="unfinished"></translation>
+        <translation>Установка завершена. Игра готова к запуску.</translation>
     </message>
 </context>
 <context>
     <name>FreeSpace</name>
     <message>
         <source>Brak miejsca na dysku</source>
-        <translation type="unfinished"></translation>
+        <translation>Недостаточно места на диске</translation>
     </message>
     <message>
         <source>Za mało miejsca na dysku w katalogu %1.
 Gra potrzebuje jeszcze %2, a wolne jest %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>Недостаточно места на диске в папке %1.
+Игре нужно ещё %2, а свободно %3.</translation>
     </message>
 </context>
 <context>
@@ -628,7 +629,7 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Za mało miejsca na dysku - </source>
-        <translation type="unfinished"></translation>
+        <translation>Недостаточно места на диске - </translation>
     </message>
 </context>
 <context>
