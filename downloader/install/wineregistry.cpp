@@ -179,6 +179,7 @@ void WineRegistryFile::readIfChanged()
     if (m_stamp && *m_stamp == stamp)
         return;
     m_stamp = stamp;
+    ++m_generation;
     m_data.clear();
     m_sections.clear();
     if (!stamp.exists)
@@ -193,6 +194,12 @@ void WineRegistryFile::readIfChanged()
         return;
     m_data = file.readAll();
     index();
+}
+
+quint64 WineRegistryFile::generation()
+{
+    readIfChanged();
+    return m_generation;
 }
 
 void WineRegistryFile::index()
@@ -339,6 +346,23 @@ void WineRegistry::holdFileChecks(bool held)
 }
 
 std::optional<QString> WineRegistry::value(const QString &keyPath, const QString &valueName)
+{
+    const quint64 generation = m_machine.generation() + m_user.generation();
+    if (generation != m_valuesGeneration) {
+        m_values.clear();
+        m_valuesGeneration = generation;
+    }
+    QString asked;
+    asked.reserve(keyPath.size() + 1 + valueName.size());
+    asked.append(keyPath).append(QChar(0)).append(valueName);
+    if (const auto known = m_values.constFind(asked); known != m_values.cend())
+        return *known;
+    std::optional<QString> found = lookUp(keyPath, valueName);
+    m_values.insert(asked, found);
+    return found;
+}
+
+std::optional<QString> WineRegistry::lookUp(const QString &keyPath, const QString &valueName)
 {
     const qsizetype slash = keyPath.indexOf(QLatin1Char('\\'));
     if (slash <= 0 || slash == keyPath.size() - 1)

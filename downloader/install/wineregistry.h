@@ -31,6 +31,8 @@ public:
     QString path() const { return m_path; }
     // How many times the file has been read; tests and the benchmark look at it.
     int readCount() const { return m_reads; }
+    // Changes whenever the file is found changed on disk (looked at as value() does).
+    quint64 generation();
     // While held, the file is looked at for changes by the first value only.
     void holdFileCheck(bool held);
 
@@ -66,6 +68,7 @@ private:
     // Folded key path → its sections' value lines (a key written twice has two).
     QHash<QString, std::vector<Range>> m_sections;
     int m_reads = 0;
+    quint64 m_generation = 0;
 };
 
 // The registry of a Wine prefix: HKEY_LOCAL_MACHINE in "system.reg", HKEY_CURRENT_USER in
@@ -84,7 +87,12 @@ public:
 
 private:
     std::optional<QString> machineValue(const QString &key, const QString &valueName);
+    std::optional<QString> lookUp(const QString &keyPath, const QString &valueName);
 
     WineRegistryFile m_machine;
     WineRegistryFile m_user;
+    // Values asked for since the files last changed (a pass over a large library asks for
+    // the same ones every time): key path, NUL, value name, as asked → the value or nothing.
+    QHash<QString, std::optional<QString>> m_values;
+    quint64 m_valuesGeneration = 0;
 };

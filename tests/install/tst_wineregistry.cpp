@@ -56,6 +56,7 @@ private slots:
     void fileReadAgainOnlyWhenChanged();
     void fileThatAppearsLater();
     void heldChecksLookOncePerPass();
+    void valuesAskedAgainFollowEitherFile();
 
 private:
     QTemporaryDir dir;
@@ -278,6 +279,39 @@ void WineRegistryTest::heldChecksLookOncePerPass()
     QCOMPARE(registry.value(key, QStringLiteral("InstallDir")), QStringLiteral("C:\\Games\\Three"));
     registry.holdFileChecks(false);
     QCOMPARE(registry.machine().readCount(), 3);
+}
+
+// Values asked for again come from what was found before, until either file changes: a
+// change of the user's file shows in the user's keys (and in the classes over the machine's),
+// a removed file takes its values with it.
+void WineRegistryTest::valuesAskedAgainFollowEitherFile()
+{
+    const QString prefix = dir.filePath(QStringLiteral("both"));
+    QVERIFY(QDir().mkpath(prefix));
+    const QString system = prefix + QStringLiteral("/system.reg");
+    const QString user = prefix + QStringLiteral("/user.reg");
+    QVERIFY(replaceFile(system, registryText("C:\\\\Machine")));
+    QVERIFY(replaceFile(user, registryText("C:\\\\User One")));
+    WineRegistry registry(prefix);
+    const QString machineKey = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Vendor\\Game");
+    const QString userKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Wow6432Node\\Vendor\\Game");
+    const QString name = QStringLiteral("InstallDir");
+    for (int pass = 0; pass < 2; ++pass) {
+        QCOMPARE(registry.value(machineKey, name), QStringLiteral("C:\\Machine"));
+        QCOMPARE(registry.value(userKey, name), QStringLiteral("C:\\User One"));
+        QVERIFY(!registry.value(userKey, QStringLiteral("Missing")));
+    }
+
+    QVERIFY(replaceFile(user, registryText("C:\\\\User Two")));
+    QCOMPARE(registry.value(userKey, name), QStringLiteral("C:\\User Two"));
+    QCOMPARE(registry.value(machineKey, name), QStringLiteral("C:\\Machine"));
+
+    QVERIFY(QFile::remove(user));
+    QVERIFY(!registry.value(userKey, name));
+    QVERIFY(QFile::remove(system));
+    QVERIFY(!registry.value(machineKey, name));
+    QVERIFY(replaceFile(system, registryText("C:\\\\Machine Again")));
+    QCOMPARE(registry.value(machineKey, name), QStringLiteral("C:\\Machine Again"));
 }
 
 QTEST_GUILESS_MAIN(WineRegistryTest)
