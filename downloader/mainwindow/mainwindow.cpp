@@ -39,6 +39,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPixmap>
+#include <QPromise>
+#include <QFuture>
+#include <QThreadPool>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
@@ -149,8 +152,16 @@ MainWindow::MainWindow(QWidget *parent)
     });
 
     libraryBuild = new SlicedQueue(this);
+    replyReader = new QThreadPool(this);
+    replyReader->setMaxThreadCount(1);
+    batchEnd = new SlicedQueue(this);
     connect(libraryBuild, &SlicedQueue::started, games, &GameList::beginBatch);
-    connect(libraryBuild, &SlicedQueue::drained, games, &GameList::endBatch);
+    connect(libraryBuild, &SlicedQueue::drained, this, &MainWindow::finishLibraryBatch);
+    connect(batchEnd, &SlicedQueue::drained, this, [this] {
+        // One end for every batch of libraryBuild finished meanwhile.
+        for (; batchEndsDue > 0; --batchEndsDue)
+            games->endBatch();
+    });
 
     refreshTimer = new QTimer(this);
     refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
@@ -418,11 +429,11 @@ void MainWindow::auth(QNetworkReply *reply)
     signInRetry->reset();
 
     writeToConsole(QStringLiteral("Autoryzuje"));
-    const QString body = QString::fromUtf8(reply->readAll());
-    qDebug().noquote() << body;
-    const SignInReply answer = SignInReply::read(body);
-    AccountCache::createCacheDirs(accountEmail());
-    AccountCache::saveCatalogueCache(body);
+    readSignInReply(reply, true, [this](const SignInReply &answer) { signInReplyRead(answer); });
+}
+
+void MainWindow::signInReplyRead(const SignInReply &answer)
+{
     ui->reportBugButtton->show();
 
     if (answer.isSignedIn()) {
@@ -644,16 +655,37 @@ void MainWindow::loadNewGames(QNetworkReply *reply)
 {
     if (reply->error() != QNetworkReply::NoError)
         return;
-    const QString body = QString::fromUtf8(reply->readAll());
     qDebug() << "XML";
-    qDebug().noquote() << body;
-    const SignInReply answer = SignInReply::read(body);
-    AccountCache::saveCatalogueCache(body);
-    if (!answer.isSignedIn()) {
-        writeToConsole(QStringLiteral("Error: Blad logowania"));
-        return;
-    }
-    queueMerge(answer.games, false);
+    readSignInReply(reply, false, [this](const SignInReply &answer) {
+        if (!answer.isSignedIn()) {
+            writeToConsole(QStringLiteral("Error: Blad logowania"));
+            return;
+        }
+        queueMerge(answer.games, false);
+    });
+}
+
+void MainWindow::readSignInReply(QNetworkReply *reply, bool makeCacheDirs,
+                                 std::function<void(const SignInReply &)> done)
+{
+    // A large library makes a reply of megabytes: it is decoded, read and kept in the cache
+    // on a thread of its own, so the window goes on answering meanwhile. One thread keeps the
+    // replies in the order they came.
+    auto promise = std::make_shared<QPromise<SignInReply>>();
+    QFuture<SignInReply> future = promise->future();
+    const QByteArray bytes = reply->readAll();
+    const QString email = accountEmail();
+    replyReader->start([promise, bytes, email, makeCacheDirs] {
+        promise->start();
+        const QString body = QString::fromUtf8(bytes);
+        qDebug().noquote() << body;
+        promise->addResult(SignInReply::read(body));
+        if (makeCacheDirs)
+            AccountCache::createCacheDirs(email);
+        AccountCache::saveCatalogueCache(body);
+        promise->finish();
+    });
+    future.then(this, [done = std::move(done)](const SignInReply &answer) { done(answer); });
 }
 
 void MainWindow::queueMerge(const QList<CatalogueGame> &games, bool atSignIn)
@@ -673,7 +705,16 @@ void MainWindow::queueMerge(const QList<CatalogueGame> &games, bool atSignIn)
 
 bool MainWindow::isBuildingLibrary() const
 {
-    return libraryBuild->isBusy();
+    return libraryBuild->isBusy() || batchEnd->isBusy();
+}
+
+void MainWindow::finishLibraryBatch()
+{
+    // Ordering, showing and placing thousands of new entries in one go would hold the window
+    // too long: they are ordered in a turn of the event loop of their own, then the batch ends
+    // (they are shown and placed) in the next. A batch begun meanwhile nests in this one.
+    batchEnd->enqueue([this] { games->sortList(); });
+    ++batchEndsDue;
 }
 
 void MainWindow::addTorrentToSession(QNetworkReply *reply)

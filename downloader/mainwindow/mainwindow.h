@@ -7,6 +7,7 @@
 #include "reporting/reportingservice.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <QPoint>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -27,6 +28,8 @@ class QTimer;
 class QVBoxLayout;
 class SignInRetry;
 class SlicedQueue;
+class QThreadPool;
+struct SignInReply;
 struct CatalogueGame;
 class TorrentSession;
 
@@ -115,6 +118,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void signInReplyRead(const SignInReply &answer);
+    void finishLibraryBatch();
+    void readSignInReply(QNetworkReply *reply, bool makeCacheDirs,
+                         std::function<void(const SignInReply &)> done);
     using ReplySlot = void (MainWindow::*)(QNetworkReply *);
 
     void createTray();
@@ -186,5 +193,9 @@ private:
     // Saved and signed-in games become entries a slice at a time, so that a large library
     // does not freeze the window; the list is put in order once the queue is empty.
     SlicedQueue *libraryBuild = nullptr;
+    // Ends a batch of libraryBuild in slices.
+    SlicedQueue *batchEnd = nullptr;
+    int batchEndsDue = 0;
+    QThreadPool *replyReader = nullptr;
     SignInRetry *signInRetry = nullptr;
 };

@@ -19,6 +19,10 @@ void SlicedQueue::enqueue(std::function<void()> step)
 
 void SlicedQueue::runSlice()
 {
+    if (m_steps.empty()) {
+        emit drained();
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     m_running = true;
@@ -29,8 +33,6 @@ void SlicedQueue::runSlice()
         step();
     }
     m_running = false;
-    if (m_steps.empty())
-        emit drained();
-    else
-        m_timer.start();
+    // The next slice, or drained() when the steps ran out.
+    m_timer.start();
 }

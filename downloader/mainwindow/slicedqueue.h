@@ -11,7 +11,8 @@
 // event loop: each slice runs steps in order for about sliceMs, then lets the events waiting
 // meanwhile through, so the window keeps answering however long the queue. Steps added while
 // the queue runs go to its end. started() comes before the first step of a busy spell and
-// drained() after its last one.
+// drained() after its last one, in a turn of the event loop of its own (what it sets off adds
+// nothing to the last slice).
 class SlicedQueue : public QObject {
     Q_OBJECT
 
@@ -21,7 +22,7 @@ public:
     explicit SlicedQueue(QObject *parent = nullptr, int sliceMs = defaultSliceMs);
 
     void enqueue(std::function<void()> step);
-    bool isBusy() const { return !m_steps.empty() || m_running; }
+    bool isBusy() const { return !m_steps.empty() || m_running || m_timer.isActive(); }
     qsizetype pending() const { return qsizetype(m_steps.size()); }
 
 signals:
