@@ -146,6 +146,7 @@ ENGLISH = {
     "Za mało miejsca na dysku w katalogu %1.\nGra potrzebuje jeszcze %2, a wolne jest %3.":
         "Not enough disk space in the folder %1.\nThe game still needs %2, and %3 is free.",
     "Za mało miejsca na dysku - ": "Not enough disk space - ",
+    "dysk jest pełny": "the disk is full",
     "Pobieranie zakończone. Gra jest gotowa do instalacji.":
         "Download finished. The game is ready to install.",
     "Instalacja zakończona. Gra jest gotowa do uruchomienia.":

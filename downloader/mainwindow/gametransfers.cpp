@@ -290,8 +290,13 @@ void GameTransfers::refresh()
                                                                             status->totalWantedDone,
                                                                             status->downloadRate)));
             } else {
-                // A failed torrent shows the library's reason where the speed would be.
-                entry->setSpeedText(state == TorrentDisplayState::Failed ? status->error : QString());
+                // A failed torrent shows the reason where the speed would be: a full disk in words
+                // of ours, anything else as the library says it.
+                QString reason;
+                if (state == TorrentDisplayState::Failed)
+                    reason = status->diskFull ? mw(QT_TRANSLATE_NOOP("MainWindow", "dysk jest pełny"))
+                                              : status->error;
+                entry->setSpeedText(reason);
             }
         } else {
             entry->setCancelVisible(false);

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include <libtorrent/add_torrent_params.hpp>
@@ -39,6 +40,34 @@ QByteArray hashKey(const lt::info_hash_t &hashes)
 bool sameTorrent(const lt::info_hash_t &a, const lt::info_hash_t &b)
 {
     return (a.has_v1() && b.has_v1() && a.v1 == b.v1) || (a.has_v2() && b.has_v2() && a.v2 == b.v2);
+}
+
+// An error of the torrent's own files (not of its metadata, a tracker or the like): the
+// library stopped the torrent on a failed read or write. The file is not always known: a
+// fault in the memory-mapped files names none.
+bool isFileError(const lt::torrent_status &st)
+{
+    if (!st.errc)
+        return false;
+    if (st.error_file >= lt::file_index_t{} || st.error_file == lt::torrent_status::error_file_partfile)
+        return true;
+    return st.error_file == lt::torrent_status::error_file_none
+        && (st.errc.category() == boost::system::system_category()
+            || st.errc.category() == boost::system::generic_category());
+}
+
+// A file error that means the file system had no room for the data. The library maps the
+// game's files into memory and writes through the mapping: a page the file system cannot
+// supply reaches it as SIGBUS, which it reports as EFAULT ("Bad address").
+bool isDiskFull(const lt::torrent_status &st)
+{
+    if (!isFileError(st))
+        return false;
+    const boost::system::error_condition reason = st.errc.default_error_condition();
+    const auto is = [&reason](int code) {
+        return reason == boost::system::error_condition(code, boost::system::generic_category());
+    };
+    return is(ENOSPC) || is(EDQUOT) || is(EFAULT);
 }
 
 QString fromStd(const std::string &s)
@@ -153,6 +182,7 @@ struct TorrentSession::Private {
         s.numPeers = st.num_peers;
         s.savePath = QFile::decodeName(QByteArray::fromStdString(st.save_path));
         if (st.errc) {
+            s.diskFull = isDiskFull(st);
             s.error = QString::fromLocal8Bit(st.errc.message());
             if (st.error_file >= lt::file_index_t{} && st.has_metadata) {
                 if (const auto ti = st.torrent_file.lock())
@@ -601,7 +631,12 @@ bool TorrentSession::resume(const QByteArray &infoHash)
     lt::torrent_handle h = d->handle(infoHash);
     if (!h.is_valid())
         return false;
+    // A write that failed for want of space (or of rights) also put the torrent in the
+    // library's upload mode, where it requests nothing. Clearing the error does not end it:
+    // the torrent would show as downloading and never get a byte, and its peers, each not
+    // interested in the other, would drop it.
     h.clear_error();
+    h.unset_flags(lt::torrent_flags::upload_mode);
     h.resume();
     h.force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
     return true;

@@ -88,7 +88,8 @@ public:
 
     // Pause that stays paused: the torrent leaves the library's queue management first.
     bool pause(const QByteArray &infoHash);
-    // Resume (clearing an error first) and announce to the trackers at once.
+    // Resume (clearing an error first, and the upload mode a failed write left it in) and
+    // announce to the trackers at once.
     bool resume(const QByteArray &infoHash);
     enum class Files { Keep, Delete };
     // Removes the torrent from the session, and a game's torrent's resume file with it; with

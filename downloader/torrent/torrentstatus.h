@@ -32,6 +32,9 @@ struct TorrentStatus {
     int numPeers = 0;
     QString savePath;
     QString error;              // the library's error text; empty when none
+    // The error is a write to the game's files that failed for want of space: the disk (or
+    // the user's quota) is full.
+    bool diskFull = false;
 
     int progressPercent() const { return progressPpm / 10000; }
 };

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <sys/mount.h>
@@ -350,25 +351,35 @@ void FreeSpaceTest::diskFillingUpIsTheEntrysErrorAndKeepsTheData()
     QVERIFY2(entry->statusLine().startsWith(QStringLiteral("błąd")), qPrintable(entry->statusLine()));
     QCOMPARE(entry->actionButtonText(), QStringLiteral("wznów"));
     QVERIFY(!session->status(entry->infoHash())->error.isEmpty());
+    // The reason in the client's words, not the library's.
+    QCOMPARE(entry->findChild<QLabel *>(QStringLiteral("statusLabel"))->text(),
+             QStringLiteral("dysk jest pełny"));
     QVERIFY(QFile::exists(chosenFolder + QStringLiteral("/pelna.bin")));
 
-    // What arrived before the disk filled up stays: a fresh check of the folder finds it.
+    // Space freed, "wznów": the game downloads to the end from where it was, identical to
+    // the seeder's.
     const int progressBefore = session->status(entry->infoHash())->progressPpm;
     QVERIFY(progressBefore > 0);
-    bed.stopSeeder(seeder);
-    QVERIFY(session->remove(entry->infoHash(), TorrentSession::Files::Keep));
     QVERIFY(QFile::remove(chosenFolder + QStringLiteral("/inne.bin")));
-    TorrentSessionOptions options;
-    options.listenInterfaces = QStringLiteral("127.0.0.1:0");
-    options.networkServices = false;
-    TorrentSession again(options);
-    QFile file(torrent);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const AddedTorrent added = again.addTorrent(file.readAll(), chosenFolder,
-                                                dir.filePath(QStringLiteral("brak.fastresume")));
-    QTRY_VERIFY_WITH_TIMEOUT(again.status(added.infoHash)->state == TorrentState::Downloading, 30000);
-    QVERIFY2(again.status(added.infoHash)->progressPpm >= progressBefore,
-             qPrintable(QStringLiteral("%1 < %2").arg(again.status(added.infoHash)->progressPpm).arg(progressBefore)));
+    transfers->actionClicked(entry);
+    const QByteArray infoHash = entry->infoHash();
+    int lowestWhileDownloading = 1000000;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (const auto st = session->status(infoHash); st && st->state == TorrentState::Downloading)
+                lowestWhileDownloading = std::min(lowestWhileDownloading, st->progressPpm);
+            transfers->refresh();
+            return !session->contains(infoHash);
+        }(),
+        60000);
+    QVERIFY(entry->isDownloaded());
+    // Nothing that had arrived was lost on the way.
+    QVERIFY2(lowestWhileDownloading >= progressBefore,
+             qPrintable(QStringLiteral("%1 < %2").arg(lowestWhileDownloading).arg(progressBefore)));
+    QFile got(chosenFolder + QStringLiteral("/pelna.bin"));
+    QVERIFY(got.open(QIODevice::ReadOnly));
+    QVERIFY(got.readAll() == randomBytes(gameSize, 9));
+    bed.stopSeeder(seeder);
 }
 
 QTEST_MAIN(FreeSpaceTest)

@@ -631,6 +631,10 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <source>Za mało miejsca na dysku - </source>
         <translation>Nedostatek místa na disku - </translation>
     </message>
+    <message>
+        <source>dysk jest pełny</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>

@@ -631,6 +631,10 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <source>Za mało miejsca na dysku - </source>
         <translation>Not enough disk space - </translation>
     </message>
+    <message>
+        <source>dysk jest pełny</source>
+        <translation>the disk is full</translation>
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>

@@ -694,6 +694,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>Za mało miejsca na dysku - </source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>dysk jest pełny</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>

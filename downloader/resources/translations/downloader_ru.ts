@@ -631,6 +631,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>Za mało miejsca na dysku - </source>
         <translation>Недостаточно места на диске - </translation>
     </message>
+    <message>
+        <source>dysk jest pełny</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>
