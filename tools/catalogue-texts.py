@@ -312,6 +312,7 @@ CZECH = {
         "Tato akce obnoví výchozí hodnoty všech nastavení Downloaderu. Pokračovat?",
     # Disk space and the tray's messages
     "Brak miejsca na dysku": "Nedostatek místa na disku",
+    "dysk jest pełny": "disk je plný",
     "Za mało miejsca na dysku w katalogu %1.\nGra potrzebuje jeszcze %2, a wolne jest %3.":
         "Ve složce %1 není na disku dost místa.\nHra potřebuje ještě %2, volné je %3.",
     "Za mało miejsca na dysku - ": "Nedostatek místa na disku - ",
@@ -474,6 +475,7 @@ RUSSIAN = {
         "Все настройки Downloader будут сброшены. Продолжить?",
     # Disk space and the tray's messages
     "Brak miejsca na dysku": "Недостаточно места на диске",
+    "dysk jest pełny": "диск заполнен",
     "Za mało miejsca na dysku w katalogu %1.\nGra potrzebuje jeszcze %2, a wolne jest %3.":
         "Недостаточно места на диске в папке %1.\nИгре нужно ещё %2, а свободно %3.",
     "Za mało miejsca na dysku - ": "Недостаточно места на диске - ",

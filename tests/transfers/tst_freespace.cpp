@@ -352,7 +352,7 @@ void FreeSpaceTest::diskFillingUpIsTheEntrysErrorAndKeepsTheData()
     QCOMPARE(entry->actionButtonText(), QStringLiteral("wznów"));
     QVERIFY(!session->status(entry->infoHash())->error.isEmpty());
     // The reason in the client's words, not the library's.
-    QCOMPARE(entry->findChild<QLabel *>(QStringLiteral("statusLabel"))->text(),
+    QCOMPARE(entry->form()->findChild<QLabel *>(QStringLiteral("statusLabel"))->text(),
              QStringLiteral("dysk jest pełny"));
     QVERIFY(QFile::exists(chosenFolder + QStringLiteral("/pelna.bin")));
 

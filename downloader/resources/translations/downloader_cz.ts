@@ -633,7 +633,7 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     </message>
     <message>
         <source>dysk jest pełny</source>
-        <translation type="unfinished"></translation>
+        <translation>disk je plný</translation>
     </message>
 </context>
 <context>

@@ -633,7 +633,7 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>dysk jest pełny</source>
-        <translation type="unfinished"></translation>
+        <translation>диск заполнен</translation>
     </message>
 </context>
 <context>
