@@ -1,4 +1,4 @@
-// One refresh tick's list work at 1000 entries: a round of setStatus over every entry and
+// One refresh tick's list work at 1000 (or more) entries: a round of setStatus over every entry and
 // sortList, side by side with the order worked out step by step as defined
 // (literalsortlist.h). Both lists get the same titles, states and changes; after every
 // tick they must show the same order.
@@ -208,6 +208,8 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     for (List *list : {&fast, &literal}) {
         timer.start();
+        // As the window lists a library: one batch, ordered when it ends.
+        list->games->beginBatch();
         for (const QString &title : titles) {
             GameRecord record;
             record.gameTitle = title;
@@ -215,8 +217,11 @@ int main(int argc, char *argv[])
             record.torrentUrl = "http://127.0.0.1:1/" + title + ".torrent";
             list->games->addGameEntry(record, std::nullopt);
         }
+        while (list->games->batchEndStep()) {
+        }
+        list->games->endBatch();
         list->area.show();
-        std::printf("%d entries listed in %.0f ms (addGameEntry sorts after each)\n", count,
+        std::printf("%d entries listed in %.0f ms (one batch)\n", count,
                     elapsedMs(timer));
     }
     QCoreApplication::processEvents();

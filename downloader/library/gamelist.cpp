@@ -142,6 +142,20 @@ void GameList::endBatch()
     }
 }
 
+bool GameList::batchEndStep()
+{
+    if (!m_batchEndSorted && m_batchEndSorts < maxBatchEndSorts) {
+        m_batchEndSorted = !sortList();
+        ++m_batchEndSorts;
+        return true;
+    }
+    if (showBatchEntries(batchShowSlice) > 0)
+        return true;
+    m_batchEndSorts = 0;
+    m_batchEndSorted = false;
+    return false;
+}
+
 qsizetype GameList::showBatchEntries(int count)
 {
     const qsizetype shown = std::min<qsizetype>(count, m_shownAtBatchEnd.size());
@@ -227,10 +241,10 @@ void GameList::dropFormsOutOfView()
     m_painted = kept;
 }
 
-void GameList::sortList()
+bool GameList::sortList()
 {
     if (!m_layout)
-        return;
+        return false;
     // The last sort left the order as it was (the moves of the order are played out on the
     // current one, so a sort that moved entries may move more the next time), nothing the
     // order depends on changed since, and the layout holds what that sort found (the entries,
@@ -238,7 +252,7 @@ void GameList::sortList()
     if (!m_orderStale && m_layout->count() == m_sortedCount
         && (!m_spacer
             || (m_sortedCount > 0 && m_layout->itemAt(m_sortedCount - 1)->widget() == m_spacer)))
-        return;
+        return false;
 
     const StatusTable table;
     std::vector<ListElement *> listed;
@@ -267,7 +281,7 @@ void GameList::sortList()
     if (unchanged && spacerLast) {
         m_orderStale = false;
         m_sortedCount = m_layout->count();
-        return;
+        return false;
     }
 
     // Move only the entries outside the longest run that is already in order, each
@@ -299,7 +313,7 @@ void GameList::sortList()
             m_layout->addItem(itemOf.value(listed[at]));
         if (spacerItem)
             m_layout->addItem(spacerItem);
-        return;
+        return true;
     }
     std::vector<QLayoutItem *> moving(order.size(), nullptr);
     for (std::size_t j = 0; j < order.size(); ++j) {
@@ -310,6 +324,7 @@ void GameList::sortList()
         if (moving[j])
             m_layout->insertItem(int(j), moving[j]);
     }
+    return true;
 }
 
 void GameList::filter(const QString &searchText, const QString &groupItemText)

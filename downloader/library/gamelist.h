@@ -47,7 +47,14 @@ public:
     // entries at once would otherwise sort and lay out the whole list for each.
     void beginBatch();
     void endBatch();
-
+    // The work of a batch's end in steps short enough for one turn of the event loop each,
+    // for a caller that runs one step a turn until this returns false, then endBatch(): the
+    // list is sorted until a sort moves nothing (a sort plays its moves out on the current
+    // order, so a list filled in another order takes a few), then the held-back entries are
+    // shown a slice at a time. What is left for endBatch() is placing them.
+    bool batchEndStep();
+    static constexpr int maxBatchEndSorts = 10;
+    static constexpr int batchShowSlice = 500;
 
     const QMap<ListElement *, int> &gameEntries() const { return m_entries; }
     QList<ListElement *> entriesByCreation() const { return m_byCreation; }
@@ -64,8 +71,9 @@ public:
 
     // Puts the entries in the library order (by state group, then title). Touches the
     // layout only when the order changes, and looks at the entries only when a title or a
-    // status line changed or an entry came or went since the last time.
-    void sortList();
+    // status line changed or an entry came or went since the last time. True when it moved
+    // anything.
+    bool sortList();
 
     // Entries build their forms when they are painted; once more than this many have one, the
     // forms of those out of view are dropped (forms asked for with ListElement::form() stay).
@@ -107,6 +115,8 @@ private:
     QList<ListElement *> m_byCreation;
     int m_nextIndex = 0;
     int m_batchDepth = 0;
+    int m_batchEndSorts = 0;
+    bool m_batchEndSorted = false;
     QList<QPointer<ListElement>> m_shownAtBatchEnd;
     // Identity of the torrent address -> the first entry with it, by creation. Rebuilt when
     // an entry goes or changes its address; a new entry only adds its identity.

@@ -46,6 +46,15 @@ std::vector<int> sortedOrder(const std::vector<Item> &list)
 {
     const int n = int(list.size());
     const std::vector<int> positions = sortPositions(list);
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    // Every entry already at its position (the list as the last sort left it): each move
+    // takes an entry out and puts it back where it was.
+    bool inPlace = true;
+    for (int j = 0; j < n && inPlace; ++j)
+        inPlace = positions[j] == j;
+    if (inPlace)
+        return order;
 
     std::vector<int> byCreation(n);
     std::iota(byCreation.begin(), byCreation.end(), 0);
@@ -53,8 +62,6 @@ std::vector<int> sortedOrder(const std::vector<Item> &list)
         return list[a].creationIndex < list[b].creationIndex;
     });
 
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
     for (int item : byCreation) {
         auto from = std::find(order.begin(), order.end(), item);
         order.erase(from);

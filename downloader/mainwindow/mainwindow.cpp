@@ -711,10 +711,16 @@ bool MainWindow::isBuildingLibrary() const
 void MainWindow::finishLibraryBatch()
 {
     // Ordering, showing and placing thousands of new entries in one go would hold the window
-    // too long: they are ordered in a turn of the event loop of their own, then the batch ends
-    // (they are shown and placed) in the next. A batch begun meanwhile nests in this one.
-    batchEnd->enqueue([this] { games->sortList(); });
+    // too long: they are ordered and shown in short steps between events, then the batch ends
+    // (they are placed). A batch begun meanwhile nests in this one.
+    batchEnd->enqueue([this] { libraryBatchEndStep(); });
     ++batchEndsDue;
+}
+
+void MainWindow::libraryBatchEndStep()
+{
+    if (games->batchEndStep())
+        batchEnd->enqueue([this] { libraryBatchEndStep(); });
 }
 
 void MainWindow::addTorrentToSession(QNetworkReply *reply)

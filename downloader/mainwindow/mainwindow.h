@@ -120,6 +120,7 @@ protected:
 private:
     void signInReplyRead(const SignInReply &answer);
     void finishLibraryBatch();
+    void libraryBatchEndStep();
     void readSignInReply(QNetworkReply *reply, bool makeCacheDirs,
                          std::function<void(const SignInReply &)> done);
     using ReplySlot = void (MainWindow::*)(QNetworkReply *);

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -63,6 +64,7 @@ private slots:
     void sortListGivesTheDefinedOrder();
     void sortListLeavesAnOrderedLayoutAlone();
     void batchEndPlacesEveryEntry();
+    void batchEndStepsSettleTheOrderAndShowInSlices();
     void filter_data();
     void filter();
     void filterComparesTranslatedTexts();
@@ -453,6 +455,45 @@ void TestGameList::sortListLeavesAnOrderedLayoutAlone()
     m_list->sortList();
     QCOMPARE(m_layout->count(), 5);
     QCOMPARE(m_layout->itemAt(4)->widget(), m_spacer);
+}
+
+// A large batch filled in another order ends in short steps: sorts until the order holds
+// (one sort plays its moves out on the current order and leaves a shuffled list unsorted),
+// then the held-back entries appear a slice at a time.
+void TestGameList::batchEndStepsSettleTheOrderAndShowInSlices()
+{
+    constexpr int count = 3 * GameList::batchShowSlice + 7;
+    QStringList titles;
+    for (int i = 0; i < count; ++i)
+        titles << QStringLiteral("Gra %1").arg(i, 4, 10, QLatin1Char('0'));
+    QStringList shuffled = titles;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(12));
+
+    m_list->beginBatch();
+    for (const QString &title : std::as_const(shuffled))
+        add(title, int(EntryState::NotDownloaded));
+    const QList<ListElement *> entries = m_list->entriesByCreation();
+    const auto shown = [&entries] {
+        return std::count_if(entries.cbegin(), entries.cend(),
+                             [](ListElement *entry) { return !entry->isHidden(); });
+    };
+
+    int sorts = 0;
+    qsizetype before = 0;
+    while (m_list->batchEndStep()) {
+        const qsizetype now = shown();
+        if (now == 0)
+            ++sorts;
+        QVERIFY2(now - before <= GameList::batchShowSlice, qPrintable(QString::number(now - before)));
+        before = now;
+    }
+    QVERIFY2(sorts > 1 && sorts < GameList::maxBatchEndSorts, qPrintable(QString::number(sorts)));
+    QCOMPARE(shown(), count);
+    QCOMPARE(layoutTitles(), titles);
+    m_list->endBatch();
+    QVERIFY(!m_list->sortList());
+    QCOMPARE(layoutTitles(), titles);
+    QCOMPARE(m_layout->itemAt(m_layout->count() - 1)->widget(), m_spacer);
 }
 
 void TestGameList::filter_data()

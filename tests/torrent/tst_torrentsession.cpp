@@ -126,6 +126,10 @@ private:
                  const std::function<bool(const TorrentStatus &)> &done, int timeoutMs,
                  TorrentStatus *last = nullptr);
     bool sameFiles(const DataSet &set, const QString &savePath);
+    // A paused torrent still writes and checks the blocks that were on their way: true once
+    // what it has stayed the same for quietMs (and, with quiet, quiet() held throughout).
+    bool waitUntilSettled(TorrentSession &session, const QByteArray &hash, int quietMs,
+                          const std::function<bool()> &quiet = {});
     QString dir(const QString &sub) const { return root.path() + QLatin1Char('/') + sub; }
 
     QTemporaryDir root;
@@ -209,6 +213,21 @@ bool TstTorrentSession::waitFor(TorrentSession &session, const QByteArray &hash,
         QTest::qWait(50);
     }
     return false;
+}
+
+bool TstTorrentSession::waitUntilSettled(TorrentSession &session, const QByteArray &hash,
+                                         int quietMs, const std::function<bool()> &quiet)
+{
+    QElapsedTimer since;
+    since.start();
+    qint64 last = -1;
+    return waitFor(session, hash, [&](const TorrentStatus &st) {
+        if (st.totalWantedDone != last || (quiet && !quiet())) {
+            last = st.totalWantedDone;
+            since.restart();
+        }
+        return since.elapsed() >= quietMs;
+    }, 60000);
 }
 
 bool TstTorrentSession::sameFiles(const DataSet &set, const QString &savePath)
@@ -349,7 +368,7 @@ void TstTorrentSession::pauseStaysPausedUntilResumed()
     QVERIFY(st.paused && !st.autoManaged);
 
     // It stays paused: the library's queue does not start it again, nothing more arrives.
-    QTest::qWait(1000);
+    QVERIFY(waitUntilSettled(session, hash, 1000));
     const qint64 doneWhenPaused = session.status(hash)->totalWantedDone;
     QTest::qWait(3000);
     st = *session.status(hash);
@@ -461,9 +480,12 @@ void TstTorrentSession::resumeDataFollowsTheRunningDownload()
         }));
         // A paused torrent stops changing: once the blocks that were on their way have landed
         // (a write or two), there is nothing more to ask for and nothing more is written.
-        QVERIFY(poll([&] { return session.saveChangedResumeData() == 0; }));
-        QTest::qWait(1000);
-        session.processAlerts();
+        qsizetype writesSeen = -1;
+        QVERIFY(waitUntilSettled(session, added.infoHash, 2000, [&] {
+            const bool quiet = session.saveChangedResumeData() == 0 && written.size() == writesSeen;
+            writesSeen = written.size();
+            return quiet;
+        }));
         const qsizetype writesWhenPaused = written.size();
         doneAtPause = resumeBytesDone(readFile(resumePath), pieceLength, size);
         QVERIFY(doneAtPause < size);
