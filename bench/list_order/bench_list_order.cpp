@@ -3,7 +3,7 @@
 // (literalsortlist.h). Both lists get the same titles, states and changes; after every
 // tick they must show the same order.
 //
-//   bench_list_order [entries=1000] [ticks=200] [literal ticks=4]
+//   bench_list_order [entries=1000] [ticks=200] [literal ticks=4, -1 for none]
 
 #include "benchfigure.h"
 #include "library/gamelist.h"
@@ -192,10 +192,12 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "default.debug=false");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     const int ticks = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
-    const int literalTicks = argc > 3 ? std::max(0, atoi(argv[3])) : 4;
+    // -1: no literal list (its setStatus builds every entry's form, too much for 10,000).
+    const int literalTicks = argc > 3 ? std::max(-1, atoi(argv[3])) : 4;
 
     QRandomGenerator random(20240601);
     const QStringList titles = gameTitles(random, count);
@@ -207,6 +209,8 @@ int main(int argc, char *argv[])
     List literal;
     QElapsedTimer timer;
     for (List *list : {&fast, &literal}) {
+        if (list == &literal && literalTicks < 0)
+            continue;
         timer.start();
         // As the window lists a library: one batch, ordered when it ends.
         list->games->beginBatch();

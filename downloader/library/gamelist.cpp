@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 // Catalogue texts lose their line breaks, except the title, the account and the
@@ -129,17 +131,25 @@ void GameList::beginBatch()
 
 void GameList::endBatch()
 {
-    if (m_batchDepth == 0 || --m_batchDepth > 0)
+    if (m_batchDepth == 0)
         return;
-    showBatchEntries(int(m_shownAtBatchEnd.size()));
-    sortList();
+    if (--m_batchDepth == 0) {
+        showBatchEntries(int(m_shownAtBatchEnd.size()));
+        sortList();
+    } else if (!m_listUpdatesHeld) {
+        return;
+    }
     if (m_layout) {
         // While it rested, the layout dropped the requests to place the entries: invalidating
-        // it asks for nothing more, so it places them now.
+        // it asks for nothing more, so it places them now. A batch still open (one begun while
+        // this one was ending) keeps it resting after that.
         m_layout->setEnabled(true);
         m_layout->invalidate();
         m_layout->activate();
+        m_layout->setEnabled(m_batchDepth == 0);
     }
+    if (std::exchange(m_listUpdatesHeld, false) && m_content)
+        m_content->setUpdatesEnabled(true);
 }
 
 bool GameList::batchEndStep()
@@ -148,6 +158,13 @@ bool GameList::batchEndStep()
         m_batchEndSorted = !sortList();
         ++m_batchEndSorts;
         return true;
+    }
+    if (!m_shownAtBatchEnd.isEmpty() && !m_listUpdatesHeld && m_content) {
+        // Shown but not yet placed, the entries would all sit at the top of the list, each in
+        // view and each building its form when painted: the list is not painted until
+        // endBatch() has placed them.
+        m_content->setUpdatesEnabled(false);
+        m_listUpdatesHeld = true;
     }
     if (showBatchEntries(batchShowSlice) > 0)
         return true;

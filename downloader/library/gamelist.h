@@ -51,7 +51,7 @@ public:
     // for a caller that runs one step a turn until this returns false, then endBatch(): the
     // list is sorted until a sort moves nothing (a sort plays its moves out on the current
     // order, so a list filled in another order takes a few), then the held-back entries are
-    // shown a slice at a time. What is left for endBatch() is placing them.
+    // shown a slice at a time, the list not painted until endBatch() has placed them.
     bool batchEndStep();
     static constexpr int maxBatchEndSorts = 10;
     static constexpr int batchShowSlice = 500;
@@ -117,6 +117,7 @@ private:
     int m_batchDepth = 0;
     int m_batchEndSorts = 0;
     bool m_batchEndSorted = false;
+    bool m_listUpdatesHeld = false; // the list is not painted while batchEndStep() shows entries
     QList<QPointer<ListElement>> m_shownAtBatchEnd;
     // Identity of the torrent address -> the first entry with it, by creation. Rebuilt when
     // an entry goes or changes its address; a new entry only adds its identity.

@@ -154,7 +154,8 @@ MainWindow::MainWindow(QWidget *parent)
     libraryBuild = new SlicedQueue(this);
     replyReader = new QThreadPool(this);
     replyReader->setMaxThreadCount(1);
-    batchEnd = new SlicedQueue(this);
+    // Its steps (a sort of the whole list) take up to a slice of their own: one a turn.
+    batchEnd = new SlicedQueue(this, 1);
     connect(libraryBuild, &SlicedQueue::started, games, &GameList::beginBatch);
     connect(libraryBuild, &SlicedQueue::drained, this, &MainWindow::finishLibraryBatch);
     connect(batchEnd, &SlicedQueue::drained, this, [this] {

@@ -65,6 +65,7 @@ private slots:
     void sortListLeavesAnOrderedLayoutAlone();
     void batchEndPlacesEveryEntry();
     void batchEndStepsSettleTheOrderAndShowInSlices();
+    void batchBegunWhileOneEndsLeavesTheListPainted();
     void filter_data();
     void filter();
     void filterComparesTranslatedTexts();
@@ -457,11 +458,25 @@ void TestGameList::sortListLeavesAnOrderedLayoutAlone()
     QCOMPARE(m_layout->itemAt(4)->widget(), m_spacer);
 }
 
-// A large batch filled in another order ends in short steps: sorts until the order holds
-// (one sort plays its moves out on the current order and leaves a shuffled list unsorted),
-// then the held-back entries appear a slice at a time.
+// A large batch filled in another order ends in short steps, with events between them as in
+// the window: sorts until the order holds (one sort plays its moves out on the current order
+// and leaves a shuffled list unsorted), then the held-back entries appear a slice at a time,
+// and only those in view once placed get their forms.
 void TestGameList::batchEndStepsSettleTheOrderAndShowInSlices()
 {
+    QScrollArea area;
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *spacer = new QWidget(content);
+    layout->addWidget(spacer);
+    area.setWidget(content);
+    area.setWidgetResizable(true);
+    area.resize(760, 500);
+    GameList list(content, layout, spacer);
+    list.setAccountEmailProvider([] { return account; });
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+
     constexpr int count = 3 * GameList::batchShowSlice + 7;
     QStringList titles;
     for (int i = 0; i < count; ++i)
@@ -469,31 +484,84 @@ void TestGameList::batchEndStepsSettleTheOrderAndShowInSlices()
     QStringList shuffled = titles;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(12));
 
-    m_list->beginBatch();
+    list.beginBatch();
     for (const QString &title : std::as_const(shuffled))
-        add(title, int(EntryState::NotDownloaded));
-    const QList<ListElement *> entries = m_list->entriesByCreation();
+        list.addGameEntry(game(title), std::nullopt);
+    const QList<ListElement *> entries = list.entriesByCreation();
     const auto shown = [&entries] {
         return std::count_if(entries.cbegin(), entries.cend(),
                              [](ListElement *entry) { return !entry->isHidden(); });
     };
+    const auto formed = [&entries] {
+        return std::count_if(entries.cbegin(), entries.cend(),
+                             [](ListElement *entry) { return entry->hasForm(); });
+    };
+    const auto listedTitles = [layout] {
+        QStringList listed;
+        for (int j = 0; j < layout->count(); ++j) {
+            if (auto *entry = qobject_cast<ListElement *>(layout->itemAt(j)->widget()))
+                listed << entry->gameTitle();
+        }
+        return listed;
+    };
 
     int sorts = 0;
     qsizetype before = 0;
-    while (m_list->batchEndStep()) {
+    while (list.batchEndStep()) {
+        QTest::qWait(1);
         const qsizetype now = shown();
         if (now == 0)
             ++sorts;
         QVERIFY2(now - before <= GameList::batchShowSlice, qPrintable(QString::number(now - before)));
         before = now;
+        QCOMPARE(formed(), 0);
     }
     QVERIFY2(sorts > 1 && sorts < GameList::maxBatchEndSorts, qPrintable(QString::number(sorts)));
     QCOMPARE(shown(), count);
-    QCOMPARE(layoutTitles(), titles);
+    QCOMPARE(listedTitles(), titles);
+    list.endBatch();
+    QVERIFY(!list.sortList());
+    QCOMPARE(listedTitles(), titles);
+    QCOMPARE(layout->itemAt(layout->count() - 1)->widget(), spacer);
+
+    // Placed one below the other, the first few in view paint and build their forms.
+    QTRY_VERIFY(formed() > 0);
+    QVERIFY2(formed() < 10, qPrintable(QString::number(formed())));
+    for (int j = 1; j < 20; ++j)
+        QVERIFY(layout->itemAt(j)->widget()->y() > layout->itemAt(j - 1)->widget()->y());
+}
+
+// A batch begun while another one ends (a catalogue refresh arriving meanwhile): the end of
+// the first places what it showed and lets the list paint again; the second holds its own
+// entries back until it ends.
+void TestGameList::batchBegunWhileOneEndsLeavesTheListPainted()
+{
+    m_content->resize(760, 800);
+    m_content->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_content.get()));
+    m_list->beginBatch();
+    for (const char *title : {"Gamma", "Alfa", "Beta"})
+        add(title, int(EntryState::NotDownloaded));
+    while (m_list->batchEndStep()) {
+    }
+    QVERIFY(!m_content->updatesEnabled());
+
+    m_list->beginBatch();
+    ListElement *late = add(QStringLiteral("Delta"), int(EntryState::NotDownloaded));
     m_list->endBatch();
-    QVERIFY(!m_list->sortList());
-    QCOMPARE(layoutTitles(), titles);
-    QCOMPARE(m_layout->itemAt(m_layout->count() - 1)->widget(), m_spacer);
+    QVERIFY(m_content->updatesEnabled());
+    QVERIFY(late->isHidden());
+    QCOMPARE(layoutTitles(), QStringList({"Alfa", "Beta", "Gamma", "Delta"}));
+    const QList<ListElement *> first = m_list->entriesByCreation().mid(0, 3);
+    QVERIFY(first[1]->y() < first[2]->y() && first[2]->y() < first[0]->y());
+
+    while (m_list->batchEndStep()) {
+    }
+    m_list->endBatch();
+    QVERIFY(m_content->updatesEnabled());
+    QVERIFY(late->isVisible());
+    QCOMPARE(layoutTitles(), QStringList({"Alfa", "Beta", "Delta", "Gamma"}));
+    QVERIFY(late->y() > first[2]->y() && late->y() < first[0]->y());
 }
 
 void TestGameList::filter_data()
