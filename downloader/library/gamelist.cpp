@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -77,8 +78,14 @@ ListElement *GameList::addGameEntry(const GameRecord &record,
     if (!m_byIdentityStale)
         addIdentity(entry);
     connect(entry, &QObject::destroyed, this, &GameList::forget);
+    m_titleRanksStale = true;
+    m_weightOf.remove(entry);
     connect(entry, &ListElement::torrentUrlChanged, this, [this] { m_byIdentityStale = true; });
-    connect(entry, &ListElement::orderKeyChanged, this, [this] { m_orderStale = true; });
+    connect(entry, &ListElement::orderKeyChanged, this, [this, entry] {
+        m_orderStale = true;
+        m_weightOf.remove(entry);
+    });
+    connect(entry, &ListElement::titleChanged, this, [this] { m_titleRanksStale = true; });
     connect(entry, &ListElement::formBuilt, this, &GameList::formPainted);
     m_orderStale = true;
     if (m_layout)
@@ -271,16 +278,26 @@ bool GameList::sortList()
             || (m_sortedCount > 0 && m_layout->itemAt(m_sortedCount - 1)->widget() == m_spacer)))
         return false;
 
+    // Each entry's weight is kept from the sort that worked it out until its status line
+    // changes, or the catalogue does.
     const StatusTable table;
+    if (!m_weightTable || !(*m_weightTable == table)) {
+        m_weightOf.clear();
+        m_weightTable = table;
+    }
     std::vector<ListElement *> listed;
     std::vector<LibraryOrder::Item> items;
+    std::vector<int> layoutIndex;  // of each listed entry, as if the spacer were last
     listed.reserve(m_entries.size());
     items.reserve(m_entries.size());
+    layoutIndex.reserve(m_entries.size());
     bool spacerLast = !m_spacer;
+    bool spacerSeen = false;
     for (int j = 0; j < m_layout->count(); ++j) {
         QWidget *widget = m_layout->itemAt(j)->widget();
         if (widget && widget == m_spacer) {
             spacerLast = j == m_layout->count() - 1;
+            spacerSeen = true;
             continue;
         }
         const auto known = m_creationIndexOf.constFind(widget);
@@ -288,7 +305,28 @@ bool GameList::sortList()
             continue;
         auto *entry = static_cast<ListElement *>(widget);
         listed.push_back(entry);
-        items.push_back({entry->gameTitle(), table.lineWeight(entry->statusLine()), *known});
+        layoutIndex.push_back(spacerSeen ? j - 1 : j);
+        const int rank = m_titleRanksStale ? -1 : m_titleRankOf.value(entry, -1);
+        auto weight = m_weightOf.constFind(entry);
+        if (weight == m_weightOf.cend())
+            weight = m_weightOf.insert(entry, table.lineWeight(entry->statusLine()));
+        // The title is needed only to rank it.
+        items.push_back({rank < 0 ? entry->gameTitle() : QString(), *weight, *known, rank});
+    }
+    // The titles' ranks depend on the titles only: worked out again when one came, went or
+    // changed.
+    if (m_titleRanksStale || std::any_of(items.cbegin(), items.cend(), [](const auto &item) {
+            return item.titleRank < 0;
+        })) {
+        for (std::size_t j = 0; j < listed.size(); ++j) {
+            if (items[j].title.isNull())
+                items[j].title = listed[j]->gameTitle();
+        }
+        LibraryOrder::rankTitles(items);
+        m_titleRankOf.clear();
+        for (std::size_t j = 0; j < listed.size(); ++j)
+            m_titleRankOf.insert(listed[j], items[j].titleRank);
+        m_titleRanksStale = false;
     }
 
     const std::vector<int> order = LibraryOrder::sortedOrder(items);
@@ -314,9 +352,9 @@ bool GameList::sortList()
     }
     const auto movingCount = std::count(stays.cbegin(), stays.cend(), false);
     if (movingCount > 64 && m_layout->count() == int(listed.size()) + (m_spacer ? 1 : 0)) {
-        // Many moves (a large list filled in another order): finding each item would cost
-        // a pass over the layout per entry. Every item comes off the end instead and goes
-        // back in order, the spacer last.
+        // Many moves (a large list filled in another order): taking each out where it is and
+        // putting it in its place would shift the rest of the list each time. Every item comes
+        // off the end instead and goes back in order, the spacer last.
         QHash<const QWidget *, QLayoutItem *> itemOf;
         QLayoutItem *spacerItem = nullptr;
         while (m_layout->count() > 0) {
@@ -332,11 +370,19 @@ bool GameList::sortList()
             m_layout->addItem(spacerItem);
         return true;
     }
-    std::vector<QLayoutItem *> moving(order.size(), nullptr);
+    // The moving entries come out from the last one up, so that the places of those still to
+    // come out hold; then each goes in at its place, from the first one down.
+    std::vector<int> movingFrom;  // places in `order` of the moving entries
     for (std::size_t j = 0; j < order.size(); ++j) {
         if (!stays[j])
-            moving[j] = m_layout->takeAt(m_layout->indexOf(listed[order[j]]));
+            movingFrom.push_back(int(j));
     }
+    std::sort(movingFrom.begin(), movingFrom.end(), [&](int a, int b) {
+        return layoutIndex[order[a]] > layoutIndex[order[b]];
+    });
+    std::vector<QLayoutItem *> moving(order.size(), nullptr);
+    for (const int j : movingFrom)
+        moving[j] = m_layout->takeAt(layoutIndex[order[j]]);
     for (std::size_t j = 0; j < order.size(); ++j) {
         if (moving[j])
             m_layout->insertItem(int(j), moving[j]);
@@ -362,9 +408,11 @@ void GameList::forget(QObject *entry)
         if (static_cast<QObject *>(m_byCreation[i]) == entry) {
             m_entries.remove(m_byCreation[i]);
             m_creationIndexOf.remove(m_byCreation[i]);
+            m_weightOf.remove(m_byCreation[i]);
             m_byCreation.removeAt(i);
             m_byIdentityStale = true;
             m_orderStale = true;
+            m_titleRanksStale = true;
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "gamerecord.h"
 #include "http/httpdownloadstate.h"
+#include "librarystatus.h"
 #include "listelement.h"
 
 #include <QHash>
@@ -125,6 +126,12 @@ private:
     mutable bool m_byIdentityStale = false;
     // Something the order depends on changed since the last sort.
     bool m_orderStale = true;
+    // The rank of each entry's title among the listed titles, as the last sort found it.
+    QHash<const ListElement *, int> m_titleRankOf;
+    bool m_titleRanksStale = true;
+    // The weight of each entry's status line, and the status texts it was worked out with.
+    QHash<const ListElement *, int> m_weightOf;
+    std::optional<StatusTable> m_weightTable;
     int m_sortedCount = -1; // layout items after the last sort
     QList<QPointer<ListElement>> m_painted;
     bool m_dropQueued = false;

@@ -20,9 +20,17 @@ struct Item {
     QString title;
     int weight = 0;
     int creationIndex = 0;
+    // How many titles of the list are smaller than this one's; -1 when not known. The ranks
+    // depend only on the list's titles, not on their order: a caller may keep them from an
+    // earlier sort while no title came, went or changed.
+    int titleRank = -1;
 };
 
-// The sort position of every item of a list, the items given in list order.
+// Fills in the title rank of every item.
+void rankTitles(std::vector<Item> &list);
+
+// The sort position of every item of a list, the items given in list order (their titles
+// ranked unless every item has its rank).
 std::vector<int> sortPositions(const std::vector<Item> &list);
 
 // The list order after the moves: indices into `list`, in their new order.

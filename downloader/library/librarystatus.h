@@ -89,6 +89,8 @@ public:
     // The group of a status line's word, without building the word.
     StatusGroup lineGroup(QStringView statusLine) const;
     int lineWeight(QStringView statusLine) const { return groupWeight(lineGroup(statusLine)); }
+    // The same texts (the catalogue in force has not changed).
+    bool operator==(const StatusTable &other) const = default;
 
 private:
     std::array<QString, statusTextRows.size()> m_translated;

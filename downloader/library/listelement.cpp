@@ -164,8 +164,10 @@ void ListElement::setGameTitle(const QString &title)
     m_title = title;
     if (ui)
         ui->gameTitle->setText(title);
-    if (changed)
+    if (changed) {
+        emit titleChanged();
         emit orderKeyChanged();
+    }
 }
 
 void ListElement::setCoverPath(const QString &url)
@@ -302,6 +304,7 @@ void ListElement::setStatus(int progress, const QString &text, bool showPercent,
     // The refresh loop repeats the same status for most entries on every tick; touching
     // a thousand widgets for nothing would cost more than the rest of the tick.
     m_entryState.reset();
+    m_stateShown.reset();
     const DisplayedStatus status{progress, text, showPercent, highlight, busy};
     if (m_displayedStatus != status) {
         // Multi-argument arg(): a text holding "%2" cannot swallow the number.
@@ -346,18 +349,24 @@ void ListElement::applyStatus()
 
 void ListElement::showState(EntryState state, int progress)
 {
+    // The refresh loop shows most entries' state again unchanged on every tick; while nothing
+    // else has changed what the state sets, nor the catalogue, that is nothing to do.
+    if (m_stateShown && m_stateShown->first == state && m_stateShown->second == progress)
+        return;
     const EntryDisplay display = entryDisplay(state);
     setStatus(display.showPercent ? progress : 0, tr(display.statusText), display.showPercent,
               display.highlight, display.busy);
     setActionButton(tr(display.actionText), display.actionEnabled);
     setCancelVisible(display.cancelVisible);
     m_entryState = state;
+    m_stateShown = {state, progress};
 }
 
 void ListElement::setActionButton(const QString &text, bool enabled)
 {
     if (m_actionText == text && m_actionEnabled == enabled)
         return;
+    m_stateShown.reset();
     m_actionText = text;
     m_actionEnabled = enabled;
     applyActionButton();
@@ -391,6 +400,7 @@ void ListElement::setCancelVisible(bool visible)
 {
     if (visible == m_cancelVisible)
         return;
+    m_stateShown.reset();
     m_cancelVisible = visible;
     if (ui)
         ui->cancelAndDeleteBtn->setVisible(visible);
@@ -547,6 +557,7 @@ void ListElement::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         // The same status set again must reach the label in the new language.
         m_displayedStatus.reset();
+        m_stateShown.reset();
         // The form's fixed texts follow the new catalogue; what the operations have set
         // for the game and its state stays as it was.
         if (ui) {

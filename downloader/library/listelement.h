@@ -143,6 +143,8 @@ signals:
     void formBuilt(ListElement *entry);
     // The title or the status line changed: the library order may have changed.
     void orderKeyChanged();
+    // The title changed (orderKeyChanged() comes too).
+    void titleChanged();
     void buttonClicked();
     void cancelAndDeleteClicked();
     void statusChanged();
@@ -205,6 +207,8 @@ private:
     std::optional<DisplayedStatus> m_status;
     QString m_statusLine;
     std::optional<EntryState> m_entryState;
+    // The state and progress showState() last showed, while all it set stays as it set it.
+    std::optional<std::pair<EntryState, int>> m_stateShown;
     std::optional<QString> m_title;
     QString m_speedText;
     std::optional<QString> m_actionText;

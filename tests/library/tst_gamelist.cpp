@@ -1,6 +1,8 @@
 #include "edition.h"
 #include "faketranslator.h"
 #include "library/gamelist.h"
+#include "library/libraryorder.h"
+#include "library/librarystatus.h"
 #include "library/listelement.h"
 #include "literalorder.h"
 
@@ -63,6 +65,7 @@ private slots:
     void unknownSenderIsNoEntry();
     void sortListGivesTheDefinedOrder();
     void sortListLeavesAnOrderedLayoutAlone();
+    void sortFollowsEveryChangeOfItsKeys();
     void batchEndPlacesEveryEntry();
     void batchEndStepsSettleTheOrderAndShowInSlices();
     void batchBegunWhileOneEndsLeavesTheListPainted();
@@ -116,6 +119,69 @@ ListElement *TestGameList::add(const QString &title, int state, const QString &u
     if (state >= 0)
         entry->showState(EntryState(state), 50);
     return entry;
+}
+
+// The sort keeps each title's rank and each status line's weight between sorts; whatever
+// changes them (a title, a state, an entry coming or going, the catalogue) is seen: after
+// each change the list takes the order worked out afresh from the entries as they are.
+void TestGameList::sortFollowsEveryChangeOfItsKeys()
+{
+    std::mt19937 random(7);
+    const auto pick = [&random](qsizetype size) { return int(random() % quint32(size)); };
+    const QStringList titles{"Gothic", "Age", "Zmierzch", "Bastion", "Wiedźmin", "Diablo",
+                             "Age", "Myst"};
+    const EntryState states[] = {EntryState::NotDownloaded, EntryState::Downloading,
+                                 EntryState::Installed, EntryState::Downloaded, EntryState::Paused};
+    for (int i = 0; i < 30; ++i)
+        add(titles[pick(titles.size())] + QString::number(i % 7), int(states[pick(5)]));
+    m_list->sortList();
+
+    FakeTranslator english;
+    english.add("ListElement", "zainstalowano", "pobrano");  // installed now weighs as downloaded
+    const auto expected = [this] {
+        const StatusTable table;
+        std::vector<LibraryOrder::Item> items;
+        QList<ListElement *> listed;
+        for (int j = 0; j < m_layout->count(); ++j) {
+            if (auto *entry = qobject_cast<ListElement *>(m_layout->itemAt(j)->widget())) {
+                listed << entry;
+                items.push_back({entry->gameTitle(), table.lineWeight(entry->statusLine()),
+                                 m_list->gameEntries().value(entry)});
+            }
+        }
+        QStringList order;
+        for (const int at : LibraryOrder::sortedOrder(items))
+            order << listed[at]->gameTitle();
+        return order;
+    };
+    for (int step = 0; step < 200; ++step) {
+        const QList<ListElement *> entries = m_list->entriesByCreation();
+        switch (step == 150 ? 4 : pick(4)) {
+        case 0:
+            entries[pick(entries.size())]->setGameTitle(titles[pick(titles.size())]
+                                                        + QString::number(step % 5));
+            break;
+        case 1:
+            entries[pick(entries.size())]->showState(states[pick(5)], pick(100));
+            break;
+        case 2:
+            delete entries[pick(entries.size())];
+            add(titles[pick(titles.size())], int(states[pick(5)]));
+            break;
+        case 3:
+            entries[pick(entries.size())]->setStatus(pick(100), QStringLiteral("pobieranie"), true,
+                                                      false, false);
+            break;
+        case 4:
+            // The catalogue changes: the weights follow it, the lines stay as they were set.
+            QVERIFY(QCoreApplication::installTranslator(&english));
+            break;
+        }
+        const QStringList want = expected();
+        m_list->sortList();
+        QCOMPARE(layoutTitles(), want);
+    }
+    QCoreApplication::removeTranslator(&english);
 }
 
 // A batch of entries (the library restored at sign-in) is laid out when it ends, each entry

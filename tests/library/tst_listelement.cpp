@@ -57,6 +57,7 @@ private slots:
     void serverTextIsPlainText();
     void busyIndicatorAnimatesOnlyWhenSeen();
     void languageChangeKeepsWhatWasSet();
+    void sameStateShownAgainRestoresWhatElseChanged();
     void formIsBuiltWhenNeededAndShowsWhatWasSet();
     void paintedEntryBuildsItsForm();
 };
@@ -402,6 +403,44 @@ void TestListElement::languageChangeKeepsWhatWasSet()
     QCOMPARE(used.statusLine(), QStringLiteral("pobieranie 10%"));
     QCOMPARE(used.actionButtonText(), QStringLiteral("pauza"));
     QCOMPARE(formWidget<QLabel>(used, "statusLabel")->text(), QStringLiteral("1 MB/s"));
+    QCoreApplication::removeTranslator(&english);
+}
+
+// The refresh loop shows the same state again on every tick; whatever changed a part of what
+// the state sets in between (a button, the status, the catalogue) is put back by it.
+void TestListElement::sameStateShownAgainRestoresWhatElseChanged()
+{
+    ListElement entry;
+    const auto showAgain = [&entry] { entry.showState(EntryState::Downloading, 40); };
+    showAgain();
+    QCOMPARE(entry.statusLine(), QStringLiteral("pobieranie 40%"));
+    QVERIFY(shown(entry, "cancelAndDeleteBtn"));
+
+    entry.setCancelVisible(false);
+    showAgain();
+    QVERIFY(shown(entry, "cancelAndDeleteBtn"));
+
+    entry.setActionButton(QStringLiteral("wznów"), true);
+    showAgain();
+    QCOMPARE(entry.actionButtonText(), QStringLiteral("pauza"));
+    QCOMPARE(formWidget<QPushButton>(entry, "pushButton")->text(), QStringLiteral("pauza"));
+
+    entry.setStatus(0, QStringLiteral("błąd"), false, false, false);
+    showAgain();
+    QCOMPARE(entry.statusLine(), QStringLiteral("pobieranie 40%"));
+    QCOMPARE(entry.entryState(), std::optional<EntryState>(EntryState::Downloading));
+
+    entry.showState(EntryState::Downloading, 41);
+    QCOMPARE(entry.statusLine(), QStringLiteral("pobieranie 41%"));
+
+    FakeTranslator english;
+    english.add("ListElement", "pobieranie", "downloading");
+    english.add("ListElement", "pauza", "pause");
+    QVERIFY(QCoreApplication::installTranslator(&english));
+    QCoreApplication::processEvents();
+    entry.showState(EntryState::Downloading, 41);
+    QCOMPARE(entry.statusLine(), QStringLiteral("downloading 41%"));
+    QCOMPARE(entry.actionButtonText(), QStringLiteral("pause"));
     QCoreApplication::removeTranslator(&english);
 }
 
