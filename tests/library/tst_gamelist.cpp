@@ -45,6 +45,24 @@ int definedWeight(const QString &statusLine)
     return weights.value(word, 100);
 }
 
+// A list as the window holds it: the entries in a layout inside a scroll area.
+struct ScrolledList {
+    QScrollArea area;
+    QWidget *content = new QWidget;
+    QVBoxLayout *layout = new QVBoxLayout(content);
+    QWidget *spacer = new QWidget(content);
+    GameList list{content, layout, spacer};
+
+    ScrolledList()
+    {
+        layout->addWidget(spacer);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(760, 500);
+        list.setAccountEmailProvider([] { return account; });
+    }
+};
+
 } // namespace
 
 class TestGameList : public QObject {
@@ -530,16 +548,10 @@ void TestGameList::sortListLeavesAnOrderedLayoutAlone()
 // and only those in view once placed get their forms.
 void TestGameList::batchEndStepsSettleTheOrderAndShowInSlices()
 {
-    QScrollArea area;
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    auto *spacer = new QWidget(content);
-    layout->addWidget(spacer);
-    area.setWidget(content);
-    area.setWidgetResizable(true);
-    area.resize(760, 500);
-    GameList list(content, layout, spacer);
-    list.setAccountEmailProvider([] { return account; });
+    ScrolledList scrolled;
+    QScrollArea &area = scrolled.area;
+    QVBoxLayout *layout = scrolled.layout;
+    GameList &list = scrolled.list;
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
 
@@ -588,7 +600,7 @@ void TestGameList::batchEndStepsSettleTheOrderAndShowInSlices()
     list.endBatch();
     QVERIFY(!list.sortList());
     QCOMPARE(listedTitles(), titles);
-    QCOMPARE(layout->itemAt(layout->count() - 1)->widget(), spacer);
+    QCOMPARE(layout->itemAt(layout->count() - 1)->widget(), scrolled.spacer);
 
     // Placed one below the other, the first few in view paint and build their forms.
     QTRY_VERIFY(formed() > 0);
@@ -725,16 +737,10 @@ void TestGameList::filterComparesTranslatedTexts()
 // list leaves forms on those in view and on no more than a few others.
 void TestGameList::formsOnlyForEntriesInView()
 {
-    QScrollArea area;
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    auto *spacer = new QWidget(content);
-    layout->addWidget(spacer);
-    area.setWidget(content);
-    area.setWidgetResizable(true);
-    area.resize(760, 500);
-    GameList list(content, layout, spacer);
-    list.setAccountEmailProvider([] { return account; });
+    ScrolledList scrolled;
+    QScrollArea &area = scrolled.area;
+    QVBoxLayout *layout = scrolled.layout;
+    GameList &list = scrolled.list;
     constexpr int count = 300;
     list.beginBatch();
     for (int i = 0; i < count; ++i)
