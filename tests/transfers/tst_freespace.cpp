@@ -4,6 +4,7 @@
 // in the host's namespace).
 
 #include "testbed.h"
+#include "transfersrig.h"
 
 #include "http/downloadmanager.h"
 #include "http/freespace.h"
@@ -43,32 +44,6 @@ QString nsLink(const char *path)
 {
     return QFile::symLinkTarget(QString::fromLatin1(path));
 }
-
-// Answers every modal message box with OK and keeps the object names, titles and texts.
-class Boxes : public QObject {
-public:
-    Boxes()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
-        m_timer.start(20);
-    }
-    QStringList names, titles, texts;
-
-private:
-    void look()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box == m_last)
-            return;
-        m_last = box;
-        names << box->objectName();
-        titles << box->windowTitle();
-        texts << box->text();
-        box->accept();
-    }
-    QPointer<QMessageBox> m_last;
-    QTimer m_timer;
-};
 
 // Puts `onDisk` bytes of the game's file into folder: written, or (sparse) a file of that
 // length with nothing written.
@@ -112,12 +87,7 @@ private:
     QByteArray torrentBytes;
     QStringList mounts;
     int mountCount = 0;
-    std::unique_ptr<QWidget> content;
-    QVBoxLayout *layout = nullptr;
-    std::unique_ptr<GameList> games;
-    std::unique_ptr<TorrentSession> session;
-    std::unique_ptr<QNetworkAccessManager> network;
-    std::unique_ptr<GameTransfers> transfers;
+    std::unique_ptr<TransfersRig> rig;
     QString chosenFolder;
 };
 
@@ -139,19 +109,8 @@ void FreeSpaceTest::initTestCase()
 
 void FreeSpaceTest::init()
 {
-    content = std::make_unique<QWidget>();
-    layout = new QVBoxLayout(content.get());
-    games = std::make_unique<GameList>(content.get(), layout, nullptr);
-    games->setAccountEmailProvider([] { return account; });
-    TorrentSessionOptions options;
-    options.listenInterfaces = QStringLiteral("127.0.0.1:0");
-    options.networkServices = false;
-    session = std::make_unique<TorrentSession>(options);
-    network = std::make_unique<QNetworkAccessManager>();
-    transfers = std::make_unique<GameTransfers>(session.get(), games.get(), network.get(),
-                                                content.get());
-    transfers->setAccountDirectory([this] { return dir.filePath(QStringLiteral("cache/konto")); });
-    transfers->setDirectoryChooser(
+    rig = std::make_unique<TransfersRig>(account, dir.filePath(QStringLiteral("cache/konto")));
+    rig->transfers->setDirectoryChooser(
         [this](QWidget *, const QString &, const QString &) { return chosenFolder; });
     HttpDownloadStatusDialog::setEnvironment(
         {{}, [this](QWidget *, const QString &, const QString &) { return chosenFolder; }, 0});
@@ -159,11 +118,7 @@ void FreeSpaceTest::init()
 
 void FreeSpaceTest::cleanup()
 {
-    transfers.reset();
-    network.reset();
-    session.reset();
-    games.reset();
-    content.reset();
+    rig.reset();
     for (const QString &mount : std::as_const(mounts))
         umount2(QFile::encodeName(mount).constData(), MNT_DETACH);
     mounts.clear();
@@ -244,12 +199,12 @@ void FreeSpaceTest::startedGameMustFit()
     record.gameTitle = QStringLiteral("Gra");
     record.torrentUrl = QUrl::fromLocalFile(torrentFile).toString();
     record.user = account;
-    ListElement *entry = games->addGameEntry(record, std::nullopt);
+    ListElement *entry = rig->games->addGameEntry(record, std::nullopt);
 
-    Boxes boxes;
-    transfers->actionClicked(entry);
+    ModalBoxes boxes;
+    rig->transfers->actionClicked(entry);
     if (added) {
-        QTRY_VERIFY_WITH_TIMEOUT(session->contains(entry->infoHash()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig->session->contains(entry->infoHash()), 10000);
         QCOMPARE(entry->savePath(), chosenFolder);
         QVERIFY2(boxes.titles.isEmpty(), qPrintable(boxes.titles.join(QLatin1Char('|'))));
         return;
@@ -265,7 +220,7 @@ void FreeSpaceTest::startedGameMustFit()
     QVERIFY(text.contains(chosenFolder));
     // Nothing added; the entry is as before the start.
     QTest::qWait(200);
-    QVERIFY(session->torrents().isEmpty());
+    QVERIFY(rig->session->torrents().isEmpty());
     QVERIFY(!entry->isTorrentContentFetched());
     QCOMPARE(entry->infoHash(), QByteArray(20, '\0'));
     QCOMPARE(entry->savePath(), GameRecord::notDownloadedMarker);
@@ -288,13 +243,13 @@ void FreeSpaceTest::httpTransferMustFit()
     chosenFolder = mountTmpfs(fileSystem);
     QVERIFY(!chosenFolder.isEmpty());
 
-    ListElement entry(nullptr, network.get());
+    ListElement entry(nullptr, rig->network.get());
     entry.setGameTitle(QStringLiteral("Gra"));
     entry.setSavePath(GameRecord::notDownloadedMarker);
     HttpDownloadStatusDialog *dialog = entry.httpDialog();
     dialog->setTorrentData(torrentBytes);
 
-    Boxes boxes;
+    ModalBoxes boxes;
     dialog->findChild<QPushButton *>(QStringLiteral("startDownloadButton"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!boxes.names.isEmpty(), 10000);
     if (fits) {
@@ -334,23 +289,23 @@ void FreeSpaceTest::diskFillingUpIsTheEntrysErrorAndKeepsTheData()
     record.gameTitle = QStringLiteral("Pełna");
     record.torrentUrl = QUrl::fromLocalFile(torrent).toString();
     record.user = account;
-    ListElement *entry = games->addGameEntry(record, std::nullopt);
-    Boxes boxes;
-    transfers->actionClicked(entry);
-    QTRY_VERIFY_WITH_TIMEOUT(session->contains(entry->infoHash()), 10000);
+    ListElement *entry = rig->games->addGameEntry(record, std::nullopt);
+    ModalBoxes boxes;
+    rig->transfers->actionClicked(entry);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->session->contains(entry->infoHash()), 10000);
     QVERIFY(boxes.names.isEmpty());
     // Something else takes what the game needed.
     QVERIFY(writeFile(chosenFolder + QStringLiteral("/inne.bin"), randomBytes(2 * mib, 3)));
 
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            transfers->refresh();
+            rig->transfers->refresh();
             return entry->entryState() == EntryState::Failed;
         }(),
         60000);
     QVERIFY2(entry->statusLine().startsWith(QStringLiteral("błąd")), qPrintable(entry->statusLine()));
     QCOMPARE(entry->actionButtonText(), QStringLiteral("wznów"));
-    QVERIFY(!session->status(entry->infoHash())->error.isEmpty());
+    QVERIFY(!rig->session->status(entry->infoHash())->error.isEmpty());
     // The reason in the client's words, not the library's.
     QCOMPARE(entry->form()->findChild<QLabel *>(QStringLiteral("statusLabel"))->text(),
              QStringLiteral("dysk jest pełny"));
@@ -358,18 +313,18 @@ void FreeSpaceTest::diskFillingUpIsTheEntrysErrorAndKeepsTheData()
 
     // Space freed, "wznów": the game downloads to the end from where it was, identical to
     // the seeder's.
-    const int progressBefore = session->status(entry->infoHash())->progressPpm;
+    const int progressBefore = rig->session->status(entry->infoHash())->progressPpm;
     QVERIFY(progressBefore > 0);
     QVERIFY(QFile::remove(chosenFolder + QStringLiteral("/inne.bin")));
-    transfers->actionClicked(entry);
+    rig->transfers->actionClicked(entry);
     const QByteArray infoHash = entry->infoHash();
     int lowestWhileDownloading = 1000000;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            if (const auto st = session->status(infoHash); st && st->state == TorrentState::Downloading)
+            if (const auto st = rig->session->status(infoHash); st && st->state == TorrentState::Downloading)
                 lowestWhileDownloading = std::min(lowestWhileDownloading, st->progressPpm);
-            transfers->refresh();
-            return !session->contains(infoHash);
+            rig->transfers->refresh();
+            return !rig->session->contains(infoHash);
         }(),
         60000);
     QVERIFY(entry->isDownloaded());

@@ -3,6 +3,7 @@
 // addresses through the request conventions.
 
 #include "testbed.h"
+#include "transfersrig.h"
 
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
@@ -61,12 +62,7 @@ private:
     TestBed bed;
     QString torrentFile;
     QByteArray hashHex;
-    std::unique_ptr<QWidget> content;
-    QVBoxLayout *layout = nullptr;
-    std::unique_ptr<GameList> games;
-    std::unique_ptr<TorrentSession> session;
-    std::unique_ptr<QNetworkAccessManager> network;
-    std::unique_ptr<GameTransfers> transfers;
+    std::unique_ptr<TransfersRig> rig;
     QStringList requested;
     QStringList chooserCaptions;
     QString chosenFolder;
@@ -86,25 +82,14 @@ void GameTransfersTest::initTestCase()
 
 void GameTransfersTest::init()
 {
-    content = std::make_unique<QWidget>();
-    layout = new QVBoxLayout(content.get());
-    games = std::make_unique<GameList>(content.get(), layout, nullptr);
-    games->setAccountEmailProvider([] { return account; });
-    TorrentSessionOptions options;
-    options.listenInterfaces = QStringLiteral("127.0.0.1:0");
-    options.networkServices = false;
-    session = std::make_unique<TorrentSession>(options);
-    network = std::make_unique<QNetworkAccessManager>();
-    transfers = std::make_unique<GameTransfers>(session.get(), games.get(), network.get(),
-                                                content.get());
-    transfers->setAccountDirectory([this] { return dir.filePath(QStringLiteral("cache/konto")); });
-    transfers->setDefaultDirectory([] { return QStringLiteral("/domyslny"); });
-    transfers->setDirectoryChooser([this](QWidget *, const QString &caption, const QString &) {
+    rig = std::make_unique<TransfersRig>(account, dir.filePath(QStringLiteral("cache/konto")));
+    rig->transfers->setDefaultDirectory([] { return QStringLiteral("/domyslny"); });
+    rig->transfers->setDirectoryChooser([this](QWidget *, const QString &caption, const QString &) {
         chooserCaptions << caption;
         return chosenFolder;
     });
-    transfers->setInstaller([this](ListElement *e) { installed << e; });
-    transfers->setLauncher([this](ListElement *e) { launched << e; });
+    rig->transfers->setInstaller([this](ListElement *e) { installed << e; });
+    rig->transfers->setLauncher([this](ListElement *e) { launched << e; });
     requested.clear();
     chooserCaptions.clear();
     installed.clear();
@@ -114,11 +99,7 @@ void GameTransfersTest::init()
 
 void GameTransfersTest::cleanup()
 {
-    transfers.reset();
-    network.reset();
-    session.reset();
-    games.reset();
-    content.reset();
+    rig.reset();
 }
 
 ListElement *GameTransfersTest::addEntry(const QString &title, const QString &torrentUrl)
@@ -127,7 +108,7 @@ ListElement *GameTransfersTest::addEntry(const QString &title, const QString &to
     record.gameTitle = title;
     record.torrentUrl = torrentUrl;
     record.user = account;
-    return games->addGameEntry(record, std::nullopt);
+    return rig->games->addGameEntry(record, std::nullopt);
 }
 
 void GameTransfersTest::buttonTextDecides_data()
@@ -147,52 +128,52 @@ void GameTransfersTest::buttonTextDecides()
     QFETCH(QString, buttonText);
     QFETCH(QString, outcome);
     QStringList lines;
-    transfers->setConsole([&](const QString &line) { lines << line; });
-    transfers->setTorrentRequest([this](const QString &url) { requested << url; });
+    rig->transfers->setConsole([&](const QString &line) { lines << line; });
+    rig->transfers->setTorrentRequest([this](const QString &url) { requested << url; });
     chosenFolder.clear(); // the chooser is cancelled: only whether it was asked counts
     ListElement *e = addEntry(QStringLiteral("Gra"), QStringLiteral("http://127.0.0.1:1/t.torrent"));
     e->setActionButton(buttonText, true);
 
-    transfers->actionClicked(e);
+    rig->transfers->actionClicked(e);
     QCOMPARE(lines, QStringList{QStringLiteral("Przycisk nacisniety - ") + buttonText});
     QCOMPARE(chooserCaptions.size(), outcome == QLatin1String("chooser") ? 1 : 0);
     QCOMPARE(installed.size(), outcome == QLatin1String("install") ? 1 : 0);
     QCOMPARE(launched.size(), outcome == QLatin1String("launch") ? 1 : 0);
     QVERIFY(requested.isEmpty());
-    QVERIFY(session->torrents().isEmpty());
+    QVERIFY(rig->session->torrents().isEmpty());
 }
 
 void GameTransfersTest::cancelledChooserChangesNothing()
 {
-    transfers->setTorrentRequest([this](const QString &url) { requested << url; });
+    rig->transfers->setTorrentRequest([this](const QString &url) { requested << url; });
     ListElement *e = addEntry(QStringLiteral("Gra"), QStringLiteral("http://127.0.0.1:1/t.torrent"));
     chosenFolder.clear();
-    transfers->actionClicked(e);
+    rig->transfers->actionClicked(e);
     QCOMPARE(chooserCaptions, QStringList{QStringLiteral("Prosze wybrac katalog docelowy.")});
     QCOMPARE(e->savePath(), GameRecord::notDownloadedMarker);
     QVERIFY(requested.isEmpty());
 
     chosenFolder = dir.filePath(QStringLiteral("pobrane"));
-    transfers->actionClicked(e);
+    rig->transfers->actionClicked(e);
     QCOMPARE(e->savePath(), chosenFolder);
     QCOMPARE(requested, QStringList{e->torrentUrl()});
 }
 
 void GameTransfersTest::restoredEntryFetchesItsTorrent()
 {
-    transfers->setTorrentRequest([this](const QString &url) { requested << url; });
+    rig->transfers->setTorrentRequest([this](const QString &url) { requested << url; });
     GameRecord record;
     record.gameTitle = QStringLiteral("Przerwana");
     record.torrentUrl = QStringLiteral("http://127.0.0.1:1/przerwana.torrent");
     record.user = account;
     record.savePath = dir.filePath(QStringLiteral("pobrane"));
     record.torrentName = QStringLiteral("Przerwana");
-    games->addGameEntry(record, std::nullopt);
+    rig->games->addGameEntry(record, std::nullopt);
     QCOMPARE(requested, QStringList{record.torrentUrl});
     // Another account's unfinished download is not fetched.
     record.user = QStringLiteral("ktos@example.com");
     record.torrentUrl = QStringLiteral("http://127.0.0.1:1/cudza.torrent");
-    games->addGameEntry(record, std::nullopt);
+    rig->games->addGameEntry(record, std::nullopt);
     QCOMPARE(requested.size(), 1);
 }
 
@@ -204,17 +185,17 @@ void GameTransfersTest::replyFindsEntryWhoseAddressHadEscapedAmpersands()
         QStringLiteral("&"), QStringLiteral("&amp;"));
     addEntry(QStringLiteral("Inna"), QStringLiteral("http://127.0.0.1:1/inna.torrent"));
     ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), stored);
-    transfers->actionClicked(e);
-    QTRY_VERIFY_WITH_TIMEOUT(!session->torrents().isEmpty(), 10000);
+    rig->transfers->actionClicked(e);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig->session->torrents().isEmpty(), 10000);
     QCOMPARE(e->infoHash().toHex(), hashHex);
     QCOMPARE(e->torrentName(), QStringLiteral("Gra & Spółka"));
     QVERIFY(e->isTorrentContentFetched());
-    QCOMPARE(session->status(e->infoHash())->savePath, chosenFolder);
+    QCOMPARE(rig->session->status(e->infoHash())->savePath, chosenFolder);
 
     // Once the library has looked at its files, a refresh shows it with its cancel button.
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            transfers->refresh();
+            rig->transfers->refresh();
             return e->form()->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(e);
         }(),
         10000);
@@ -222,47 +203,6 @@ void GameTransfersTest::replyFindsEntryWhoseAddressHadEscapedAmpersands()
 }
 
 namespace {
-
-// Answers every modal message box that opens while it lives: keeps their titles and texts and
-// clicks the button with the given text. Before it clicks, beforeAnswer runs once (with the
-// box open).
-class ModalBoxes : public QObject {
-public:
-    explicit ModalBoxes(QString button, std::function<void()> beforeAnswer = {})
-        : m_button(std::move(button)), m_beforeAnswer(std::move(beforeAnswer))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
-        m_timer.start(20);
-    }
-
-    QStringList titles;
-    QStringList texts;
-
-private:
-    void look()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box == m_last)
-            return;
-        m_last = box;
-        titles << box->windowTitle();
-        texts << box->text();
-        if (m_beforeAnswer)
-            std::exchange(m_beforeAnswer, {})();
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == m_button) {
-                button->click();
-                return;
-            }
-        }
-        box->reject();
-    }
-
-    QString m_button;
-    std::function<void()> m_beforeAnswer;
-    QPointer<QMessageBox> m_last;
-    QTimer m_timer;
-};
 
 QString statusOf(ListElement *e)
 {
@@ -284,16 +224,16 @@ ListElement *GameTransfersTest::addRestored(const QString &title, const QString 
     record.user = account;
     record.savePath = dir.filePath(QStringLiteral("pobrane"));
     record.torrentName = title;
-    return games->addGameEntry(record, std::nullopt);
+    return rig->games->addGameEntry(record, std::nullopt);
 }
 
 bool GameTransfersTest::startIntoFolder(ListElement *e)
 {
-    transfers->actionClicked(e);
+    rig->transfers->actionClicked(e);
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 10000) {
-        if (session->contains(e->infoHash()))
+        if (rig->session->contains(e->infoHash()))
             return true;
         QTest::qWait(20);
     }
@@ -311,7 +251,7 @@ void GameTransfersTest::failedRestoresWaitOnTheirEntries()
     QFile::remove(missingOne);
     QFile::remove(missingTwo);
     QStringList lines;
-    transfers->setConsole([&](const QString &line) { lines << line; });
+    rig->transfers->setConsole([&](const QString &line) { lines << line; });
     auto watcher = std::make_unique<ModalBoxes>(QStringLiteral("OK"));
     ModalBoxes &boxes = *watcher;
 
@@ -330,11 +270,11 @@ void GameTransfersTest::failedRestoresWaitOnTheirEntries()
         QCOMPARE(e->actionButtonText(), QStringLiteral("ponów"));
         QVERIFY(e->form()->findChild<QPushButton *>("pushButton")->isEnabled());
     }
-    QVERIFY(session->torrents().isEmpty());
+    QVERIFY(rig->session->torrents().isEmpty());
 
     // The refresh loop leaves them as they are, cancel button included.
     for (int i = 0; i < 10; ++i)
-        transfers->refresh();
+        rig->transfers->refresh();
     for (ListElement *e : failed) {
         QCOMPARE(statusOf(e), QStringLiteral("plik gry niedostępny"));
         QVERIFY(cancelShown(e));
@@ -342,24 +282,24 @@ void GameTransfersTest::failedRestoresWaitOnTheirEntries()
 
     // "ponów" once the server has the file again: the download goes on.
     QVERIFY(QFile::copy(torrentFile, missingOne));
-    transfers->actionClicked(one);
-    QTRY_VERIFY_WITH_TIMEOUT(session->contains(one->infoHash()), 10000);
+    rig->transfers->actionClicked(one);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->session->contains(one->infoHash()), 10000);
     QCOMPARE(one->infoHash().toHex(), hashHex);
     QCOMPARE(boxes.titles, QStringList());
 
     // "ponów" pressed by the user while the file is still missing: now a box tells him.
-    transfers->actionClicked(two);
+    rig->transfers->actionClicked(two);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.titles, QStringList{QStringLiteral("Błąd serwera")}, 10000);
     QCOMPARE(statusOf(two), QStringLiteral("plik gry niedostępny"));
 
     // Cancel gives the game up: it can be downloaded anew.
     watcher.reset();
     ModalBoxes cancelBox(QStringLiteral("Tak"));
-    transfers->cancelClicked(three);
+    rig->transfers->cancelClicked(three);
     QCOMPARE(statusOf(three), QStringLiteral("nie pobrano"));
     QCOMPARE(three->actionButtonText(), QStringLiteral("pobierz"));
     QCOMPARE(three->savePath(), GameRecord::notDownloadedMarker);
-    transfers->refresh();
+    rig->transfers->refresh();
     QVERIFY(!cancelShown(three));
 }
 
@@ -371,12 +311,12 @@ void GameTransfersTest::completionIsAnnouncedOnce()
     QVERIFY(QFile::copy(dir.filePath(QStringLiteral("dane/Gra & Spółka/gra.bin")),
                         chosenFolder + QStringLiteral("/Gra & Spółka/gra.bin")));
     ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
-    QSignalSpy downloaded(transfers.get(), &GameTransfers::gameDownloaded);
+    QSignalSpy downloaded(rig->transfers.get(), &GameTransfers::gameDownloaded);
     QVERIFY(startIntoFolder(e));
-    QTRY_VERIFY_WITH_TIMEOUT(session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
     QCOMPARE(downloaded.count(), 0);
     for (int i = 0; i < 3; ++i)
-        transfers->refresh();
+        rig->transfers->refresh();
     QCOMPARE(downloaded.count(), 1);
     QCOMPARE(downloaded.first().first().toString(), QStringLiteral("Gra & Spółka"));
     QCOMPARE(statusOf(e), QStringLiteral("pobrano"));
@@ -414,25 +354,25 @@ void GameTransfersTest::cancelActsOnWhatTheTorrentIsNow()
 
     ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
     QVERIFY(startIntoFolder(e));
-    QTRY_VERIFY_WITH_TIMEOUT(session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
 
     ModalBoxes box(button, [&] {
         if (ticksBehindTheBox) {
             // The refresh loop runs behind the box and finishes the download.
-            transfers->refresh();
+            rig->transfers->refresh();
             QVERIFY(e->isDownloaded());
-            QVERIFY(!session->contains(e->infoHash()));
+            QVERIFY(!rig->session->contains(e->infoHash()));
         }
     });
-    transfers->cancelClicked(e);
+    rig->transfers->cancelClicked(e);
     QCOMPARE(box.texts, QStringList{QStringLiteral("Czy na pewno chcesz anulować ten torrent?")});
     for (int i = 0; i < 3; ++i)
-        transfers->refresh();
+        rig->transfers->refresh();
 
     QCOMPARE(statusOf(e), status);
     QCOMPARE(e->isDownloaded(), filesStay);
     QCOMPARE(e->savePath(), filesStay ? chosenFolder : GameRecord::notDownloadedMarker);
-    QVERIFY(!session->contains(e->infoHash()));
+    QVERIFY(!rig->session->contains(e->infoHash()));
     if (filesStay)
         QVERIFY(QFile::exists(game));
     else
@@ -463,26 +403,26 @@ void GameTransfersTest::filesThatCannotBeDeletedAreReported()
     else // where the game's file belongs stands a folder with something in it
         QVERIFY(writeFile(game + QStringLiteral("/inne.txt"), "inne"));
     QStringList lines;
-    transfers->setConsole([&](const QString &line) { lines << line; });
+    rig->transfers->setConsole([&](const QString &line) { lines << line; });
     ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
     QVERIFY(startIntoFolder(e));
     if (completedMeanwhile)
-        QTRY_VERIFY_WITH_TIMEOUT(session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig->session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
 
     ModalBoxes boxes(QStringLiteral("Tak (usuń także ściągnięte pliki z dysku)"), [&] {
         if (!completedMeanwhile)
             return;
-        transfers->refresh();
+        rig->transfers->refresh();
         QVERIFY(e->isDownloaded());
         // Behind the client's back the game's file became a folder with something in it.
         QVERIFY(QFile::remove(game));
         QVERIFY(writeFile(game + QStringLiteral("/inne.txt"), "inne"));
     });
-    transfers->cancelClicked(e);
+    rig->transfers->cancelClicked(e);
     // The library's failure comes with a later refresh.
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            transfers->refresh();
+            rig->transfers->refresh();
             return boxes.titles.size() == 2;
         }(),
         10000);
