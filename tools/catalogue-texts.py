@@ -135,6 +135,13 @@ ENGLISH = {
     "Nie można uruchomić instalatora": "Can't launch installer",
     "Instalator zakończył prace": "The installer has finished",
     "Brak programu Wine": "Wine is missing",
+    "brak folderu gry": "game folder not found",
+    "sprawdź": "check",
+    "Nie można uruchomić gry": "Can't launch the game",
+    "Nie ma pliku %1.": "The file %1 does not exist.",
+    "Plik %1 nie jest programem dla Windows.": "The file %1 is not a Windows program.",
+    "Program %1 jest przeznaczony dla innego procesora niż procesory x86 tego komputera.": "The program %1 is made for a processor other than this computer's x86 processors.",
+    "To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).": "This is a 32-bit Windows program, and this computer cannot run 32-bit Windows programs. They need 32-bit program support in the system's kernel (sometimes switched off; the kernel parameter ia32_emulation=on switches it on) and Wine's 32-bit part (on Debian the package wine32:i386).",
     "Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na "
     "przykład poleceniem \"sudo apt install wine\" albo menedżerem pakietów swojego systemu) i "
     "spróbuj ponownie.":
@@ -286,6 +293,13 @@ CZECH = {
     "Nie udało się usunąć plików gry - ": "Soubory hry se nepodařilo smazat - ",
     "Nie udało się usunąć plików gry": "Soubory hry se nepodařilo smazat",
     "Brak programu Wine": "Chybí program Wine",
+    "brak folderu gry": "složka hry nenalezena",
+    "sprawdź": "zkontrolovat",
+    "Nie można uruchomić gry": "Hru nelze spustit",
+    "Nie ma pliku %1.": "Soubor %1 neexistuje.",
+    "Plik %1 nie jest programem dla Windows.": "Soubor %1 není program pro Windows.",
+    "Program %1 jest przeznaczony dla innego procesora niż procesory x86 tego komputera.": "Program %1 je určen pro jiný procesor než procesory x86 tohoto počítače.",
+    "To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).": "Toto je 32bitový program pro Windows a tento počítač nemůže spouštět 32bitové programy pro Windows. Potřebují podporu 32bitových programů v jádře systému (bývá vypnutá; zapíná ji parametr jádra ia32_emulation=on) a 32bitovou část programu Wine (v Debianu balíček wine32:i386).",
     "Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na "
     "przykład poleceniem \"sudo apt install wine\" albo menedżerem pakietów swojego systemu) i "
     "spróbuj ponownie.":
@@ -449,6 +463,13 @@ RUSSIAN = {
     "Nie udało się usunąć plików gry - ": "Не удалось удалить файлы игры - ",
     "Nie udało się usunąć plików gry": "Не удалось удалить файлы игры",
     "Brak programu Wine": "Программа Wine не найдена",
+    "brak folderu gry": "папка игры не найдена",
+    "sprawdź": "проверить",
+    "Nie można uruchomić gry": "Не удаётся запустить игру",
+    "Nie ma pliku %1.": "Файл %1 не существует.",
+    "Plik %1 nie jest programem dla Windows.": "Файл %1 не является программой для Windows.",
+    "Program %1 jest przeznaczony dla innego procesora niż procesory x86 tego komputera.": "Программа %1 предназначена для другого процессора, а не для процессоров x86 этого компьютера.",
+    "To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).": "Это 32-битная программа для Windows, а этот компьютер не может запускать 32-битные программы для Windows. Для них нужны поддержка 32-битных программ в ядре системы (бывает отключена; её включает параметр ядра ia32_emulation=on) и 32-битная часть программы Wine (в Debian пакет wine32:i386).",
     "Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na "
     "przykład poleceniem \"sudo apt install wine\" albo menedżerem pakietów swojego systemu) i "
     "spróbuj ponownie.":

@@ -20,10 +20,11 @@ packages=(
   e2fsprogs time
   # the desktop install's menu entry and AppStream metadata, validated by the tests
   desktop-file-utils appstream
-  # Windows games through Wine (32-bit installers need the i386 wine32), and the cross compilers that
-  # build the test installers and games in tools/winegames
+  # Windows games through Wine (32-bit programs need the i386 wine32, and a kernel that runs 32-bit
+  # code), the cross compilers that build the test installers and games in tools/winegames, and
+  # NSIS for a real game installer among them
   wine wine64 wine32:i386
-  gcc-mingw-w64-i686 gcc-mingw-w64-x86-64
+  gcc-mingw-w64-i686 gcc-mingw-w64-x86-64 nsis
 )
 missing=()
 for p in "${packages[@]}"; do

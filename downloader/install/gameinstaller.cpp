@@ -3,6 +3,8 @@
 #include "gamecommand.h"
 #include "installregistry.h"
 #include "launchservices.h"
+#include "windowspath.h"
+#include "wineregistry.h"
 
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
@@ -10,11 +12,14 @@
 #include "library/listelement.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -51,6 +56,13 @@ bool isInside(const QString &path, const QString &folder)
     if (!outer.endsWith(QLatin1Char('/')))
         outer += QLatin1Char('/');
     return inner.startsWith(outer);
+}
+
+// A local path in "/" form with "." and ".." applied and each component found as Windows
+// finds it.
+QString localFile(const QString &path)
+{
+    return WindowsPath::resolveCase(QDir::cleanPath(GameCommand::nativePath(path)));
 }
 
 bool isAvailable(const QString &command)
@@ -99,8 +111,8 @@ GameInstaller::~GameInstaller()
         process->disconnect();
         process->setParent(nullptr);
     }
-    // "wineserver -w" only waits; ending it ends nothing else.
-    for (auto it = m_settling.cbegin(); it != m_settling.cend(); ++it) {
+    // A registry query only reads; ending it ends nothing else.
+    for (auto it = m_queries.cbegin(); it != m_queries.cend(); ++it) {
         it.key()->disconnect();
         it.key()->kill();
         it.key()->waitForFinished(1000);
@@ -136,16 +148,21 @@ bool GameInstaller::isInstalling(const ListElement *entry) const
         if (installer.entry == entry)
             return true;
     }
-    for (const QPointer<ListElement> &settling : m_settling) {
-        if (settling == entry)
+    for (const Query &query : m_queries) {
+        if (query.entry == entry)
             return true;
     }
     return false;
 }
 
-void GameInstaller::warn(const QString &title, const QString &text, const char *objectName)
+void GameInstaller::warn(const QString &title, const QString &text, const char *objectName,
+                         const QString &details)
 {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, m_window);
+    // Paths and names come from the shop's catalogue: shown as they are, never as markup.
+    QMessageBox box(QMessageBox::Warning, title,
+                    details.isEmpty() ? text : text + QStringLiteral("\n\n") + details,
+                    QMessageBox::Ok, m_window);
+    box.setTextFormat(Qt::PlainText);
     box.setObjectName(QString::fromLatin1(objectName));
     box.exec();
 }
@@ -174,20 +191,60 @@ void GameInstaller::launchClicked(ListElement *entry)
 
 // ---- Processes
 
-GameInstaller::Command GameInstaller::commandFor(const QString &program, const QStringList &arguments) const
+bool GameInstaller::canStart32Bit(const QString &loader)
 {
-#ifndef Q_OS_WIN
-    if (program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
-        return {m_commands.wine, QStringList{program} + arguments, true};
-#endif
-    return {program, arguments, false};
+    static QHash<QString, bool> known;
+    if (const auto found = known.constFind(loader); found != known.cend())
+        return *found;
+    // A kernel without 32-bit support refuses the loader itself ("Exec format error"); a
+    // loader that starts answers its version without a prefix.
+    QProcess probe;
+    probe.setStandardInputFile(QProcess::nullDevice());
+    probe.setStandardOutputFile(QProcess::nullDevice());
+    probe.setStandardErrorFile(QProcess::nullDevice());
+    probe.start(loader, {QStringLiteral("--version")});
+    bool runs = probe.waitForStarted(10000);
+    if (runs) {
+        runs = probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit
+               && probe.exitCode() == 0;
+        if (probe.state() != QProcess::NotRunning) {
+            probe.kill();
+            probe.waitForFinished(1000);
+        }
+    }
+    qDebug().noquote() << QStringLiteral("32-bit Windows programs through %1: %2")
+                              .arg(loader, runs ? QStringLiteral("yes") : QStringLiteral("no"));
+    known.insert(loader, runs);
+    return runs;
 }
 
-bool GameInstaller::wineReady(const Command &command)
+std::optional<GameInstaller::Command> GameInstaller::windowsCommand(const QString &program,
+                                                                   const QStringList &arguments,
+                                                                   Purpose purpose)
 {
-    if (!command.throughWine)
-        return true;
-    if (!isAvailable(m_commands.wine)) {
+    const QString cannot = purpose == Purpose::Installer
+                               ? mw(QT_TRANSLATE_NOOP("MainWindow", "Nie można uruchomić instalatora"))
+                               : mw(QT_TRANSLATE_NOOP("MainWindow", "Nie można uruchomić gry"));
+    const WindowsProgram::Kind kind = WindowsProgram::kindOf(program);
+    if (kind == WindowsProgram::Kind::NotWindows || kind == WindowsProgram::Kind::OtherCpu) {
+        QString why;
+        if (!QFileInfo(program).isFile())
+            why = mw(QT_TRANSLATE_NOOP("MainWindow", "Nie ma pliku %1.")).arg(program);
+        else if (kind == WindowsProgram::Kind::NotWindows)
+            why = mw(QT_TRANSLATE_NOOP("MainWindow", "Plik %1 nie jest programem dla Windows.")).arg(program);
+        else
+            why = mw(QT_TRANSLATE_NOOP("MainWindow",
+                                       "Program %1 jest przeznaczony dla innego procesora niż procesory "
+                                       "x86 tego komputera."))
+                      .arg(program);
+        qDebug().noquote() << QStringLiteral("not started, %1: %2").arg(WindowsProgram::describe(kind), program);
+        warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")), cannot, "notWindowsProgramBox", why);
+        return std::nullopt;
+    }
+#ifdef Q_OS_WIN
+    return Command{program, arguments, false};
+#else
+    if (!isAvailable(m_commands.wine64) && !isAvailable(m_commands.wine)) {
         warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Brak programu Wine")),
              mw(QT_TRANSLATE_NOOP("MainWindow",
                                   "Gry dla Windows działają tu przez program Wine, którego nie "
@@ -195,15 +252,32 @@ bool GameInstaller::wineReady(const Command &command)
                                   "install wine\" albo menedżerem pakietów swojego systemu) i "
                                   "spróbuj ponownie.")),
              "wineMissingBox");
-        return false;
+        return std::nullopt;
+    }
+    QString loader = m_commands.wine64;
+    if (kind == WindowsProgram::Kind::X86) {
+        loader = m_commands.wine;
+        if (!isAvailable(loader) || !canStart32Bit(loader)) {
+            warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")), cannot, "win32UnsupportedBox",
+                 mw(QT_TRANSLATE_NOOP("MainWindow",
+                                      "To 32-bitowy program dla Windows, a ten komputer nie może "
+                                      "uruchamiać 32-bitowych programów dla Windows. Potrzebne są: "
+                                      "obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; "
+                                      "włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część "
+                                      "programu Wine (w Debianie pakiet wine32:i386).")));
+            return std::nullopt;
+        }
+    } else if (!isAvailable(loader)) {
+        loader = m_commands.wine;
     }
     // Wine makes the prefix on first use, but not the folders above it.
     QDir().mkpath(QFileInfo(m_prefix.directory()).absolutePath());
-    return true;
+    return Command{loader, QStringList{program} + arguments, true};
+#endif
 }
 
 void GameInstaller::prepareProcess(QProcess &process, const Command &command,
-                                   const QString &workingDirectory) const
+                                   const QString &workingDirectory, const QString &log) const
 {
     process.setProgram(command.program);
     process.setArguments(command.arguments);
@@ -213,8 +287,44 @@ void GameInstaller::prepareProcess(QProcess &process, const Command &command,
     // No channel ties the program to the client: it must not be stopped by a pipe that closes
     // when the client ends.
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+    if (command.throughWine && !log.isEmpty()) {
+        process.setStandardOutputFile(log, QIODevice::Append);
+        process.setStandardErrorFile(log, QIODevice::Append);
+    } else {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+    }
+}
+
+qint64 GameInstaller::beginLog(const QString &log, const QString &what, const QString &program) const
+{
+    QDir().mkpath(QFileInfo(log).absolutePath());
+    QFile file(log);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return 0;
+    const qint64 start = file.size();
+    file.write(QStringLiteral("----- %1 %2: %3\n")
+                   .arg(QDateTime::currentDateTime().toString(Qt::ISODate), what, program)
+                   .toUtf8());
+    return start;
+}
+
+bool GameInstaller::logReportsCrash(const QString &log, qint64 from)
+{
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+        return false;
+    // "wine: Unhandled page fault on write access to …", "wine: Unhandled exception 0x… in
+    // thread …", "wine: Unhandled stack overflow …" and the like. Only the end of a long log
+    // matters: the report comes as the program dies.
+    constexpr qint64 tail = 1024 * 1024;
+    if (file.size() - from > tail)
+        file.seek(file.size() - tail);
+    while (!file.atEnd()) {
+        if (file.readLine().startsWith("wine: Unhandled "))
+            return true;
+    }
+    return false;
 }
 
 // ---- Windows installer
@@ -234,19 +344,27 @@ void GameInstaller::startWinInstaller(ListElement *entry)
     console(mw(QT_TRANSLATE_NOOP("MainWindow", "Uruchamiam instalator - ")) + program);
 
     // Only a program inside the download is started, and only one that is there: Wine would
-    // report a missing one as a normal end.
-    if (!isInside(program, GameCommand::nativePath(savePath)) || !QFileInfo(program).isFile()) {
+    // report a missing one as a normal end. The catalogue's path names it as Windows does,
+    // without regard to case.
+    const QString local = localFile(program);
+    if (!isInside(program, GameCommand::nativePath(savePath)) || !QFileInfo(local).isFile()) {
         qDebug().noquote() << QStringLiteral("installer not in the download: ") + program;
         cannotStartInstaller(entry);
         return;
     }
-    const Command command = commandFor(program, start.arguments);
-    if (!wineReady(command))
+    const QPointer<ListElement> guard(entry);
+    const std::optional<Command> command = windowsCommand(local, start.arguments, Purpose::Installer);
+    if (!command || !guard)
         return;
 
     auto *process = new QProcess(this);
-    m_installers.insert(process, Installer{entry, command.throughWine});
-    prepareProcess(*process, command, workingDirectory);
+    Installer installer{entry, command->throughWine, QString(), 0};
+    if (command->throughWine) {
+        installer.log = m_prefix.logPath(entry->gameTitle());
+        installer.logStart = beginLog(installer.log, QStringLiteral("installer"), local);
+    }
+    m_installers.insert(process, installer);
+    prepareProcess(*process, *command, localFile(workingDirectory), installer.log);
 #ifdef Q_OS_UNIX
     process->setChildProcessModifier([] { ::setsid(); });
 #endif
@@ -299,43 +417,109 @@ void GameInstaller::installerFinished(QProcess *process, int exitCode, QProcess:
     console(mw(QT_TRANSLATE_NOOP("MainWindow", "Instalator zakończył prace")));
     if (!installer.entry)
         return;
-    if (exitStatus == QProcess::CrashExit) {
+    // A Windows program that crashes under Wine does not crash the process: Wine reports the
+    // exception and the process ends with a code of its own.
+    if (exitStatus == QProcess::CrashExit
+        || (installer.throughWine && logReportsCrash(installer.log, installer.logStart))) {
+        qDebug().noquote() << QStringLiteral("installer crashed: ") + installer.entry->gameTitle();
         installer.entry->showState(EntryState::Downloaded);
         return;
     }
     if (installer.throughWine)
-        waitForWineServer(installer.entry);
+        askWineServer(installer.entry);
     else
         decideAfterInstall(installer.entry);
 }
 
-// Wine's server writes the registry files a few seconds after the prefix's last program
-// ended; "wineserver -w" returns once it has. A program still running in the prefix (a game
-// the installer started) would hold it back: the wait is bounded, and the every-tenth-tick
-// pass sees a later save.
-void GameInstaller::waitForWineServer(ListElement *entry)
+// Wine's server keeps the registry in memory and writes its files a few seconds after the
+// prefix's last program ended, or every half minute while one runs (a game the installer
+// started, another game, another installer). What the installer wrote is asked of the server
+// itself, through Wine's "reg export" in the same prefix; the answer holds until the files
+// change. A 32-bit installer's HKEY_LOCAL_MACHINE\Software lies under Software\Wow6432Node.
+void GameInstaller::askWineServer(ListElement *entry)
 {
-    auto *waiter = new QProcess(this);
-    m_settling.insert(waiter, entry);
-    prepareProcess(*waiter, Command{m_commands.wineserver, {QStringLiteral("-w")}, true},
-                   QString());
-    connect(waiter, &QProcess::finished, this, [this, waiter] { settleInstall(waiter); });
-    connect(waiter, &QProcess::errorOccurred, this, [this, waiter](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            settleInstall(waiter);
-    });
-    QTimer::singleShot(wineServerWaitMs, waiter, [waiter] { waiter->kill(); });
-    waiter->start();
+    const QString regPath = entry->regPath();
+    const qsizetype split = regPath.lastIndexOf(QLatin1Char('\\'));
+    if (split <= 0) {
+        decideAfterInstall(entry);
+        return;
+    }
+    queryRegistry(Query{entry, regPath.left(split), regPath.mid(split + 1), false, nullptr});
 }
 
-void GameInstaller::settleInstall(QProcess *waiter)
+void GameInstaller::queryRegistry(Query query)
 {
-    if (!m_settling.contains(waiter))
+    query.output = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/corvane-reg-XXXXXX.reg"));
+    if (!query.output->open()) {
+        if (query.entry)
+            decideAfterInstall(query.entry);
         return;
-    const QPointer<ListElement> entry = m_settling.take(waiter);
-    waiter->deleteLater();
-    if (entry)
-        decideAfterInstall(entry);
+    }
+    query.output->close();
+    QString key = query.keyPath;
+    if (query.redirected) {
+        const qsizetype root = key.indexOf(QLatin1Char('\\'));
+        key.insert(root + QStringLiteral("\\Software").size(), QStringLiteral("\\Wow6432Node"));
+    }
+    auto *process = new QProcess(this);
+    const QString loader = isAvailable(m_commands.wine64) ? m_commands.wine64 : m_commands.wine;
+    prepareProcess(*process,
+                   Command{loader,
+                           {QStringLiteral("reg"), QStringLiteral("export"), key,
+                            WinePrefix::windowsPath(query.output->fileName()), QStringLiteral("/y")},
+                           true},
+                   QString());
+    // The key reaches Wine as this locale encodes it.
+    QProcessEnvironment environment = process->processEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process->setProcessEnvironment(environment);
+    m_queries.insert(process, std::move(query));
+    connect(process, &QProcess::finished, this, [this, process](int, QProcess::ExitStatus status) {
+        queryAnswered(process, status == QProcess::NormalExit);
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            queryAnswered(process, false);
+    });
+    QTimer::singleShot(registryQueryWaitMs, process, [process] { process->kill(); });
+    process->start();
+}
+
+void GameInstaller::queryAnswered(QProcess *process, bool ran)
+{
+    if (!m_queries.contains(process))
+        return;
+    const Query query = m_queries.take(process);
+    process->deleteLater();
+    if (!query.entry)
+        return;
+    if (!ran) {
+        // No answer from Wine: the registry files decide.
+        qDebug() << "registry query through Wine failed; deciding from the registry files";
+        decideAfterInstall(query.entry);
+        return;
+    }
+    QFile file(query.output->fileName());
+    const QByteArray exported = file.open(QIODevice::ReadOnly) ? file.read(16 * 1024 * 1024) : QByteArray();
+    const std::optional<QString> value = WineRegistry::exportedValue(exported, query.valueName);
+    if (value) {
+        m_registry->confirm(query.keyPath, query.valueName, *value);
+    } else if (!query.redirected && query.keyPath.section(QLatin1Char('\\'), 0, 0).compare(
+                                        QLatin1String("HKEY_LOCAL_MACHINE"), Qt::CaseInsensitive) == 0
+               && query.keyPath.section(QLatin1Char('\\'), 1, 1).compare(QLatin1String("Software"),
+                                                                         Qt::CaseInsensitive) == 0
+               && query.keyPath.section(QLatin1Char('\\'), 2, 2).compare(QLatin1String("Wow6432Node"),
+                                                                         Qt::CaseInsensitive) != 0
+               && !query.keyPath.section(QLatin1Char('\\'), 2).isEmpty()) {
+        Query redirected = query;
+        redirected.redirected = true;
+        queryRegistry(std::move(redirected));
+        return;
+    }
+    const bool installed = value.has_value();
+    query.entry->showState(installed ? EntryState::Installed : EntryState::Downloaded);
+    if (installed)
+        emit gameInstalled(query.entry->gameTitle());
 }
 
 void GameInstaller::decideAfterInstall(ListElement *entry)
@@ -396,15 +580,30 @@ QString GameInstaller::launchWinGame(ListElement *entry, bool start)
              "gameOutsideDrivesBox");
         return QString();
     }
-    const Command command = commandFor(*program, game.arguments);
-    if (!wineReady(command))
+    // The catalogue and the registry name the files as Windows does, without regard to case.
+    const QString file = localFile(*program);
+    const std::optional<QString> workingDirectory = local(game.workingDirectory);
+    const QString folder = workingDirectory ? localFile(*workingDirectory) : QString();
+    const QPointer<ListElement> guard(entry);
+    const std::optional<Command> command = windowsCommand(file, game.arguments, Purpose::Game);
+    if (!command || !guard)
         return QString();
-    console(mw(QT_TRANSLATE_NOOP("MainWindow", "Uruchamiam grę - ")) + *program);
+    console(mw(QT_TRANSLATE_NOOP("MainWindow", "Uruchamiam grę - ")) + file);
     // The game is not followed, and it outlives the client.
     QProcess process;
-    prepareProcess(process, command, local(game.workingDirectory).value_or(QString()));
-    process.startDetached();
-    return *program;
+    QString log;
+    if (command->throughWine) {
+        log = m_prefix.logPath(entry->gameTitle());
+        beginLog(log, QStringLiteral("game"), file);
+    }
+    prepareProcess(process, *command, folder, log);
+    if (!process.startDetached()) {
+        qDebug().noquote() << QStringLiteral("game did not start: ") + process.errorString();
+        warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")), mw(QT_TRANSLATE_NOOP("MainWindow", "Nie można uruchomić gry")),
+             "gameStartErrorBox", process.errorString());
+        return QString();
+    }
+    return file;
 }
 
 QString GameInstaller::installerDir(const ListElement *entry) const
@@ -415,7 +614,7 @@ QString GameInstaller::installerDir(const ListElement *entry) const
         const QString image = macImagePath(entry);
         return image.left(image.lastIndexOf(QLatin1Char('/')));
     }
-    return GameCommand::nativePath(GameCommand::installerDirectory(entry->savePath(), entry->setupPath()));
+    return localFile(GameCommand::installerDirectory(entry->savePath(), entry->setupPath()));
 }
 
 void GameInstaller::holdFileChecks(bool held)
@@ -442,6 +641,12 @@ void GameInstaller::showInstallState(ListElement *entry)
         entry->showState(EntryState::Installed);
     } else if (QFileInfo(installerDir(entry)).isDir()) {
         entry->showState(EntryState::Downloaded);
+    } else if (const QString folder = entry->savePath();
+               folder != GameRecord::notDownloadedMarker && !folder.trimmed().isEmpty()
+               && !QFileInfo(GameCommand::nativePath(folder)).isDir()) {
+        // The download folder itself is away (a drive not mounted, a share not connected):
+        // the game keeps its folder until the folder is there and the game's files are not.
+        entry->showState(EntryState::FolderMissing);
     } else {
         entry->setSavePath(GameRecord::notDownloadedMarker);
         entry->setDownloaded(false);

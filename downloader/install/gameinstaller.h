@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installcommands.h"
+#include "windowsprogram.h"
 #include "wineprefix.h"
 
 #include <QHash>
@@ -12,11 +13,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class GameList;
 class InstallRegistry;
 class LaunchServicesRegister;
 class ListElement;
+class QTemporaryFile;
 class QWidget;
 
 // Installing and starting the games of the list: runs an entry's installer and follows it,
@@ -95,8 +98,11 @@ public:
     QString macImagePath(const ListElement *entry) const;
     QString macVolumePath(const ListElement *entry) const;
 
-    // How long the check after an installer waits for Wine to save the prefix's registry.
-    static constexpr int wineServerWaitMs = 20000;
+    // How long the check after an installer waits for Wine's answer on the registry.
+    static constexpr int registryQueryWaitMs = 20000;
+    // Whether this machine starts the 32-bit loader at all (some 64-bit kernels run 64-bit
+    // programs only); asked once per run and loader.
+    static bool canStart32Bit(const QString &loader);
     // hdiutil and open: the time to start, and then to finish.
     static constexpr int macToolWaitMs = 2000;
 
@@ -113,28 +119,49 @@ private:
     struct Installer {
         QPointer<ListElement> entry;
         bool throughWine = false;
+        QString log;           // Wine's output of this run
+        qint64 logStart = 0;   // where this run's output begins in it
     };
     struct Command {
         QString program;
         QStringList arguments;
         bool throughWine = false;
     };
+    enum class Purpose { Installer, Game };
+    // A registry query through Wine after an installer ended.
+    struct Query {
+        QPointer<ListElement> entry;
+        QString keyPath;      // as the catalogue names it
+        QString valueName;
+        bool redirected;      // this query asks Software\Wow6432Node
+        std::shared_ptr<QTemporaryFile> output;
+    };
 
     int platform() const;
     void console(const QString &line) const;
     Check installCheck(ListElement *entry);
     Check macCheck(ListElement *entry);
-    // The program of a local file: a ".exe" through Wine, except on Windows.
-    Command commandFor(const QString &program, const QStringList &arguments) const;
-    // False, after telling the user, when Wine is needed and not there.
-    bool wineReady(const Command &command);
-    void prepareProcess(QProcess &process, const Command &command, const QString &workingDirectory) const;
+    // How a local program is started: a Windows program through the Wine loader that fits
+    // it, except on Windows. Nothing, after telling the user, for a file that is not a
+    // Windows program of this processor, a 32-bit program where this machine cannot run one,
+    // or no Wine.
+    std::optional<Command> windowsCommand(const QString &program, const QStringList &arguments, Purpose purpose);
+    // Wine's output goes to log (appended) when given, else nowhere.
+    void prepareProcess(QProcess &process, const Command &command, const QString &workingDirectory,
+                        const QString &log = QString()) const;
+    // Opens the log of a run and writes a line that says what starts; its size before.
+    qint64 beginLog(const QString &log, const QString &what, const QString &program) const;
+    // Wine reports an exception the program did not handle (a crash of the Windows program;
+    // its process still ends normally) in the output.
+    static bool logReportsCrash(const QString &log, qint64 from);
     void cannotStartInstaller(ListElement *entry);
-    void waitForWineServer(ListElement *entry);
-    void settleInstall(QProcess *waiter);
+    void askWineServer(ListElement *entry);
+    void queryRegistry(Query query);
+    void queryAnswered(QProcess *process, bool ran);
     void decideAfterInstall(ListElement *entry);
     bool runMacTool(const QString &program, const QStringList &arguments);
-    void warn(const QString &title, const QString &text, const char *objectName);
+    void warn(const QString &title, const QString &text, const char *objectName,
+              const QString &details = QString());
 
     QPointer<GameList> m_games;
     QPointer<QWidget> m_window;
@@ -146,7 +173,7 @@ private:
     LaunchServicesRegister *m_launchServices = nullptr;
 
     QHash<QProcess *, Installer> m_installers;         // installers running
-    QHash<QProcess *, QPointer<ListElement>> m_settling; // "wineserver -w" after an installer
+    QHash<QProcess *, Query> m_queries;                 // Wine's registry asked after an installer
     QList<QPointer<ListElement>> m_macRechecks;         // checked against an old register dump
     QList<QPointer<ListElement>> m_macLaunches;         // to start once a dump is in
 };

@@ -19,6 +19,14 @@ public:
     // value: a pass over thousands of games asks for thousands of values at once.
     virtual void holdFileChecks(bool held) { (void)held; }
 
+    // The value as the registry's owner holds it now (Wine's server keeps the registry in
+    // memory and writes its files seconds later, or only once its last program ends): it
+    // answers value() until the files behind the registry change.
+    virtual void confirm(const QString &keyPath, const QString &valueName, const QString &value)
+    {
+        (void)keyPath, (void)valueName, (void)value;
+    }
+
     // The registry of this platform: the native one on Windows, the Wine prefix's files in
     // winePrefix elsewhere.
     static std::unique_ptr<InstallRegistry> create(const QString &winePrefix);

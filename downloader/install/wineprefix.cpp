@@ -85,8 +85,28 @@ std::optional<QString> WinePrefix::localPath(const QString &windowsPath) const
            + parts->join(QLatin1Char('/'));
 }
 
+QString WinePrefix::windowsPath(const QString &localPath)
+{
+    return QStringLiteral("Z:") + QString(localPath).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+QString WinePrefix::logPath(const QString &gameTitle) const
+{
+    QString name = gameTitle.trimmed();
+    for (QChar &c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QLatin1String("game"));
+    const QFileInfo prefix(m_directory);
+    return prefix.absolutePath() + QStringLiteral("/wine-logs/") + name.left(200) + QStringLiteral(".log");
+}
+
 QProcessEnvironment WinePrefix::environment(QProcessEnvironment base) const
 {
+    if (!base.contains(QStringLiteral("WINEDEBUG")))
+        base.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("fixme-all"));
     base.insert(QStringLiteral("WINEPREFIX"), m_directory);
     base.insert(QStringLiteral("WINEDLLOVERRIDES"), QString::fromLatin1(dllOverrides));
     return base;

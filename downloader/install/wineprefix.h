@@ -26,9 +26,19 @@ public:
     // While held, each drive's link is read once and remembered (a pass over many games).
     void holdDriveLinks(bool held);
 
+    // The Windows path of a local absolute path, on the drive Z: that Wine maps to "/".
+    static QString windowsPath(const QString &localPath);
+
+    // The log of one game's installers and runs under Wine (what Wine and the program write),
+    // in "wine-logs" beside the prefix, named after the game (characters that cannot stand in
+    // a file name replaced).
+    QString logPath(const QString &gameTitle) const;
+
     // base with what Wine needs for a program of this prefix: WINEPREFIX, no prompts for
     // Wine's .NET and browser add-ons, no menu entries made from an installer's shortcuts, and
-    // no crash dialog (on a display it would hold a crashed installer until someone closes it).
+    // no crash dialog (on a display it would hold a crashed installer until someone closes it;
+    // Wine then writes its report of the crash to the program's output instead). Wine's notes
+    // on what it has not implemented are left out of the log unless WINEDEBUG asks otherwise.
     QProcessEnvironment environment(QProcessEnvironment base) const;
     static constexpr char dllOverrides[] = "mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d";
 

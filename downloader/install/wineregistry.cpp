@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cstring>
 
@@ -345,21 +346,93 @@ void WineRegistry::holdFileChecks(bool held)
     m_user.holdFileCheck(held);
 }
 
-std::optional<QString> WineRegistry::value(const QString &keyPath, const QString &valueName)
+void WineRegistry::dropValuesIfChanged()
 {
     const quint64 generation = m_machine.generation() + m_user.generation();
     if (generation != m_valuesGeneration) {
         m_values.clear();
         m_valuesGeneration = generation;
     }
+}
+
+QString WineRegistry::asked(const QString &keyPath, const QString &valueName)
+{
     QString asked;
     asked.reserve(keyPath.size() + 1 + valueName.size());
     asked.append(keyPath).append(QChar(0)).append(valueName);
-    if (const auto known = m_values.constFind(asked); known != m_values.cend())
+    return asked;
+}
+
+std::optional<QString> WineRegistry::value(const QString &keyPath, const QString &valueName)
+{
+    dropValuesIfChanged();
+    const QString key = asked(keyPath, valueName);
+    if (const auto known = m_values.constFind(key); known != m_values.cend())
         return *known;
     std::optional<QString> found = lookUp(keyPath, valueName);
-    m_values.insert(asked, found);
+    m_values.insert(key, found);
     return found;
+}
+
+void WineRegistry::confirm(const QString &keyPath, const QString &valueName, const QString &value)
+{
+    // Kept with the values found, which go as soon as either file changes: the server's
+    // next save holds the confirmed value, or its removal.
+    dropValuesIfChanged();
+    m_values.insert(asked(keyPath, valueName), value);
+}
+
+std::optional<QString> WineRegistry::exportedValue(const QByteArray &file, const QString &valueName)
+{
+    QString text;
+    if (file.startsWith("\xff\xfe"))
+        text = QString::fromUtf16(reinterpret_cast<const char16_t *>(file.constData() + 2),
+                                  (file.size() - 2) / 2);
+    else
+        text = QString::fromUtf8(file.startsWith("\xef\xbb\xbf") ? file.mid(3) : file);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool inFirstKey = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            if (inFirstKey)
+                break;
+            inFirstKey = true;
+            continue;
+        }
+        if (!inFirstKey || line.isEmpty())
+            continue;
+        qsizetype pos = 0;
+        QString name;
+        if (line.startsWith(QLatin1String("@="))) {
+            pos = 1;
+        } else if (line.startsWith(QLatin1Char('"'))) {
+            pos = 1;
+            const std::optional<QString> decoded = WineRegistryFile::unescape(line, pos, QLatin1Char('"'));
+            if (!decoded)
+                continue;
+            name = *decoded;
+        } else {
+            continue;
+        }
+        if (pos >= line.size() || line.at(pos) != QLatin1Char('=')
+            || name.compare(valueName, Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringView data = QStringView(line).mid(pos + 1);
+        if (data.startsWith(u'"')) {
+            qsizetype in = 1;
+            if (std::optional<QString> decoded = WineRegistryFile::unescape(data, in, QLatin1Char('"')))
+                return decoded;
+            return QString();
+        }
+        if (data.startsWith(u"dword:")) {
+            bool ok = false;
+            const uint number = data.mid(6).toUInt(&ok, 16);
+            return ok ? QString::number(number) : QString();
+        }
+        return QString();
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> WineRegistry::lookUp(const QString &keyPath, const QString &valueName)

@@ -81,11 +81,20 @@ public:
 
     std::optional<QString> value(const QString &keyPath, const QString &valueName) override;
     void holdFileChecks(bool held) override;
+    void confirm(const QString &keyPath, const QString &valueName, const QString &value) override;
+
+    // The value valueName ("" for the default value) of the first key of a file written by
+    // Wine's "reg export" (UTF-16 with its byte-order mark, or UTF-8): strings as stored,
+    // numbers in decimal, other data as an empty text (present, not shown). Nothing when the
+    // file holds no such value.
+    static std::optional<QString> exportedValue(const QByteArray &file, const QString &valueName);
 
     WineRegistryFile &machine() { return m_machine; }
     WineRegistryFile &user() { return m_user; }
 
 private:
+    void dropValuesIfChanged();
+    static QString asked(const QString &keyPath, const QString &valueName);
     std::optional<QString> machineValue(const QString &key, const QString &valueName);
     std::optional<QString> lookUp(const QString &keyPath, const QString &valueName);
 

@@ -83,6 +83,8 @@ EntryDisplay entryDisplay(EntryState state)
         return {failed, true, true, false, ActionText::resume, true, true};
     case EntryState::FetchFailed:
         return {fetchFailed, false, true, false, ActionText::retry, true, true};
+    case EntryState::FolderMissing:
+        return {folderMissing, false, true, false, ActionText::lookAgain, true, false};
     }
     Q_UNREACHABLE();
 }

@@ -20,6 +20,7 @@ inline constexpr char downloaded[] = QT_TRANSLATE_NOOP("ListElement", "pobrano")
 inline constexpr char notDownloaded[] = QT_TRANSLATE_NOOP("ListElement", "nie pobrano");
 inline constexpr char failed[] = QT_TRANSLATE_NOOP("ListElement", "błąd");
 inline constexpr char fetchFailed[] = QT_TRANSLATE_NOOP("ListElement", "plik gry niedostępny");
+inline constexpr char folderMissing[] = QT_TRANSLATE_NOOP("ListElement", "brak folderu gry");
 } // namespace StatusText
 
 // Texts of the action button; the game actions dispatch on them.
@@ -31,6 +32,7 @@ inline constexpr char install[] = QT_TRANSLATE_NOOP("ListElement", "instaluj");
 inline constexpr char run[] = QT_TRANSLATE_NOOP("ListElement", "uruchom");
 inline constexpr char wait[] = QT_TRANSLATE_NOOP("ListElement", "proszę czekać");
 inline constexpr char retry[] = QT_TRANSLATE_NOOP("ListElement", "ponów");
+inline constexpr char lookAgain[] = QT_TRANSLATE_NOOP("ListElement", "sprawdź");
 } // namespace ActionText
 
 // The speed line of a running transfer: its speed and remaining time joined by a blank (it
@@ -59,7 +61,7 @@ struct StatusTextRow {
     bool showsPercentage; // the line carries " NN%" after the text
 };
 
-inline constexpr std::array<StatusTextRow, 11> statusTextRows{{
+inline constexpr std::array<StatusTextRow, 12> statusTextRows{{
     {StatusText::downloading, StatusGroup::Downloading, true},
     {StatusText::paused, StatusGroup::Downloading, true},
     {StatusText::allocating, StatusGroup::Downloading, true},
@@ -72,6 +74,8 @@ inline constexpr std::array<StatusTextRow, 11> statusTextRows{{
     // A transfer that went wrong is still one of the downloads: it waits for the user.
     {StatusText::failed, StatusGroup::Downloading, true},
     {StatusText::fetchFailed, StatusGroup::Downloading, false},
+    // Downloaded into a folder that is away for now (a drive not mounted).
+    {StatusText::folderMissing, StatusGroup::Downloaded, false},
 }};
 
 // The status texts translated with the catalogue in force when it was built. Cheap to
@@ -112,6 +116,9 @@ enum class EntryState {
     // The torrent file of a download to be continued could not be fetched (no answer, or a
     // body that is not a torrent): "ponów" fetches it again, the cancel button drops it.
     FetchFailed,
+    // Downloaded, but the download folder itself cannot be found (a drive not mounted, a
+    // share not connected): the game keeps its folder, and "sprawdź" looks again.
+    FolderMissing,
 };
 
 struct EntryDisplay {

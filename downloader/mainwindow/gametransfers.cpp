@@ -347,6 +347,9 @@ void GameTransfers::actionClicked(ListElement *entry)
     } else if (isAction(text, ActionText::run)) {
         if (m_launch)
             m_launch(entry);
+    } else if (isAction(text, ActionText::lookAgain)) {
+        if (m_checkInstallState)
+            m_checkInstallState(entry);
     }
     // Any other text ("proszę czekać" and the like): nothing to do.
 }

@@ -19,6 +19,34 @@ bool writeScript(const QString &path, const QString &body)
            && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+bool writeWindowsProgram(const QString &path, const QString &body, int bits)
+{
+    QByteArray header(0x40, '\0');
+    header[0] = 'M';
+    header[1] = 'Z';
+    header[0x3c] = 0x40; // the PE header follows the DOS header
+    header += QByteArray("PE\0\0", 4);
+    header += bits == 32 ? QByteArray("\x4c\x01", 2) : QByteArray("\x64\x86", 2);
+    return writeText(path, header + "\n#script\n" + body.toUtf8())
+           && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString serverRegistryWrite(const QString &keyPath, const QString &valueName, const QString &windowsText)
+{
+    QString escaped = windowsText;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return QStringLiteral("cat >> \"$WINEPREFIX/live.reg\" <<'REG'\n[%1]\n\"%2\"=\"%3\"\nREG\n")
+        .arg(keyPath, valueName, escaped);
+}
+
+bool writeUnstartableProgram(const QString &path)
+{
+    // The start of a 32-bit ELF program: a kernel that cannot run one refuses it as it refuses
+    // this (no kernel runs a program that stops after its first bytes).
+    return writeText(path, QByteArray("\x7f" "ELF\x01\x01\x01", 7) + QByteArray(9, '\0'))
+           && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 bool makePrefix(const QString &prefix)
 {
     return QDir().mkpath(prefix + QStringLiteral("/dosdevices"))
@@ -37,17 +65,23 @@ StandIns::StandIns(const QString &folder) : m_folder(folder)
                               "exit $code\n")
             .arg(folder, name);
     };
-    writeScript(folder + QStringLiteral("/wine"),
-                log + QStringLiteral("{ printf 'wine'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done\n"
-                                     "  printf ' cwd=[%s] prefix=[%s] overrides=[%s] ppid=[%s]\\n' "
-                                     "\"$PWD\" \"$WINEPREFIX\" \"$WINEDLLOVERRIDES\" \"$PPID\"; } >> \"$log\"\n"
-                                     "exec /bin/sh \"$@\"\n"));
-    writeScript(folder + QStringLiteral("/wineserver"),
-                log + QStringLiteral("printf 'wineserver %s prefix=[%s]\\n' \"$*\" \"$WINEPREFIX\" >> \"$log\"\n"
-                                     "sleep 0.3\n"
-                                     "if [ -f \"$WINEPREFIX/pending.reg\" ]; then\n"
-                                     "  mv \"$WINEPREFIX/pending.reg\" \"$WINEPREFIX/system.reg\"\n"
-                                     "fi\n"));
+    for (const QString loader : {QStringLiteral("wine"), QStringLiteral("wine64")}) {
+        writeScript(folder + QLatin1Char('/') + loader,
+                    log + QStringLiteral("[ \"$1\" = --version ] && { echo wine-stand-in; exit 0; }\n"
+                                         "{ printf '%1'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done\n"
+                                         "  printf ' cwd=[%s] prefix=[%s] overrides=[%s] ppid=[%s]\\n' "
+                                         "\"$PWD\" \"$WINEPREFIX\" \"$WINEDLLOVERRIDES\" \"$PPID\"; } >> \"$log\"\n"
+                                         "if [ \"$1\" = reg ] && [ \"$2\" = export ]; then\n"
+                                         "  out=$(printf '%s' \"$4\" | sed 's/^Z://; s/\\\\/\\//g')\n"
+                                         "  K=\"[$3]\" awk 'BEGIN { k = tolower(ENVIRON[\"K\"]) } "
+                                         "/^\\[/ { on = (tolower($0) == k) } on' \"$WINEPREFIX/live.reg\" > \"$out\" 2>/dev/null\n"
+                                         "  [ -s \"$out\" ] && exit 0\n"
+                                         "  echo 'reg: Unable to find the specified registry key' >&2; exit 1\n"
+                                         "fi\n"
+                                         "program=$1; shift\n"
+                                         "exec /bin/sh -c \"$(sed '1,/^#script$/d' \"$program\")\" \"$program\" \"$@\"\n")
+                        .arg(loader));
+    }
     for (const QString name : {QStringLiteral("hdiutil"), QStringLiteral("open")}) {
         writeScript(folder + QLatin1Char('/') + name,
                     log + QStringLiteral("{ printf '%1'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; "
@@ -66,7 +100,7 @@ InstallCommands StandIns::commands() const
 {
     InstallCommands commands;
     commands.wine = m_folder + QStringLiteral("/wine");
-    commands.wineserver = m_folder + QStringLiteral("/wineserver");
+    commands.wine64 = m_folder + QStringLiteral("/wine64");
     commands.hdiutil = m_folder + QStringLiteral("/hdiutil");
     commands.open = m_folder + QStringLiteral("/open");
     commands.lsregister = m_folder + QStringLiteral("/lsregister");

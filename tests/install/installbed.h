@@ -9,11 +9,14 @@
 
 // Stand-ins for the outside programs of the installer path, as small shell scripts that write
 // what they were asked to do to one log:
-// - "wine" logs its arguments, working directory, WINEPREFIX and WINEDLLOVERRIDES and its
-//   parent's id, then runs the "Windows program" (a shell script) with /bin/sh;
-// - "wineserver" logs its arguments and prefix and then, as Wine's server does once the
-//   prefix's last program has ended, moves "<prefix>/pending.reg" (what an installer wrote)
-//   to "<prefix>/system.reg";
+// - "wine" (the 32-bit loader) and "wine64" log their name, arguments, working directory,
+//   WINEPREFIX and WINEDLLOVERRIDES and their parent's id, then run the "Windows program": a
+//   file with the header of a Windows program followed by a shell script
+//   (writeWindowsProgram()); "--version" answers without a line in the log;
+// - "wine64 reg export KEY FILE /y" answers from "<prefix>/live.reg", the registry as Wine's
+//   server holds it (sections of "reg export", written by the test's installers): it writes
+//   KEY's section to FILE and exits 0, or exits 1 when there is none. The registry files
+//   ("system.reg") are written only by the tests, as Wine's server saves them later;
 // - "hdiutil", "open" and "lsregister" log their arguments; each ends with the exit code in
 //   "<folder>/<name>.code" (0 without one), "lsregister" first prints "<folder>/dump.txt", and
 //   each waits while "<folder>/<name>.hold" exists.
@@ -37,6 +40,14 @@ private:
 
 // Writes an executable shell script.
 bool writeScript(const QString &path, const QString &body);
+// Writes a "Windows program" for the stand-in loaders: the header of a Windows program for
+// i386 (bits 32) or x86-64 (bits 64), then the shell script body.
+bool writeWindowsProgram(const QString &path, const QString &body, int bits = 64);
+// Shell lines that put a value into the registry as Wine's server holds it ("live.reg").
+QString serverRegistryWrite(const QString &keyPath, const QString &valueName, const QString &windowsText);
+// A loader that the kernel refuses to start ("Exec format error"), as the 32-bit loader is on
+// a kernel without 32-bit support.
+bool writeUnstartableProgram(const QString &path);
 bool writeText(const QString &path, const QByteArray &text);
 // A Wine prefix with its drive links: c: to drive_c, z: to "/".
 bool makePrefix(const QString &prefix);

@@ -1,7 +1,8 @@
 // GameInstaller driven without a main window: the installer's run and the entry's
 // transitions, the installation check, the game start and the install-state passes, with
-// stand-in scripts for "wine" and "wineserver" (a "Windows program" is a shell script that the
-// stand-in runs), and a Wine prefix of drive links and registry files.
+// stand-in scripts for Wine's loaders (a "Windows program" is a Windows program's header
+// followed by a shell script that the stand-in runs), and a Wine prefix of drive links and
+// registry files.
 
 #include "installbed.h"
 
@@ -71,14 +72,18 @@ private slots:
     void setupPathOutsideDownloadIsNotStarted_data();
     void setupPathOutsideDownloadIsNotStarted();
     void setupPathWithLineBreakAndSlash();
-    void installerThatIsNoExeRunsDirectly();
+    void onlyWindowsProgramsRun_data();
+    void onlyWindowsProgramsRun();
+    void thirtyTwoBitWhereTheKernelCannot();
+    void gameThatCannotStartShowsBox();
+    void pathsDifferInCaseFromTheCatalogue();
+    void downloadFolderAwayKeepsTheGame();
     void withoutWineBoxAndNothingChanges();
     void severalInstallersEachWithItsEntry();
     void installerOutlivesTheClient();
 
     void gameStartsThroughWineDetached();
     void gameUnderDownloadOnlyWhileRegistered();
-    void gameWithoutExeRunsDirectly();
     void gameOutsideEveryDriveShowsBox();
     void notInstalledStartsNothing();
 
@@ -92,10 +97,12 @@ private:
                           const QString &gameExe = QStringLiteral("bin\\game.exe"),
                           const QString &registryPath = regPath, bool downloaded = true);
     // An installer at downloads/<folder>/setup.exe: it logs its call, waits while
-    // "<dir>/<folder>.hold" exists, writes the registry value when writes, and ends with
-    // ending: "exit N" or "crash".
+    // "<dir>/<folder>.hold" exists, writes the registry value when writes (into the registry
+    // of Wine's server, and into "pending.reg" for the registry file the server saves later),
+    // and ends with ending: "exit N", "crash" (the loader's process killed) or "unhandled"
+    // (a Windows program crashing under Wine: Wine's report, and an ordinary exit).
     QString writeInstaller(const QString &folder, bool writes, const QString &ending,
-                           const QString &file = QStringLiteral("setup.exe"));
+                           const QString &file = QStringLiteral("setup.exe"), int bits = 64);
     void holdInstaller(const QString &folder) { writeText(dir->filePath(folder + QStringLiteral(".hold")), {}); }
     void releaseInstaller(const QString &folder) { QFile::remove(dir->filePath(folder + QStringLiteral(".hold"))); }
     // The game of the registry value: C:\Games\Gra\bin\game.exe, logging its call.
@@ -157,7 +164,7 @@ ListElement *GameInstallerTest::addEntry(const QString &title, const QString &se
 }
 
 QString GameInstallerTest::writeInstaller(const QString &folder, bool writes, const QString &ending,
-                                          const QString &file)
+                                          const QString &file, int bits)
 {
     QString body = QStringLiteral("log='%1'\n"
                                   "{ printf 'installer %2 argc=%s' \"$#\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done\n"
@@ -168,19 +175,26 @@ QString GameInstallerTest::writeInstaller(const QString &folder, bool writes, co
         // As Wine does, the registry reaches system.reg only when the server saves it.
         body += QStringLiteral("mkdir -p \"$WINEPREFIX/drive_c/Games/Gra\"\n"
                                "cat > \"$WINEPREFIX/pending.reg\" <<'REG'\n")
-                + QString::fromUtf8(installedRegistry) + QStringLiteral("REG\n");
+                + QString::fromUtf8(installedRegistry) + QStringLiteral("REG\n")
+                + serverRegistryWrite(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Corvane Test\\Gra"),
+                                      QStringLiteral("InstallDir"), QStringLiteral("C:\\Games\\Gra"));
     }
     body += QStringLiteral("printf 'installer %1 done\\n' >> \"$log\"\n").arg(folder);
-    body += ending == QLatin1String("crash") ? QStringLiteral("ulimit -c 0; kill -SEGV $$\n")
-                                              : ending + QLatin1Char('\n');
+    if (ending == QLatin1String("crash"))
+        body += QStringLiteral("ulimit -c 0; kill -SEGV $$\n");
+    else if (ending == QLatin1String("unhandled"))
+        body += QStringLiteral("echo 'wine: Unhandled page fault on write access to 0000000000000000 at address "
+                               "0000000140001575 (thread 0024), starting debugger...' >&2\nexit 5\n");
+    else
+        body += ending + QLatin1Char('\n');
     const QString path = downloads + QLatin1Char('/') + folder + QLatin1Char('/') + file;
-    writeScript(path, body);
+    writeWindowsProgram(path, body, bits);
     return path;
 }
 
 void GameInstallerTest::writeInstalledGame()
 {
-    writeScript(prefix + QStringLiteral("/drive_c/Games/Gra/bin/game.exe"),
+    writeWindowsProgram(prefix + QStringLiteral("/drive_c/Games/Gra/bin/game.exe"),
                 QStringLiteral("{ printf 'game argc=%s' \"$#\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done\n"
                                "  printf ' cwd=[%s]\\n' \"$PWD\"; } >> '%1'\n")
                     .arg(standIns->logPath()));
@@ -190,24 +204,33 @@ void GameInstallerTest::installerRunsAndDecides_data()
 {
     QTest::addColumn<bool>("writes");
     QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("bits");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("waitsForServer");
+    QTest::addColumn<int>("queries"); // registry queries through Wine after the installer
 
-    QTest::newRow("non-zero exit, value written") << true << "exit 3" << "uruchom" << "zainstalowano" << true;
-    QTest::newRow("normal exit, nothing written") << false << "exit 0" << "instaluj" << "pobrano" << true;
-    QTest::newRow("crash after writing the value") << true << "crash" << "instaluj" << "pobrano" << false;
+    // The exit code is ignored: the registry as Wine's server holds it decides (the 32-bit
+    // view of HKEY_LOCAL_MACHINE\Software after the 64-bit one).
+    QTest::newRow("non-zero exit, value written") << true << "exit 3" << 64 << "uruchom" << "zainstalowano" << 2;
+    QTest::newRow("32-bit installer") << true << "exit 0" << 32 << "uruchom" << "zainstalowano" << 2;
+    QTest::newRow("normal exit, nothing written") << false << "exit 0" << 64 << "instaluj" << "pobrano" << 2;
+    // A crash after writing the value: the process killed, or, as a Windows program crashes
+    // under Wine, Wine's report and an ordinary exit.
+    QTest::newRow("crash after writing the value") << true << "crash" << 64 << "instaluj" << "pobrano" << 0;
+    QTest::newRow("unhandled exception after writing the value")
+        << true << "unhandled" << 64 << "instaluj" << "pobrano" << 0;
 }
 
 void GameInstallerTest::installerRunsAndDecides()
 {
     QFETCH(bool, writes);
     QFETCH(QString, ending);
+    QFETCH(int, bits);
     QFETCH(QString, button);
     QFETCH(QString, status);
-    QFETCH(bool, waitsForServer);
+    QFETCH(int, queries);
 
-    const QString setup = writeInstaller(QStringLiteral("Gra"), writes, ending);
+    const QString setup = writeInstaller(QStringLiteral("Gra"), writes, ending, QStringLiteral("setup.exe"), bits);
     ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
     QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
 
@@ -229,19 +252,45 @@ void GameInstallerTest::installerRunsAndDecides()
     if (!told.isEmpty())
         QCOMPARE(told.first().first().toString(), QStringLiteral("Gra"));
 
-    // The installer ran through Wine in the client's prefix, in its own folder, with one
-    // empty argument.
-    const QStringList wine = standIns->lines(QStringLiteral("wine"));
-    QCOMPARE(wine.size(), 1);
-    QVERIFY2(wine[0].startsWith(QStringLiteral("wine [%1] [] cwd=[%2] prefix=[%3] overrides=[mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d]")
-                                    .arg(setup, downloads + QStringLiteral("/Gra"), prefix)),
-             qPrintable(wine[0]));
+    // The installer ran through the loader of its kind in the client's prefix, in its own
+    // folder, with one empty argument.
+    const QString loader = bits == 32 ? QStringLiteral("wine") : QStringLiteral("wine64");
+    const QStringList run = standIns->lines(loader);
+    QVERIFY2(!run.isEmpty() && run[0].startsWith(QStringLiteral("%1 [%2] [] cwd=[%3] prefix=[%4] overrides=[mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d]")
+                                                  .arg(loader, setup, downloads + QStringLiteral("/Gra"), prefix)),
+             qPrintable(standIns->log().join(QLatin1Char('\n'))));
     QCOMPARE(standIns->lines(QStringLiteral("installer")),
              (QStringList{QStringLiteral("installer Gra argc=1 [] cwd=[%1/Gra]").arg(downloads),
                           QStringLiteral("installer Gra done")}));
-    // After a normal end the check waited for the prefix's server to save the registry.
-    QCOMPARE(standIns->lines(QStringLiteral("wineserver")),
-             waitsForServer ? QStringList{QStringLiteral("wineserver -w prefix=[%1]").arg(prefix)} : QStringList{});
+    // After a normal end Wine's server was asked, through the 64-bit loader: the key as the
+    // catalogue names it, then its 32-bit view.
+    QStringList asked;
+    for (const QString &line : standIns->lines(QStringLiteral("wine64"))) {
+        if (line.startsWith(QStringLiteral("wine64 [reg] [export] [")))
+            asked << line.section(QLatin1Char(']'), 2, 2).mid(2);
+    }
+    const QStringList keys{QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Corvane Test\\Gra"),
+                           QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Corvane Test\\Gra")};
+    QCOMPARE(asked, keys.mid(0, queries));
+    QVERIFY(standIns->lines(QStringLiteral("wine")).size() == (bits == 32 ? 1 : 0));
+
+    // The registry file is not written yet (the server saves it later, or when the prefix's
+    // last program ends): the install-state pass keeps what the server said until it is.
+    installer->refreshInstallState(entry);
+    QCOMPARE(describe(entry), button + QStringLiteral(" / ") + status);
+    if (writes && ending.startsWith(QLatin1String("exit"))) {
+        QVERIFY(QFile::rename(prefix + QStringLiteral("/pending.reg"), prefix + QStringLiteral("/system.reg")));
+        installer->refreshInstallState(entry);
+        QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
+    }
+
+    // What Wine and the installer wrote is kept in the game's log beside the prefix.
+    const QString log = QFileInfo(prefix).absolutePath() + QStringLiteral("/wine-logs/Gra.log");
+    QFile file(log);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(log));
+    const QByteArray written = file.readAll();
+    QVERIFY2(written.contains("installer: " + setup.toUtf8()), written.constData());
+    QCOMPARE(written.contains("wine: Unhandled page fault"), ending == QLatin1String("unhandled"));
 }
 
 void GameInstallerTest::missingInstallerShowsBox()
@@ -295,28 +344,216 @@ void GameInstallerTest::setupPathWithLineBreakAndSlash()
     QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("installer")).size(), 2, 10000);
     // The same program; the working directory is the download folder (taken at the last
     // backslash, before the slash became one).
-    QVERIFY2(standIns->lines(QStringLiteral("wine")).value(0).startsWith(
-                 QStringLiteral("wine [%1] [] cwd=[%2]").arg(setup, downloads)),
+    QVERIFY2(standIns->lines(QStringLiteral("wine64")).value(0).startsWith(
+                 QStringLiteral("wine64 [%1] [] cwd=[%2]").arg(setup, downloads)),
              qPrintable(standIns->log().join(QLatin1Char('\n'))));
     QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("instaluj / pobrano"), 10000);
 }
 
-void GameInstallerTest::installerThatIsNoExeRunsDirectly()
+void GameInstallerTest::onlyWindowsProgramsRun_data()
 {
-    const QString setup = writeInstaller(QStringLiteral("Gra"), false, QStringLiteral("exit 0"),
-                                         QStringLiteral("install.sh"));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\install.sh"));
+    QTest::addColumn<QByteArray>("contents"); // of the installer, and of the installed game
+    QTest::addColumn<QString>("file");        // its name in the catalogue
+
+    const QByteArray script = "#!/bin/sh\necho ran >> \"$CORVANE_LOG\"\n";
+    QByteArray arm(0x40, '\0');
+    arm[0] = 'M';
+    arm[1] = 'Z';
+    arm[0x3c] = 0x40;
+    arm += QByteArray("PE\0\0\x64\xaa", 6); // ARM64
+    QByteArray noPe(0x80, '\0');
+    noPe[0] = 'M';
+    noPe[1] = 'Z';
+    noPe[0x3c] = 0x40; // points at nothing but zeros
+    QByteArray farPe(0x40, '\0');
+    farPe[0] = 'M';
+    farPe[1] = 'Z';
+    farPe[0x3c] = char(0xf0);
+    farPe[0x3f] = char(0x7f); // beyond the file
+
+    QTest::newRow("a shell script") << script << "setup.sh";
+    QTest::newRow("a shell script named .exe") << script << "setup.exe";
+    QTest::newRow("a DOS header without a PE header") << noPe << "setup.exe";
+    QTest::newRow("a PE header beyond the file") << farPe << "setup.exe";
+    QTest::newRow("a Windows program for ARM") << arm << "setup.exe";
+    QTest::newRow("an empty file") << QByteArray() << "setup.exe";
+}
+
+void GameInstallerTest::onlyWindowsProgramsRun()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, file);
+    qputenv("CORVANE_LOG", standIns->logPath().toUtf8());
+
+    // The installer: a box, nothing started, the entry as it was.
+    const QString setup = downloads + QStringLiteral("/Gra/") + file;
+    QVERIFY(writeText(setup, contents));
+    QVERIFY(QFile::setPermissions(setup, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\") + file,
+                                  QStringLiteral("bin\\") + file);
+    BoxWatch boxes;
     installer->installClicked(entry);
+    QCOMPARE(boxes.count, 1);
+    QCOMPARE(boxes.objectName, QStringLiteral("notWindowsProgramBox"));
+    QVERIFY2(boxes.text.startsWith(QStringLiteral("Nie można uruchomić instalatora")), qPrintable(boxes.text));
+    QVERIFY2(boxes.text.contains(setup), qPrintable(boxes.text));
+    QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
+    QVERIFY(!installer->isInstalling(entry));
+
+    // The installed game of the same kind: a box, nothing started, still installed.
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
+    const QString game = prefix + QStringLiteral("/drive_c/Games/Gra/bin/") + file;
+    QVERIFY(writeText(game, contents));
+    QVERIFY(QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    installer->refreshInstallState(entry);
+    QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
+    QCOMPARE(installer->launchGame(entry, true), QString());
+    QCOMPARE(boxes.count, 2);
+    QCOMPARE(boxes.objectName, QStringLiteral("notWindowsProgramBox"));
+    QVERIFY2(boxes.text.startsWith(QStringLiteral("Nie można uruchomić gry")), qPrintable(boxes.text));
+    QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
+    QTest::qWait(300);
+    QVERIFY2(standIns->log().isEmpty(), qPrintable(standIns->log().join(QLatin1Char('\n'))));
+}
+
+void GameInstallerTest::thirtyTwoBitWhereTheKernelCannot()
+{
+    // The 32-bit loader is there, and the kernel refuses to run it.
+    InstallCommands commands = standIns->commands();
+    commands.wine = dir->filePath(QStringLiteral("wine32-refused"));
+    QVERIFY(writeUnstartableProgram(commands.wine));
+    installer->setCommands(commands);
+    QVERIFY(!GameInstaller::canStart32Bit(commands.wine));
+    QVERIFY(GameInstaller::canStart32Bit(standIns->commands().wine));
+
+    writeInstaller(QStringLiteral("Gra"), true, QStringLiteral("exit 0"), QStringLiteral("setup.exe"), 32);
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    BoxWatch boxes;
+    installer->installClicked(entry);
+    QCOMPARE(boxes.count, 1);
+    QCOMPARE(boxes.objectName, QStringLiteral("win32UnsupportedBox"));
+    QVERIFY2(boxes.text.contains(QStringLiteral("32-bitow")), qPrintable(boxes.text));
+    QVERIFY2(boxes.text.contains(QStringLiteral("ia32_emulation=on")), qPrintable(boxes.text));
+    QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
+    QCOMPARE(entry->savePath(), downloads);
+    QVERIFY(!installer->isInstalling(entry));
+
+    // A 32-bit game: the same box, nothing started.
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
+    writeWindowsProgram(prefix + QStringLiteral("/drive_c/Games/Gra/bin/game.exe"),
+                        QStringLiteral("echo game >> '%1'\n").arg(standIns->logPath()), 32);
+    installer->refreshInstallState(entry);
+    QCOMPARE(installer->launchGame(entry, true), QString());
+    QCOMPARE(boxes.count, 2);
+    QCOMPARE(boxes.objectName, QStringLiteral("win32UnsupportedBox"));
+    QTest::qWait(300);
+    QVERIFY(standIns->log().isEmpty());
+
+    // A 64-bit installer runs all the same.
+    QVERIFY(QFile::remove(prefix + QStringLiteral("/system.reg")));
+    writeInstaller(QStringLiteral("Druga"), false, QStringLiteral("exit 0"));
+    ListElement *other = addEntry(QStringLiteral("Druga"), QStringLiteral("Druga\\setup.exe"));
+    installer->installClicked(other);
     QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("installer")).size(), 2, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("instaluj / pobrano"), 10000);
-    QVERIFY(standIns->lines(QStringLiteral("wine")).isEmpty());
-    QVERIFY(standIns->lines(QStringLiteral("wineserver")).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(describe(other), QStringLiteral("instaluj / pobrano"), 10000);
+    QCOMPARE(boxes.count, 2);
+}
+
+void GameInstallerTest::gameThatCannotStartShowsBox()
+{
+    InstallCommands commands = standIns->commands();
+    commands.wine64 = dir->filePath(QStringLiteral("wine64-broken"));
+    QVERIFY(writeUnstartableProgram(commands.wine64));
+    installer->setCommands(commands);
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
+    writeInstalledGame();
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    BoxWatch boxes;
+    QCOMPARE(installer->launchGame(entry, true), QString());
+    QCOMPARE(boxes.count, 1);
+    QCOMPARE(boxes.objectName, QStringLiteral("gameStartErrorBox"));
+    QVERIFY2(boxes.text.startsWith(QStringLiteral("Nie można uruchomić gry")), qPrintable(boxes.text));
+    QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
+}
+
+void GameInstallerTest::pathsDifferInCaseFromTheCatalogue()
+{
+    // The catalogue names the files as Windows does; the download and the install directory
+    // spell them otherwise.
+    const QString setup = writeInstaller(QStringLiteral("Gra"), true, QStringLiteral("exit 0"));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("GRA\\Setup.EXE"),
+                                  QStringLiteral("BIN\\Game.Exe -x"));
+    QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
+    // The every-tenth-tick pass finds the installer's folder.
+    installer->refreshInstallState(entry);
+    QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
+    QCOMPARE(entry->savePath(), downloads);
+
+    BoxWatch boxes;
+    installer->installClicked(entry);
+    QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("uruchom / zainstalowano"), 20000);
+    QCOMPARE(boxes.count, 0);
+    QVERIFY2(standIns->lines(QStringLiteral("wine64")).value(0).startsWith(
+                 QStringLiteral("wine64 [%1] [] cwd=[%2/Gra]").arg(setup, downloads)),
+             qPrintable(standIns->log().join(QLatin1Char('\n'))));
+
+    // The registry says C:\GAMES\GRA; the game lies in drive_c/Games/Gra/bin/game.exe.
+    QByteArray registry = installedRegistry;
+    registry.replace("C:\\\\Games\\\\Gra", "C:\\\\GAMES\\\\GRA");
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), registry));
+    writeInstalledGame();
+    const QString game = prefix + QStringLiteral("/drive_c/Games/Gra/bin/game.exe");
+    QCOMPARE(installer->launchGame(entry, true), game);
+    QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("game")).size(), 1, 10000);
+    QCOMPARE(standIns->lines(QStringLiteral("game")).value(0),
+             QStringLiteral("game argc=1 [-x] cwd=[%1]").arg(prefix + QStringLiteral("/drive_c/Games/Gra/bin")));
+    QCOMPARE(boxes.count, 0);
+}
+
+void GameInstallerTest::downloadFolderAwayKeepsTheGame()
+{
+    TorrentSessionOptions options;
+    options.listenInterfaces = QStringLiteral("127.0.0.1:0");
+    options.networkServices = false;
+    TorrentSession session(options);
+    GameTransfers transfers(&session, games.get(), nullptr, content.get());
+    transfers.setInstallStateCheck([this](ListElement *entry) { installer->refreshInstallState(entry); });
+
+    // The download folder is on a drive that is not mounted.
+    const QString away = dir->filePath(QStringLiteral("usb/Gry"));
+    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"),
+                                  QStringLiteral("bin\\game.exe"), regPath, false);
+    entry->setSavePath(away);
+    entry->setDownloaded(true);
+    installer->refreshInstallState(entry);
+    QCOMPARE(describe(entry), QStringLiteral("sprawdź / brak folderu gry"));
+    QCOMPARE(entry->savePath(), away);
+    QVERIFY(entry->isDownloaded());
+    for (int i = 0; i < 10; ++i)
+        transfers.refresh();
+    QCOMPARE(describe(entry), QStringLiteral("sprawdź / brak folderu gry"));
+    QCOMPARE(entry->savePath(), away);
+
+    // The drive is back: "sprawdź" finds the installer.
+    QVERIFY(QDir().mkpath(away + QStringLiteral("/Gra")));
+    transfers.actionClicked(entry);
+    QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
+
+    // The folder is there and the game's files are not: not downloaded any more.
+    QVERIFY(QDir(away + QStringLiteral("/Gra")).removeRecursively());
+    for (int i = 0; i < 10; ++i)
+        transfers.refresh();
+    QCOMPARE(describe(entry), QStringLiteral("pobierz / nie pobrano"));
+    QCOMPARE(entry->savePath(), GameRecord::notDownloadedMarker);
+    QVERIFY(!entry->isDownloaded());
 }
 
 void GameInstallerTest::withoutWineBoxAndNothingChanges()
 {
     InstallCommands commands = standIns->commands();
     commands.wine = QStringLiteral("corvane-no-such-wine");
+    commands.wine64 = QStringLiteral("corvane-no-such-wine64");
     installer->setCommands(commands);
     writeInstaller(QStringLiteral("Gra"), true, QStringLiteral("exit 0"));
     ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
@@ -365,7 +602,7 @@ void GameInstallerTest::severalInstallersEachWithItsEntry()
     releaseInstaller(QStringLiteral("Pierwsza"));
     // The first game's value is not there (its installer wrote nothing), the second's is.
     QTRY_COMPARE_WITH_TIMEOUT(describe(first), QStringLiteral("instaluj / pobrano"), 20000);
-    QCOMPARE(standIns->lines(QStringLiteral("wine")).size(), 2);
+    QCOMPARE(standIns->lines(QStringLiteral("installer")).size(), 4);
 }
 
 void GameInstallerTest::installerOutlivesTheClient()
@@ -404,8 +641,8 @@ void GameInstallerTest::gameStartsThroughWineDetached()
     const QString folder = prefix + QStringLiteral("/drive_c/Games/Gra/bin");
     QCOMPARE(standIns->lines(QStringLiteral("game")).value(0),
              QStringLiteral("game argc=4 [-window] [-lang] [pl] [%1\\zapis gry] cwd=[%2]").arg(downloads, folder));
-    const QString wine = standIns->lines(QStringLiteral("wine")).value(0);
-    QVERIFY2(wine.startsWith(QStringLiteral("wine [%1] [-window] [-lang] [pl] [%2\\zapis gry] cwd=[%3] prefix=[%4] "
+    const QString wine = standIns->lines(QStringLiteral("wine64")).value(0);
+    QVERIFY2(wine.startsWith(QStringLiteral("wine64 [%1] [-window] [-lang] [pl] [%2\\zapis gry] cwd=[%3] prefix=[%4] "
                                             "overrides=[mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d]")
                                  .arg(game, downloads, folder, prefix)),
              qPrintable(wine));
@@ -417,7 +654,7 @@ void GameInstallerTest::gameStartsThroughWineDetached()
 void GameInstallerTest::gameUnderDownloadOnlyWhileRegistered()
 {
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
-    writeScript(downloads + QStringLiteral("/Gra/run.exe"),
+    writeWindowsProgram(downloads + QStringLiteral("/Gra/run.exe"),
                 QStringLiteral("printf 'game %s cwd=[%s]\\n' \"$*\" \"$PWD\" >> '%1'\n").arg(standIns->logPath()));
     ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"),
                                   QStringLiteral("\"%clear%%download_dir%\\Gra\\run.exe\" -x"));
@@ -431,21 +668,6 @@ void GameInstallerTest::gameUnderDownloadOnlyWhileRegistered()
     QCOMPARE(installer->launchGame(entry, true), program);
     QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("game")),
                               QStringList{QStringLiteral("game -x cwd=[%1/Gra]").arg(downloads)}, 10000);
-}
-
-void GameInstallerTest::gameWithoutExeRunsDirectly()
-{
-    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
-    writeScript(prefix + QStringLiteral("/drive_c/Games/Gra/start.sh"),
-                QStringLiteral("printf 'game %s cwd=[%s]\\n' \"$*\" \"$PWD\" >> '%1'\n").arg(standIns->logPath()));
-    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"),
-                                  QStringLiteral("start.sh --full"));
-    const QString program = prefix + QStringLiteral("/drive_c/Games/Gra/start.sh");
-    QCOMPARE(installer->launchGame(entry, true), program);
-    QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("game")),
-                              QStringList{QStringLiteral("game --full cwd=[%1/drive_c/Games/Gra]").arg(prefix)}, 10000);
-    QVERIFY(standIns->lines(QStringLiteral("wine")).isEmpty());
 }
 
 void GameInstallerTest::gameOutsideEveryDriveShowsBox()
@@ -600,6 +822,14 @@ void GameInstallerTest::tenthTickPass()
 
     releaseInstaller(QStringLiteral("Gra"));
     QTRY_COMPARE_WITH_TIMEOUT(describe(running), QStringLiteral("uruchom / zainstalowano"), 20000);
+    // Wine's server has not saved the registry file yet: the pass keeps what it said.
+    for (int i = 0; i < 10; ++i)
+        transfers.refresh();
+    QCOMPARE(describe(running), QStringLiteral("uruchom / zainstalowano"));
+    QVERIFY(QFile::rename(prefix + QStringLiteral("/pending.reg"), prefix + QStringLiteral("/system.reg")));
+    for (int i = 0; i < 10; ++i)
+        transfers.refresh();
+    QCOMPARE(describe(running), QStringLiteral("uruchom / zainstalowano"));
     // Uninstalled behind the client's back: the next pass shows it.
     QVERIFY(QFile::remove(prefix + QStringLiteral("/system.reg")));
     for (int i = 0; i < 10; ++i)

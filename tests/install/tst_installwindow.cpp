@@ -1,6 +1,6 @@
 // The installer path through the main window: its slots, the entry's button, the console, and
 // the every-tenth-tick pass of its refresh timer. Stand-in scripts take the place of "wine" and
-// "wineserver"; the window's Wine prefix is "./cache/wine" under the working directory.
+// "wine64"; the window's Wine prefix is "./cache/wine" under the working directory.
 
 #include "../settings/isolatedhome.h"
 #include "installbed.h"
@@ -89,15 +89,18 @@ void InstallWindowTest::installThenLaunchThroughTheButton()
     installer->setCommands(standIns.commands());
 
     const QString downloads = dir.filePath(QStringLiteral("Gry"));
-    writeScript(downloads + QStringLiteral("/Okno/setup.exe"),
-                QStringLiteral("while [ -f '%1' ]; do sleep 0.05; done\n"
-                               "cat > \"$WINEPREFIX/pending.reg\" <<'REG'\n"
-                               "WINE REGISTRY Version 2\n\n"
-                               "[Software\\\\Wow6432Node\\\\Corvane Test\\\\Okno] 1700000000\n"
-                               "\"Path\"=\"C:\\\\Okno\\\\\"\n"
-                               "REG\nexit 0\n")
-                    .arg(dir.filePath(QStringLiteral("hold"))));
-    writeScript(prefix + QStringLiteral("/drive_c/Okno/okno.exe"),
+    writeWindowsProgram(downloads + QStringLiteral("/Okno/setup.exe"),
+                        QStringLiteral("while [ -f '%1' ]; do sleep 0.05; done\n"
+                                       "cat > \"$WINEPREFIX/pending.reg\" <<'REG'\n"
+                                       "WINE REGISTRY Version 2\n\n"
+                                       "[Software\\\\Wow6432Node\\\\Corvane Test\\\\Okno] 1700000000\n"
+                                       "\"Path\"=\"C:\\\\Okno\\\\\"\n"
+                                       "REG\n")
+                                .arg(dir.filePath(QStringLiteral("hold")))
+                            + serverRegistryWrite(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Corvane Test\\Okno"),
+                                                  QStringLiteral("Path"), QStringLiteral("C:\\Okno\\"))
+                            + QStringLiteral("exit 0\n"));
+    writeWindowsProgram(prefix + QStringLiteral("/drive_c/Okno/okno.exe"),
                 QStringLiteral("printf 'game %s\\n' \"$*\" >> '%1'\n").arg(standIns.logPath()));
     QVERIFY(writeText(dir.filePath(QStringLiteral("hold")), {}));
 
@@ -155,7 +158,7 @@ void InstallWindowTest::installerFolderDeletedShowsAtNextPass()
     record.regPath = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Nikt\\Path");
     ListElement *entry = window.gameList()->addGameEntry(record, std::nullopt);
     QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
-    QVERIFY(QDir(downloads).removeRecursively());
+    QVERIFY(QDir(downloads + QStringLiteral("/Gra")).removeRecursively());
     // The refresh timer's tenth tick comes within 5 s.
     QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("pobierz / nie pobrano"), 15000);
     QCOMPARE(entry->savePath(), GameRecord::notDownloadedMarker);
@@ -195,7 +198,7 @@ void InstallWindowTest::closingTheWindowLeavesTheInstallerRunning()
     StandIns standIns(dir.filePath(QStringLiteral("bin-quit")));
     const QString downloads = dir.filePath(QStringLiteral("Zamykane"));
     const QString hold = dir.filePath(QStringLiteral("hold-quit"));
-    writeScript(downloads + QStringLiteral("/Gra/setup.exe"),
+    writeWindowsProgram(downloads + QStringLiteral("/Gra/setup.exe"),
                 QStringLiteral("while [ -f '%1' ]; do sleep 0.05; done\necho finished >> '%2'\n")
                     .arg(hold, standIns.logPath()));
     QVERIFY(writeText(hold, {}));

@@ -57,6 +57,9 @@ private slots:
     void fileThatAppearsLater();
     void heldChecksLookOncePerPass();
     void valuesAskedAgainFollowEitherFile();
+    void exportedValues_data();
+    void exportedValues();
+    void confirmedValueHoldsUntilAFileChanges();
 
 private:
     QTemporaryDir dir;
@@ -312,6 +315,67 @@ void WineRegistryTest::valuesAskedAgainFollowEitherFile()
     QVERIFY(!registry.value(machineKey, name));
     QVERIFY(replaceFile(system, registryText("C:\\\\Machine Again")));
     QCOMPARE(registry.value(machineKey, name), QStringLiteral("C:\\Machine Again"));
+}
+
+void WineRegistryTest::exportedValues_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("valueName");
+    QTest::addColumn<QString>("value"); // "(none)" for nothing
+
+    // Written by Wine 8's "reg export" (UTF-16 with its byte-order mark, CR LF).
+    QFile real(fixtures + QStringLiteral("/reg-export-utf16.reg"));
+    QVERIFY(real.open(QIODevice::ReadOnly));
+    const QByteArray utf16 = real.readAll();
+    QTest::newRow("Wine's export") << utf16 << "InstallPath" << "C:\\Games\\NSIS Gra";
+    QTest::newRow("name without regard to case") << utf16 << "installpath" << "C:\\Games\\NSIS Gra";
+    QTest::newRow("a value it does not hold") << utf16 << "Other" << "(none)";
+
+    const QByteArray utf8 = "Windows Registry Editor Version 5.00\r\n\r\n"
+                            "[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Gra]\r\n"
+                            "@=\"domyślna\"\r\n"
+                            "\"Ścieżka\"=\"C:\\\\Gry\\\\Żółta \\\"Łódź\\\"\"\r\n"
+                            "\"Wersja\"=dword:0000002a\r\n"
+                            "\"Dane\"=hex:01,02\r\n\r\n"
+                            "[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Gra\\Podklucz]\r\n"
+                            "\"Tylko\"=\"w podkluczu\"\r\n";
+    QTest::newRow("escaped string, letters beyond ASCII") << utf8 << "Ścieżka" << "C:\\Gry\\Żółta \"Łódź\"";
+    QTest::newRow("the key's default value") << utf8 << "" << "domyślna";
+    QTest::newRow("a number") << utf8 << "Wersja" << "42";
+    QTest::newRow("other data: there, shown as nothing") << utf8 << "Dane" << "";
+    QTest::newRow("a value of a subkey only") << utf8 << "Tylko" << "(none)";
+    QTest::newRow("empty file") << QByteArray() << "InstallPath" << "(none)";
+    QTest::newRow("values before any key") << QByteArray("\"InstallPath\"=\"C:\\\\X\"\n") << "InstallPath" << "(none)";
+}
+
+void WineRegistryTest::exportedValues()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, valueName);
+    QFETCH(QString, value);
+    const std::optional<QString> found = WineRegistry::exportedValue(file, valueName);
+    QCOMPARE(found.value_or(QStringLiteral("(none)")), value);
+}
+
+// What Wine's server confirmed answers until either registry file changes (its next save
+// holds the value, or its removal).
+void WineRegistryTest::confirmedValueHoldsUntilAFileChanges()
+{
+    const QString prefix = dir.filePath(QStringLiteral("confirmed"));
+    QVERIFY(QDir().mkpath(prefix));
+    WineRegistry registry(prefix);
+    const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Vendor\\Game");
+    const QString name = QStringLiteral("InstallDir");
+    QVERIFY(!registry.value(key, name));
+    registry.confirm(key, name, QStringLiteral("C:\\Confirmed"));
+    QCOMPARE(registry.value(key, name), QStringLiteral("C:\\Confirmed"));
+    QCOMPARE(registry.value(key, name), QStringLiteral("C:\\Confirmed"));
+
+    QVERIFY(replaceFile(prefix + QStringLiteral("/system.reg"), registryText("C:\\\\Saved")));
+    QCOMPARE(registry.value(key, name), QStringLiteral("C:\\Saved"));
+    registry.confirm(key, name, QStringLiteral("C:\\Confirmed"));
+    QVERIFY(replaceFile(prefix + QStringLiteral("/user.reg"), "WINE REGISTRY Version 2\n"));
+    QCOMPARE(registry.value(key, name), QStringLiteral("C:\\Saved"));
 }
 
 QTEST_GUILESS_MAIN(WineRegistryTest)

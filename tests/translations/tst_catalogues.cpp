@@ -57,6 +57,7 @@ const StateCase stateCases[] = {
     {EntryState::Installed, StatusGroup::Installed},
     {EntryState::Failed, StatusGroup::Downloading},
     {EntryState::FetchFailed, StatusGroup::Downloading},
+    {EntryState::FolderMissing, StatusGroup::Downloaded},
 };
 
 int weightOf(StatusGroup group)

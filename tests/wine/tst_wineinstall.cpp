@@ -7,7 +7,8 @@
 // arguments to last-run.txt beside itself. Wine gets a virtual X display (Xvfb), as on a
 // desktop: a program that crashes there must not leave Wine's crash dialog waiting for a click.
 // One working directory, and so one prefix, serves the whole run: the first install makes the
-// prefix (tens of seconds). The shop takes the build's fixed shop port, so the program runs in a
+// prefix (tens of seconds). The 32-bit game runs only where the kernel runs 32-bit programs;
+// elsewhere its cases report a skip. The shop takes the build's fixed shop port, so the program runs in a
 // network namespace of its own (tests/signin/own-loopback.sh). HOME is throw-away.
 
 #include "../settings/isolatedhome.h"
@@ -19,6 +20,8 @@
 #include "library/gamerecord.h"
 #include "library/listelement.h"
 #include "mainwindow/mainwindow.h"
+#include "install/gameinstaller.h"
+#include "install/installcommands.h"
 #include "install/wineprefix.h"
 #include "mainwindow/settingsstore.h"
 #include "shop/shopaddress.h"
@@ -37,11 +40,13 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -59,6 +64,7 @@ struct Game {
     QString gameProgram; // the game, a program of tools/winegames
     QString gameExe;     // the catalogue's "game_exe"
     QString key;         // the registry key under HKEY_LOCAL_MACHINE
+    QString setupPath = {}; // the catalogue's "install_path" when it differs from folder\setup.exe
 };
 
 const QList<Game> &games()
@@ -69,12 +75,21 @@ const QList<Game> &games()
          "Software\\Corvane Test\\Kurier"},
         {"lodz64", "Łódź (64 bity)", "Żółta Łódź", "setup64", "bin/łódź.exe", "game64",
          "bin\\łódź.exe -fullscreen %download_dir%", "Software\\Corvane Test\\Lodz"},
-        {"fails", "Instalator z błędem", "Z bledem", "setup-fails", "bin/gra.exe", "game32",
+        // A real NSIS installer; the catalogue names its files in another case than the
+        // download and the install folder have them.
+        {"nsis", "NSIS (64 bity)", "NSIS Gra", "nsis-setup64", "bin/gra.exe", "game64",
+         "BIN\\GRA.EXE -nsis", "Software\\Corvane Test\\NSIS Gra", "nsis gra\\SETUP.EXE"},
+        {"fails", "Instalator z błędem", "Z bledem", "setup-fails", "bin/gra.exe", "game64",
          "bin\\gra.exe", "Software\\Corvane Test\\Fails"},
-        {"nothing", "Instalator przerwany", "Przerwana", "setup-nothing", "bin/gra.exe", "game32",
+        {"nothing", "Instalator przerwany", "Przerwana", "setup-nothing", "bin/gra.exe", "game64",
          "bin\\gra.exe", "Software\\Corvane Test\\Nothing"},
-        {"crashes", "Instalator, który pada", "Pada", "setup-crashes", "bin/gra.exe", "game32",
+        {"crashes", "Instalator, który pada", "Pada", "setup-crashes", "bin/gra.exe", "game64",
          "bin\\gra.exe", "Software\\Corvane Test\\Crashes"},
+        {"crashesLate", "Instalator, który pada po instalacji", "Pada Pozniej", "setup-crashes-late",
+         "bin/gra.exe", "game64", "bin\\gra.exe", "Software\\Corvane Test\\CrashesLate"},
+        // installed while another program of the prefix runs
+        {"alongside", "Obok innej gry", "Obok", "setup64", "bin/gra.exe", "game64", "bin\\gra.exe",
+         "Software\\Corvane Test\\Obok"},
         // the download folder is there, its installer is not
         {"missing", "Bez instalatora", "Brak", QString(), "bin/gra.exe", "game32", "bin\\gra.exe",
          "Software\\Corvane Test\\Missing"},
@@ -89,6 +104,21 @@ const Game &game(const QString &id)
             return g;
     }
     qFatal("no game %s", qPrintable(id));
+}
+
+QString setupPath(const Game &g)
+{
+    return g.setupPath.isEmpty() ? g.folder + QStringLiteral("\\setup.exe") : g.setupPath;
+}
+
+// Why the 32-bit game cannot run here, or nothing when it can.
+QString without32Bit()
+{
+    if (GameInstaller::canStart32Bit(InstallCommands::defaultWine32()))
+        return QString();
+    return QStringLiteral("this machine cannot start Wine's 32-bit loader %1 (a kernel without 32-bit "
+                          "support, or no wine32): the 32-bit game's cases need it")
+        .arg(InstallCommands::defaultWine32());
 }
 
 QString regPath(const Game &g)
@@ -108,6 +138,12 @@ bool copyFile(const QString &from, const QString &to)
     return QFile::copy(from, to);
 }
 
+bool writeText(const QString &path, const QByteArray &text = {})
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -123,10 +159,15 @@ public:
     {
         connect(&m_timer, &QTimer::timeout, this, &Watcher::look);
         m_timer.start(20);
+        m_clock.start();
     }
 
     QStringList looks;
     QStringList boxes;  // "title|text"
+    // ms since the watch began: when the console said the installer ended, and each look.
+    qint64 installerEnded = -1;
+    QList<qint64> lookTimes;
+    std::function<QString()> console;
 
     // The look that followed the installer's ("proszę czekać"); the last one when it never
     // showed. A later look may come from the every-tenth-tick pass, not from the installer's end.
@@ -157,12 +198,17 @@ private:
         const QString now = button->text() + (button->isEnabled() ? "|enabled|" : "|disabled|")
                             + status->text()
                             + (preloader && preloader->isVisibleTo(m_entry) ? "|busy" : "|still");
-        if (looks.isEmpty() || looks.last() != now)
+        if (looks.isEmpty() || looks.last() != now) {
             looks << now;
+            lookTimes << m_clock.elapsed();
+        }
+        if (installerEnded < 0 && console && console().contains(QStringLiteral("Instalator zakończył prace")))
+            installerEnded = m_clock.elapsed();
     }
 
     QPointer<ListElement> m_entry;
     QTimer m_timer;
+    QElapsedTimer m_clock;
 };
 
 } // namespace
@@ -180,6 +226,7 @@ private slots:
     void installAndLaunch();
     void installerOutcome_data();
     void installerOutcome();
+    void installWhileAnotherProgramRuns();
 
 private:
     void signIn();
@@ -210,10 +257,12 @@ void WineInstallTest::initTestCase()
 {
     if (DemoShop::shopPort() == 0)
         QSKIP("the build's shop host is not on loopback");
-    for (const char *tool : {"wine", "wineserver", "Xvfb"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+    for (const QString &tool : {InstallCommands::defaultWine64(), QStringLiteral("wineserver"), QStringLiteral("Xvfb")}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed (tools/install-deps.sh)").arg(tool)));
     }
+    if (!QFileInfo::exists(programFile(QStringLiteral("nsis-setup64"))))
+        QSKIP("the NSIS installer is not built (makensis from Debian's nsis)");
     MessageLog::install(qEnvironmentVariableIsSet("WINE_TEST_VERBOSE"));
     QVERIFY(work.isValid());
 
@@ -258,7 +307,7 @@ void WineInstallTest::initTestCase()
             {"image", "/images/covers/kurier.png"},
             {"url", QStringLiteral("/games/%1").arg(page)},
             {"torrent", QStringLiteral("/torrents/%1.torrent").arg(g.id)},
-            {"install_path", g.folder + QStringLiteral("\\setup.exe")},
+            {"install_path", setupPath(g)},
             {"game_exe", g.gameExe},
             {"reg_path", regPath(g)},
             {"description", g.title}});
@@ -287,7 +336,7 @@ void WineInstallTest::init()
         record.user = DemoShop::email;
         record.savePath = downloadDir(g);
         record.torrentName = g.folder;
-        record.setupPath = g.folder + QStringLiteral("\\setup.exe");
+        record.setupPath = setupPath(g);
         record.gameExe = g.gameExe;
         record.regPath = regPath(g);
         record.isDownloaded = true;
@@ -349,6 +398,7 @@ ListElement *WineInstallTest::entry(const QString &title) const
 Watcher *WineInstallTest::install(ListElement *e)
 {
     watcher = std::make_unique<Watcher>(e);
+    watcher->console = [this] { return console(); };
     const bool freshPrefix = !QFileInfo::exists(prefix());
     QElapsedTimer clock;
     clock.start();
@@ -363,8 +413,10 @@ Watcher *WineInstallTest::install(ListElement *e)
     if (!over)
         qWarning() << "the installer's run is not over; looks:" << watcher->looks;
     else
-        qInfo("\"instaluj\" to \"%s\": %.1f s%s", qPrintable(watcher->looks.last().section('|', 0, 0)),
-              clock.elapsed() / 1000.0, freshPrefix ? " (the prefix made on the way)" : "");
+        qInfo("\"instaluj\" to \"%s\": %.1f s%s; from the installer's end to the decision: %lld ms",
+              qPrintable(watcher->looks.last().section('|', 0, 0)), clock.elapsed() / 1000.0,
+              freshPrefix ? " (the prefix made on the way)" : "",
+              watcher->installerEnded < 0 ? -1LL : watcher->lookTimes.last() - watcher->installerEnded);
     return watcher.get();
 }
 
@@ -384,6 +436,10 @@ void WineInstallTest::installAndLaunch_data()
     // the download folder.
     QTest::newRow("64-bit installer, non-ASCII folder, download folder as argument")
         << "lodz64" << "[Software\\\\Corvane Test\\\\Lodz]" << QStringList{"-fullscreen", "@download"};
+    // A real NSIS installer, silent by its script; "install_path" and "game_exe" differ in
+    // case from the files.
+    QTest::newRow("NSIS installer, paths in another case")
+        << "nsis" << "[Software\\\\Corvane Test\\\\NSIS Gra]" << QStringList{"-nsis"};
 }
 
 void WineInstallTest::installAndLaunch()
@@ -393,6 +449,8 @@ void WineInstallTest::installAndLaunch()
     QFETCH(QStringList, arguments);
     const Game &g = game(id);
     arguments.replaceInStrings(QStringLiteral("@download"), downloadDir(g));
+    if (id == QLatin1String("kurier32") && !without32Bit().isEmpty())
+        QSKIP(qPrintable(without32Bit()));
 
     signIn();
     ListElement *e = entry(g.title);
@@ -412,8 +470,9 @@ void WineInstallTest::installAndLaunch()
     // What the installer did, in the client's own prefix.
     const QString installDir = prefix() + QStringLiteral("/drive_c/Games/") + g.folder;
     QVERIFY2(QFileInfo::exists(installDir + QLatin1Char('/') + g.program), qPrintable(installDir));
-    const QByteArray registry = readAll(prefix() + QStringLiteral("/system.reg"));
-    QVERIFY2(registry.contains(registryKey.toUtf8()), qPrintable(registryKey));
+    // Wine's server writes its registry file when the prefix's last program has ended.
+    QTRY_VERIFY2_WITH_TIMEOUT(readAll(prefix() + QStringLiteral("/system.reg")).contains(registryKey.toUtf8()),
+                              qPrintable(registryKey), 60000);
 
     // "uruchom" starts the game with the arguments of "game_exe", in its own folder.
     const QString runFile = QFileInfo(installDir + QLatin1Char('/') + g.program).absolutePath()
@@ -456,6 +515,8 @@ void WineInstallTest::installerOutcome_data()
     // Under Wine a crash ends the installer's process with an exit code: the registry decides,
     // and no crash dialog of Wine may hold it.
     QTest::newRow("crashes before writing anything") << "crashes" << "instaluj" << "pobrano" << "";
+    // Wine reports the crash and the process ends with 5: still a crash.
+    QTest::newRow("crashes after writing the value") << "crashesLate" << "instaluj" << "pobrano" << "";
     QTest::newRow("installer missing from the download")
         << "missing" << "instaluj" << "pobrano" << "Błąd|Nie można uruchomić instalatora";
 }
@@ -486,6 +547,48 @@ void WineInstallTest::installerOutcome()
     QCOMPARE(status(e), statusText);
     QVERIFY(e->isDownloaded());
     QCOMPARE(e->savePath(), downloadDir(g));
+    if (id.startsWith(QLatin1String("crashes"))) {
+        // Wine's report of the crash is in the game's log beside the prefix.
+        const QByteArray log = readAll(work.filePath(QStringLiteral("cache/wine-logs/") + g.title + QStringLiteral(".log")));
+        QVERIFY2(log.contains("wine: Unhandled page fault"), log.right(2000).constData());
+    }
+}
+
+void WineInstallTest::installWhileAnotherProgramRuns()
+{
+    // A game of the prefix keeps running (the user plays while another game installs); Wine's
+    // server stays up all the while and saves its registry file only later.
+    const Game &g = game(QStringLiteral("alongside"));
+    const QString other = downloadDir(game(QStringLiteral("lodz64"))) + QStringLiteral("/Żółta Łódź/bin/łódź.exe");
+    const QString stop = QFileInfo(other).absolutePath() + QStringLiteral("/stop.txt");
+    QFile::remove(stop);
+    QProcess running;
+    QProcessEnvironment env = WinePrefix(prefix()).environment(QProcessEnvironment::systemEnvironment());
+    running.setProcessEnvironment(env);
+    running.setStandardOutputFile(QProcess::nullDevice());
+    running.setStandardErrorFile(QProcess::nullDevice());
+    running.start(InstallCommands::defaultWine64(), {other, QStringLiteral("-stay")});
+    QVERIFY(running.waitForStarted(30000));
+    const QString runFile = QFileInfo(other).absolutePath() + QStringLiteral("/last-run.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(runFile).contains("-stay"), patience);
+    auto stopIt = qScopeGuard([&] {
+        writeText(stop);
+        if (!running.waitForFinished(30000))
+            running.kill();
+    });
+
+    signIn();
+    ListElement *e = entry(g.title);
+    QVERIFY(e);
+    QTRY_COMPARE_WITH_TIMEOUT(e->actionButtonText(), QStringLiteral("instaluj"), 30000);
+    const Watcher *seen = install(e);
+    QVERIFY2(seen->boxes.isEmpty(), qPrintable(seen->boxes.join('\n')));
+    QCOMPARE(seen->settled(), QStringLiteral("uruchom|enabled|zainstalowano|still"));
+    QVERIFY(running.state() == QProcess::Running);
+    // The every-tenth-tick pass (5 s) keeps it installed while the file is not written yet.
+    QTest::qWait(6000);
+    QCOMPARE(e->actionButtonText(), QStringLiteral("uruchom"));
+    QCOMPARE(status(e), QStringLiteral("zainstalowano"));
 }
 
 int main(int argc, char *argv[])

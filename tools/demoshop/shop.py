@@ -186,10 +186,11 @@ def draw_picture(width, height, top, bottom, text, scale):
 
 GAMES = [
     {
-        # a 32-bit installer that copies the game under C:\Games
+        # an installer that copies the game under C:\Games (every demo game is a 64-bit program:
+        # they install and start on kernels without 32-bit support too)
         "id": "kurier", "game_id": 101, "name": "Gwiezdny Kurier", "folder": "Gwiezdny Kurier",
         "initials": "GK", "colors": [(20, 40, 110), (120, 180, 240)], "cover": [68, 96],
-        "setup": "setup32", "program": "bin/kurier.exe", "game": "game32", "in_place": False,
+        "setup": "setup64", "program": "bin/kurier.exe", "game": "game64", "in_place": False,
         "files": [["data/kurier.pak", 2500000], ["data/muzyka.ogg", 1000000]],
         "game_exe": "bin\\kurier.exe -window -lang pl",
         "description": "Dostarcz przesyłki na krańce galaktyki.",
@@ -207,7 +208,7 @@ GAMES = [
         # runs from its download folder; its cover has another size than the others
         "id": "saper", "game_id": 103, "name": "Saper & Spółka", "folder": "Saper",
         "initials": "SS", "colors": [(30, 90, 30), (160, 220, 120)], "cover": [100, 140],
-        "setup": "setup32", "program": "saper.exe", "game": "game32", "in_place": True,
+        "setup": "setup64", "program": "saper.exe", "game": "game64", "in_place": True,
         "files": [["data/saper.pak", 1800000]],
         "game_exe": "%clear%%download_dir%\\Saper\\saper.exe -easy",
         "description": "Klasyczne rozbrajanie min, we dwoje.",

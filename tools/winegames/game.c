@@ -1,6 +1,8 @@
 /* A tiny game for Wine, GUI-less and instant: it records how it was started in "last-run.txt"
  * beside itself (UTF-8): a line "cwd=<working directory>", then a line "arg=<argument>" for each
- * argument in order, and ends. */
+ * argument in order, and ends. With the argument "-stay" it then keeps running (another
+ * program in the prefix while something else is installed) until "stop.txt" appears beside it,
+ * at most ten minutes. */
 #include <windows.h>
 #include <stdio.h>
 #include <wchar.h>
@@ -33,5 +35,15 @@ int wmain(int argc, wchar_t **argv)
     for (int i = 1; i < argc; ++i)
         put(f, L"arg=", argv[i]);
     CloseHandle(f);
+    for (int i = 1; i < argc; ++i) {
+        if (wcscmp(argv[i], L"-stay") != 0)
+            continue;
+        wcscpy(wcsrchr(path, L'\\') + 1, L"stop.txt");
+        for (int waited = 0; waited < 600 * 10; ++waited) {
+            if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
+                break;
+            Sleep(100);
+        }
+    }
     return 0;
 }

@@ -14,6 +14,7 @@
  *   1  copies the game, writes the value, exits 3 (a failing installer that still installed)
  *   2  writes nothing, exits 0 (an installer the user cancelled)
  *   3  writes nothing and crashes (an access violation)
+ *   4  copies the game, writes the value, then crashes (an access violation)
  * Any error (no setup.ini, a copy or the registry failing) exits 2 with a line on stderr.
  * The value is written through the ordinary registry calls: a 32-bit build lands under
  * Software\Wow6432Node in a 64-bit prefix, as a real 32-bit installer's would. */
@@ -161,5 +162,10 @@ int wmain(void)
     wchar_t line[4096];
     swprintf(line, 4096, L"setup: installed in %ls\n", target);
     say(STD_OUTPUT_HANDLE, line);
+    if (SETUP_MODE == 4) {
+        say(STD_OUTPUT_HANDLE, L"setup: crashing on purpose after installing\n");
+        int *volatile nowhere = NULL;
+        *nowhere = 1;
+    }
     return SETUP_MODE == 1 ? 3 : 0;
 }

@@ -329,6 +329,14 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <source>Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę.</source>
         <translation>Soubor torrent této hry nelze stáhnout. Zkuste to prosím za chvíli.</translation>
     </message>
+    <message>
+        <source>brak folderu gry</source>
+        <translation>složka hry nenalezena</translation>
+    </message>
+    <message>
+        <source>sprawdź</source>
+        <translation>zkontrolovat</translation>
+    </message>
 </context>
 <context>
     <name>MApplication</name>
@@ -634,6 +642,26 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     <message>
         <source>dysk jest pełny</source>
         <translation>disk je plný</translation>
+    </message>
+    <message>
+        <source>Nie można uruchomić gry</source>
+        <translation>Hru nelze spustit</translation>
+    </message>
+    <message>
+        <source>Nie ma pliku %1.</source>
+        <translation>Soubor %1 neexistuje.</translation>
+    </message>
+    <message>
+        <source>Plik %1 nie jest programem dla Windows.</source>
+        <translation>Soubor %1 není program pro Windows.</translation>
+    </message>
+    <message>
+        <source>Program %1 jest przeznaczony dla innego procesora niż procesory x86 tego komputera.</source>
+        <translation>Program %1 je určen pro jiný procesor než procesory x86 tohoto počítače.</translation>
+    </message>
+    <message>
+        <source>To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).</source>
+        <translation>Toto je 32bitový program pro Windows a tento počítač nemůže spouštět 32bitové programy pro Windows. Potřebují podporu 32bitových programů v jádře systému (bývá vypnutá; zapíná ji parametr jádra ia32_emulation=on) a 32bitovou část programu Wine (v Debianu balíček wine32:i386).</translation>
     </message>
 </context>
 <context>

@@ -329,6 +329,14 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <source>Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę.</source>
         <translation>Can't download this game's torrent file. Try again in a moment.</translation>
     </message>
+    <message>
+        <source>brak folderu gry</source>
+        <translation>game folder not found</translation>
+    </message>
+    <message>
+        <source>sprawdź</source>
+        <translation>check</translation>
+    </message>
 </context>
 <context>
     <name>MApplication</name>
@@ -634,6 +642,26 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>dysk jest pełny</source>
         <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>Nie można uruchomić gry</source>
+        <translation>Can't launch the game</translation>
+    </message>
+    <message>
+        <source>Nie ma pliku %1.</source>
+        <translation>The file %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>Plik %1 nie jest programem dla Windows.</source>
+        <translation>The file %1 is not a Windows program.</translation>
+    </message>
+    <message>
+        <source>Program %1 jest przeznaczony dla innego procesora niż procesory x86 tego komputera.</source>
+        <translation>The program %1 is made for a processor other than this computer's x86 processors.</translation>
+    </message>
+    <message>
+        <source>To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).</source>
+        <translation>This is a 32-bit Windows program, and this computer cannot run 32-bit Windows programs. They need 32-bit program support in the system's kernel (sometimes switched off; the kernel parameter ia32_emulation=on switches it on) and Wine's 32-bit part (on Debian the package wine32:i386).</translation>
     </message>
 </context>
 <context>

@@ -392,6 +392,14 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę.</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>brak folderu gry</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>sprawdź</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>MApplication</name>
@@ -696,6 +704,26 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>dysk jest pełny</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Nie można uruchomić gry</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Nie ma pliku %1.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Plik %1 nie jest programem dla Windows.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Program %1 jest przeznaczony dla innego procesora niż procesory x86 tego komputera.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).</source>
         <translation type="unfinished" />
     </message>
 </context>

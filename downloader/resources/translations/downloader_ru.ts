@@ -329,6 +329,14 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę.</source>
         <translation>Не удаётся скачать торрент-файл этой игры. Попробуйте чуть позже.</translation>
     </message>
+    <message>
+        <source>brak folderu gry</source>
+        <translation>папка игры не найдена</translation>
+    </message>
+    <message>
+        <source>sprawdź</source>
+        <translation>проверить</translation>
+    </message>
 </context>
 <context>
     <name>MApplication</name>
@@ -634,6 +642,26 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <message>
         <source>dysk jest pełny</source>
         <translation>диск заполнен</translation>
+    </message>
+    <message>
+        <source>Nie można uruchomić gry</source>
+        <translation>Не удаётся запустить игру</translation>
+    </message>
+    <message>
+        <source>Nie ma pliku %1.</source>
+        <translation>Файл %1 не существует.</translation>
+    </message>
+    <message>
+        <source>Plik %1 nie jest programem dla Windows.</source>
+        <translation>Файл %1 не является программой для Windows.</translation>
+    </message>
+    <message>
+        <source>Program %1 jest przeznaczony dla innego procesora niż procesory x86 tego komputera.</source>
+        <translation>Программа %1 предназначена для другого процессора, а не для процессоров x86 этого компьютера.</translation>
+    </message>
+    <message>
+        <source>To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).</source>
+        <translation>Это 32-битная программа для Windows, а этот компьютер не может запускать 32-битные программы для Windows. Для них нужны поддержка 32-битных программ в ядре системы (бывает отключена; её включает параметр ядра ia32_emulation=on) и 32-битная часть программы Wine (в Debian пакет wine32:i386).</translation>
     </message>
 </context>
 <context>
