@@ -44,6 +44,14 @@ static void fail(const wchar_t *what, const wchar_t *detail, DWORD code)
     ExitProcess(2);
 }
 
+/* An access violation: a write to address 0 that the compiler cannot leave out. */
+static __attribute__((noinline)) void crash(void)
+{
+    volatile int *volatile nowhere = NULL;
+    *nowhere = 1;
+    ExitProcess(99); /* not reached */
+}
+
 static wchar_t *readIniValue(const char *text, const char *name)
 {
     size_t len = strlen(name);
@@ -120,8 +128,7 @@ int wmain(void)
 
     if (SETUP_MODE == 3) {
         say(STD_OUTPUT_HANDLE, L"setup: crashing on purpose\n");
-        int *volatile nowhere = NULL;
-        *nowhere = 1;
+        crash();
     }
     if (SETUP_MODE == 2) {
         say(STD_OUTPUT_HANDLE, L"setup: cancelled, nothing installed\n");
@@ -164,8 +171,7 @@ int wmain(void)
     say(STD_OUTPUT_HANDLE, line);
     if (SETUP_MODE == 4) {
         say(STD_OUTPUT_HANDLE, L"setup: crashing on purpose after installing\n");
-        int *volatile nowhere = NULL;
-        *nowhere = 1;
+        crash();
     }
     return SETUP_MODE == 1 ? 3 : 0;
 }
