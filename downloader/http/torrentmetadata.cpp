@@ -1,5 +1,6 @@
 #include "torrentmetadata.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -22,6 +23,13 @@ QList<QVariant> asList(const QVariant &value)
 QString text(const QVariant &value)
 {
     return QString::fromUtf8(value.toByteArray());
+}
+
+void applyAttr(TorrentMetadata::TorrentFileEntry &entry, const QByteArray &attr)
+{
+    entry.padding = attr.contains('p');
+    entry.executable = attr.contains('x');
+    entry.symlink = attr.contains('l');
 }
 
 } // namespace
@@ -50,13 +58,16 @@ bool TorrentMetadata::parse(const QByteArray &content)
                     path += '/';
                 path += part.toByteArray();
             }
-            m_files.append({QString::fromUtf8(path), file.value("length").toLongLong()});
+            TorrentFileEntry entry{QString::fromUtf8(path), file.value("length").toLongLong()};
+            applyAttr(entry, file.value("attr").toByteArray());
+            m_files.append(entry);
         }
         m_name = text(info.value("name"));
     } else if (info.contains("length")) {
         m_fileForm = FileForm::SingleFile;
         m_singleLength = info.value("length").toLongLong();
         m_singleName = text(info.value("name"));
+        m_singleAttr = info.value("attr").toByteArray();
     }
 
     m_pieceLength = info.value("piece length").toLongLong();
@@ -72,19 +83,48 @@ bool TorrentMetadata::parse(const QByteArray &content)
     return true;
 }
 
+QList<TorrentMetadata::TorrentFileEntry> TorrentMetadata::entries() const
+{
+    if (m_fileForm == FileForm::MultiFile)
+        return m_files;
+    if (m_fileForm == FileForm::SingleFile) {
+        TorrentFileEntry single{m_singleName, m_singleLength};
+        applyAttr(single, m_singleAttr);
+        return {single};
+    }
+    return {};
+}
+
 QList<DownloadFile> TorrentMetadata::fileList() const
 {
     QList<DownloadFile> list;
-    if (m_fileForm == FileForm::MultiFile) {
-        for (const TorrentFileEntry &entry : m_files) {
-            qDebug() << "Multi: " << entry.length << entry.path;
-            list.append({entry.path, entry.length, 0});
-        }
-    } else if (m_fileForm == FileForm::SingleFile) {
-        qDebug() << "Single: " << m_singleLength << m_singleName;
-        list.append({m_singleName, m_singleLength, 0});
+    const QList<TorrentFileEntry> all = entries();
+    for (const TorrentFileEntry &entry : all) {
+        if (entry.padding)
+            continue;
+        qDebug() << (m_fileForm == FileForm::MultiFile ? "Multi: " : "Single: ") << entry.length
+                 << entry.path;
+        DownloadFile file{entry.path, entry.length, 0};
+        file.executable = entry.executable;
+        list.append(file);
     }
     return list;
+}
+
+QString TorrentMetadata::refusal() const
+{
+    const QList<TorrentFileEntry> all = entries();
+    for (const TorrentFileEntry &entry : all) {
+        // A link's target is a path of the torrent's choosing: it could point anywhere.
+        if (entry.symlink && !entry.padding) {
+            return QCoreApplication::translate(
+                       "TorrentMetadata",
+                       "Torrent tej gry zawiera dowiązanie symboliczne (%1), którego nie można "
+                       "pobrać metodą HTTP.")
+                .arg(entry.path);
+        }
+    }
+    return QString();
 }
 
 QStringList TorrentMetadata::seedUrls() const

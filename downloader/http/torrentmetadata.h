@@ -14,15 +14,29 @@ class TorrentMetadata {
 public:
     enum class FileForm { None, SingleFile, MultiFile };
 
+    // The largest torrent file HTTP mode fetches: a game's torrent is a few MiB at most.
+    static constexpr qint64 maxTorrentFileSize = 32 * 1024 * 1024;
+
     struct TorrentFileEntry {
         QString path; // relative, components joined with "/"
         qint64 length = 0;
+        // From the entry's "attr" letters: "p" padding (zeros that align the next file to a
+        // piece; never fetched or written), "x" executable, "l" a symbolic link.
+        bool padding = false;
+        bool executable = false;
+        bool symlink = false;
     };
 
     // Clears everything, then reads the torrent. True when it decoded and has an "info" entry.
     bool parse(const QByteArray &content);
 
+    // The files to fetch, in torrent order: padding entries are left out.
     QList<DownloadFile> fileList() const;
+    // Every entry of the torrent in its order, padding included: the layout the piece
+    // hashes cover. A single-file torrent has one entry, its name as the path.
+    QList<TorrentFileEntry> entries() const;
+    // Why HTTP mode cannot fetch this torrent (a text for the user); empty when it can.
+    QString refusal() const;
     QStringList seedUrls() const;
     // The top folder of a multi-file torrent; empty for a single file.
     QString name() const { return m_name; }
@@ -36,6 +50,7 @@ private:
     FileForm m_fileForm = FileForm::None;
     QString m_singleName;
     qint64 m_singleLength = 0;
+    QByteArray m_singleAttr;
     QList<TorrentFileEntry> m_files;
     QString m_name;
     QStringList m_urlList;

@@ -48,6 +48,7 @@ private slots:
     void nestingIsBounded();
     void extraction_data();
     void extraction();
+    void fileAttributes();
     void realTorrents();
     void parseClearsEarlierResult();
 };
@@ -202,6 +203,35 @@ void TestTorrentMetadata::extraction()
     QCOMPARE(gotPaths, paths);
     QCOMPARE(gotSizes, sizes);
     QCOMPARE(metadata.seedUrls(), seeds);
+}
+
+void TestTorrentMetadata::fileAttributes()
+{
+    // "p": padding, left out of the files to fetch but kept in the layout the pieces cover;
+    // "x": executable; "h": an ordinary file; "l": a link, which HTTP mode refuses.
+    TorrentMetadata metadata;
+    QVERIFY(metadata.parse("d4:infod5:filesl"
+                           "d4:attr1:x6:lengthi5e4:pathl1:aee"
+                           "d4:attr1:p6:lengthi11e4:pathl4:.pad2:11ee"
+                           "d4:attr1:h6:lengthi3e4:pathl1:bee"
+                           "e4:name1:Ge12:piece lengthi16ee"));
+    QCOMPARE(metadata.fileList(),
+             (QList<DownloadFile>{{QStringLiteral("a"), 5, 0, true}, {QStringLiteral("b"), 3, 0}}));
+    const auto entries = metadata.entries();
+    QCOMPARE(entries.size(), 3);
+    QVERIFY(!entries[0].padding && entries[1].padding && !entries[2].padding);
+    QCOMPARE(entries[1].length, 11);
+    QVERIFY(metadata.refusal().isEmpty());
+
+    QVERIFY(metadata.parse("d4:infod5:filesl"
+                           "d4:attr2:xl6:lengthi0e4:pathl4:link12:symlink pathl2:..1:beee"
+                           "d6:lengthi3e4:pathl1:bee"
+                           "e4:name1:Gee"));
+    QVERIFY(metadata.refusal().contains(QStringLiteral("link")));
+
+    // A single file carries its attributes in the info dictionary.
+    QVERIFY(metadata.parse("d4:infod4:attr1:x6:lengthi5e4:name5:setupee"));
+    QVERIFY(metadata.fileList().first().executable);
 }
 
 void TestTorrentMetadata::realTorrents()
