@@ -245,7 +245,9 @@ void HttpDownloadStatusDialog::on_cancelDownloadButton_clicked()
         readTorrent();
     qDebug() << "downloadLocation" << downloadLocationPath;
     qDebug() << "downloadDirectory" << downloadDirectory;
-    removeGameFiles();
+    // A torrent HTTP mode refuses never had a file written: nothing of it is on disk.
+    if (metadata.refusal().isEmpty())
+        removeGameFiles();
 
     if (entry) {
         entry->setSavePath(GameRecord::notDownloadedMarker);

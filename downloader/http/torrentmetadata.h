@@ -10,6 +10,15 @@
 
 // What HTTP mode needs of a torrent: its files with their sizes, the top folder's name, the
 // web-seed URLs, and the piece hashes by which the fetched files are checked.
+//
+// It reads a torrent as the torrent library (libtorrent 2.0) does, so that HTTP mode puts the
+// files where torrent mode would: a torrent the library refuses is refused here too (see
+// refusal()), and names are mended as the library mends them: "/" and "\" are removed from a
+// name, control characters and bytes that are not UTF-8 become "_", "." and ".." components
+// are dropped, an empty component becomes "_", a name longer than 240 bytes is shortened
+// (its extension kept), and a file whose path another file or a folder already has (compared
+// without regard to case) gets ".1", ".2"... before its extension. No path leaves the
+// torrent's folder.
 class TorrentMetadata {
 public:
     enum class FileForm { None, SingleFile, MultiFile };
@@ -54,6 +63,7 @@ private:
     QList<TorrentFileEntry> m_files;
     QString m_name;
     QStringList m_urlList;
+    QString m_refusal; // what is wrong with the torrent, for the user; empty when nothing
     qint64 m_pieceLength = 0;
     QList<QByteArray> m_pieceHashes;
 };

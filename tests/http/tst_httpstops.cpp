@@ -233,7 +233,7 @@ void TestHttpStops::readOnlyFolderSaysSo()
 
 void TestHttpStops::refusedNameSaysSo()
 {
-    // One name of the torrent would leave the game's folder: that file is skipped, the others
+    // One name of the torrent is a drive-relative Windows path: that file is skipped, the others
     // arrive, and the entry says that a name was refused rather than going on "pobieranie".
     const QString folder = work.filePath(QStringLiteral("names"));
     QDir().mkpath(folder);
@@ -241,7 +241,7 @@ void TestHttpStops::refusedNameSaysSo()
     const QByteArray seed = seeds.url("good").toUtf8();
     QVERIFY(writeFileAt(seeds.folder("damaged") + QStringLiteral("/torrents/names.torrent"),
                         "d8:url-listl" + QByteArray::number(seed.size()) + ':' + seed
-                            + "e4:infod5:filesld6:lengthi4e4:pathl2:..4:evileed6:lengthi5000e"
+                            + "e4:infod5:filesld6:lengthi4e4:pathl6:C:evileed6:lengthi5000e"
                               "4:pathl8:maly.txteee4:name"
                             + QByteArray::number(gameName.toUtf8().size()) + ':'
                             + gameName.toUtf8()
@@ -255,11 +255,11 @@ void TestHttpStops::refusedNameSaysSo()
     QCOMPARE(entry->httpDialog()->stopReason(), HttpDownloadStatusDialog::StopReason::NameRefused);
     QVERIFY2(entry->statusLine().startsWith(QStringLiteral("błąd ")), qPrintable(entry->statusLine()));
     QCOMPARE(entryReason(entry.get()), QStringLiteral("niedozwolona nazwa pliku"));
-    QVERIFY2(dialogReason(entry.get()).contains(QStringLiteral("../evil")),
+    QVERIFY2(dialogReason(entry.get()).contains(QStringLiteral("C:evil")),
              qPrintable(dialogReason(entry.get())));
     QCOMPARE(readFileAt(folder + QLatin1Char('/') + gameName + QStringLiteral("/maly.txt")),
              readFileAt(game + QStringLiteral("/maly.txt")));
-    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/evil")));
+    QVERIFY(!QFileInfo::exists(folder + QLatin1Char('/') + gameName + QStringLiteral("/C:evil")));
     QVERIFY(!entry->isDownloaded());
 }
 
