@@ -401,7 +401,8 @@ QString HttpDownloadStatusDialog::stopReasonText(StopReason reason)
 
 QString HttpDownloadStatusDialog::stopReasonAdvice() const
 {
-    const QString resume = tr("Wznów pobieranie");
+    // The button's own text, which is not translated.
+    const QString resume = QStringLiteral("Wznów pobieranie");
     switch (m_stopReason) {
     case StopReason::None:
         break;
