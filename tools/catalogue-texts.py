@@ -158,6 +158,36 @@ ENGLISH = {
         "Download finished. The game is ready to install.",
     "Instalacja zakończona. Gra jest gotowa do uruchomienia.":
         "Installation finished. The game is ready to launch.",
+    # HTTP mode: a torrent it refuses, a transfer that stops by itself
+    "Błąd pliku torrent": "Torrent file error",
+    "żaden serwer nie ma pliku": "no server has the file",
+    "nie można zapisać w katalogu": "cannot write to the folder",
+    "niedozwolona nazwa pliku": "file name not allowed",
+    "błąd zapisu na dysk": "disk write error",
+    "Pobieranie zatrzymane: żaden z serwerów nie ma teraz pliku %1. Pobrane dane zostają na dysku; spróbuj później przyciskiem „%2”.":
+        "Download stopped: none of the servers has the file %1 now. The data downloaded stays on disk; try again later with “%2”.",
+    "Pobieranie zatrzymane: dysk jest pełny. Pobrane dane zostają na dysku; zwolnij miejsce i naciśnij „%1”.":
+        "Download stopped: the disk is full. The data downloaded stays on disk; free some space and press “%1”.",
+    "Pobieranie zatrzymane: nie można zapisać pliku %1. Nadaj prawo zapisu do katalogu gry i naciśnij „%2”.":
+        "Download stopped: the file %1 cannot be written. Allow writing to the game's folder and press “%2”.",
+    "Pobieranie zatrzymane: torrent tej gry zawiera nazwę pliku, której nie można użyć (%1). Prosimy wysłać raport błędu.":
+        "Download stopped: this game's torrent holds a file name that cannot be used (%1). Please send a bug report.",
+    "Pobieranie zatrzymane: nie można zapisać pliku %1. Sprawdź dysk i naciśnij „%2”.":
+        "Download stopped: the file %1 cannot be written. Check the disk and press “%2”.",
+    "Plik torrent tej gry jest uszkodzony (%1) i nie można go pobrać metodą HTTP. Prosimy wysłać raport błędu.":
+        "This game's torrent file is damaged (%1) and cannot be downloaded over HTTP. Please send a bug report.",
+    "plik bez nazwy": "a file without a name",
+    "błędna długość pliku": "a wrong file length",
+    "brak nazwy": "no name",
+    "brak plików": "no files",
+    "błędna długość części": "a wrong piece length",
+    "błędna liczba sum kontrolnych": "a wrong number of piece hashes",
+    "To torrent tylko w wersji 2, której metoda HTTP nie obsługuje. Pobierz grę metodą torrent.":
+        "This torrent is version 2 only, which HTTP mode does not support. Download the game by torrent.",
+    "Torrent tej gry zawiera dowiązanie symboliczne (%1), którego nie można pobrać metodą HTTP.":
+        "This game's torrent holds a symbolic link (%1), which cannot be downloaded over HTTP.",
+    "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
+        "This game's torrent file is larger than %1 MiB, so it is not a game's torrent. Please send a bug report.",
 }
 
 POLISH = {
@@ -341,6 +371,36 @@ CZECH = {
     "Odśwież listę": "Obnovit seznam",
     "Promocja w sklepie": "Akce v obchodě",
     "Wybierz katalog": "Vybrat složku",
+    # HTTP mode: a torrent it refuses, a transfer that stops by itself
+    "Błąd pliku torrent": "Chyba souboru torrent",
+    "żaden serwer nie ma pliku": "žádný server nemá soubor",
+    "nie można zapisać w katalogu": "do složky nelze zapisovat",
+    "niedozwolona nazwa pliku": "nepovolený název souboru",
+    "błąd zapisu na dysk": "chyba zápisu na disk",
+    "Pobieranie zatrzymane: żaden z serwerów nie ma teraz pliku %1. Pobrane dane zostają na dysku; spróbuj później przyciskiem „%2”.":
+        "Stahování zastaveno: žádný ze serverů teď nemá soubor %1. Stažená data zůstávají na disku; zkuste to později tlačítkem „%2“.",
+    "Pobieranie zatrzymane: dysk jest pełny. Pobrane dane zostają na dysku; zwolnij miejsce i naciśnij „%1”.":
+        "Stahování zastaveno: disk je plný. Stažená data zůstávají na disku; uvolněte místo a stiskněte „%1“.",
+    "Pobieranie zatrzymane: nie można zapisać pliku %1. Nadaj prawo zapisu do katalogu gry i naciśnij „%2”.":
+        "Stahování zastaveno: soubor %1 nelze zapsat. Povolte zápis do složky hry a stiskněte „%2“.",
+    "Pobieranie zatrzymane: torrent tej gry zawiera nazwę pliku, której nie można użyć (%1). Prosimy wysłać raport błędu.":
+        "Stahování zastaveno: torrent této hry obsahuje název souboru, který nelze použít (%1). Pošlete prosím hlášení o chybě.",
+    "Pobieranie zatrzymane: nie można zapisać pliku %1. Sprawdź dysk i naciśnij „%2”.":
+        "Stahování zastaveno: soubor %1 nelze zapsat. Zkontrolujte disk a stiskněte „%2“.",
+    "Plik torrent tej gry jest uszkodzony (%1) i nie można go pobrać metodą HTTP. Prosimy wysłać raport błędu.":
+        "Soubor torrent této hry je poškozený (%1) a nelze jej stáhnout přes HTTP. Pošlete prosím hlášení o chybě.",
+    "plik bez nazwy": "soubor bez názvu",
+    "błędna długość pliku": "chybná délka souboru",
+    "brak nazwy": "chybí název",
+    "brak plików": "žádné soubory",
+    "błędna długość części": "chybná délka části",
+    "błędna liczba sum kontrolnych": "chybný počet kontrolních součtů",
+    "To torrent tylko w wersji 2, której metoda HTTP nie obsługuje. Pobierz grę metodą torrent.":
+        "Tento torrent je jen ve verzi 2, kterou stahování přes HTTP nepodporuje. Stáhněte hru přes torrent.",
+    "Torrent tej gry zawiera dowiązanie symboliczne (%1), którego nie można pobrać metodą HTTP.":
+        "Torrent této hry obsahuje symbolický odkaz (%1), který nelze stáhnout přes HTTP.",
+    "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
+        "Soubor torrent této hry je větší než %1 MiB, takže to není torrent hry. Pošlete prosím hlášení o chybě.",
 }
 
 RUSSIAN = {
@@ -511,6 +571,36 @@ RUSSIAN = {
     "Odśwież listę": "Обновить список",
     "Promocja w sklepie": "Акция в магазине",
     "Wybierz katalog": "Выбрать папку",
+    # HTTP mode: a torrent it refuses, a transfer that stops by itself
+    "Błąd pliku torrent": "Ошибка торрент-файла",
+    "żaden serwer nie ma pliku": "ни на одном сервере нет файла",
+    "nie można zapisać w katalogu": "нельзя записать в папку",
+    "niedozwolona nazwa pliku": "недопустимое имя файла",
+    "błąd zapisu na dysk": "ошибка записи на диск",
+    "Pobieranie zatrzymane: żaden z serwerów nie ma teraz pliku %1. Pobrane dane zostają na dysku; spróbuj później przyciskiem „%2”.":
+        "Загрузка остановлена: ни на одном сервере сейчас нет файла %1. Загруженные данные остаются на диске; попробуйте позже кнопкой «%2».",
+    "Pobieranie zatrzymane: dysk jest pełny. Pobrane dane zostają na dysku; zwolnij miejsce i naciśnij „%1”.":
+        "Загрузка остановлена: диск заполнен. Загруженные данные остаются на диске; освободите место и нажмите «%1».",
+    "Pobieranie zatrzymane: nie można zapisać pliku %1. Nadaj prawo zapisu do katalogu gry i naciśnij „%2”.":
+        "Загрузка остановлена: нельзя записать файл %1. Разрешите запись в папку игры и нажмите «%2».",
+    "Pobieranie zatrzymane: torrent tej gry zawiera nazwę pliku, której nie można użyć (%1). Prosimy wysłać raport błędu.":
+        "Загрузка остановлена: торрент этой игры содержит недопустимое имя файла (%1). Пожалуйста, отправьте отчёт об ошибке.",
+    "Pobieranie zatrzymane: nie można zapisać pliku %1. Sprawdź dysk i naciśnij „%2”.":
+        "Загрузка остановлена: нельзя записать файл %1. Проверьте диск и нажмите «%2».",
+    "Plik torrent tej gry jest uszkodzony (%1) i nie można go pobrać metodą HTTP. Prosimy wysłać raport błędu.":
+        "Торрент-файл этой игры повреждён (%1), его нельзя загрузить по HTTP. Пожалуйста, отправьте отчёт об ошибке.",
+    "plik bez nazwy": "файл без имени",
+    "błędna długość pliku": "неверная длина файла",
+    "brak nazwy": "нет имени",
+    "brak plików": "нет файлов",
+    "błędna długość części": "неверная длина части",
+    "błędna liczba sum kontrolnych": "неверное число контрольных сумм",
+    "To torrent tylko w wersji 2, której metoda HTTP nie obsługuje. Pobierz grę metodą torrent.":
+        "Это торрент только версии 2, которую загрузка по HTTP не поддерживает. Загрузите игру через торрент.",
+    "Torrent tej gry zawiera dowiązanie symboliczne (%1), którego nie można pobrać metodą HTTP.":
+        "Торрент этой игры содержит символическую ссылку (%1), которую нельзя загрузить по HTTP.",
+    "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
+        "Торрент-файл этой игры больше %1 МиБ, значит это не торрент игры. Пожалуйста, отправьте отчёт об ошибке.",
 }
 
 TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}

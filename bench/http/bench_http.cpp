@@ -143,8 +143,10 @@ int main(int argc, char *argv[])
     }
     const QString game = makeGame(seeds.folder("good"), QStringLiteral("Gra"), mib);
     const QString small = makeGame(seeds.folder("good"), QStringLiteral("Mala"), std::max(1, mib / 4));
-    const QByteArray torrent = makeTorrent(game, {seeds.url("good")}, 1048576);
-    const QByteArray smallTorrent = makeTorrent(small, {seeds.url("good")}, 1048576);
+    // libtorrent's default torrent: a hybrid whose v1 file list pads every file to a piece.
+    const QByteArray torrent = makeTorrent(game, {seeds.url("good")}, 1048576, TorrentKind::Hybrid);
+    const QByteArray smallTorrent =
+        makeTorrent(small, {seeds.url("good")}, 1048576, TorrentKind::Hybrid);
     TorrentMetadata meta;
     meta.parse(torrent);
     QStringList urls, paths;
@@ -188,9 +190,13 @@ int main(int argc, char *argv[])
     QList<double> check, sha;
     QList<PieceCheck::File> files;
     QStringList sumArgs;
-    for (const DownloadFile &f : meta.fileList()) {
-        files.append({game + QLatin1Char('/') + f.path, f.size});
-        sumArgs << game + QLatin1Char('/') + f.path;
+    for (const TorrentMetadata::TorrentFileEntry &e : meta.entries()) {
+        if (e.padding) {
+            files.append({QString(), e.length, true});
+            continue;
+        }
+        files.append({game + QLatin1Char('/') + e.path, e.length});
+        sumArgs << game + QLatin1Char('/') + e.path;
     }
     bool ok = true;
     for (int r = 0; r < rounds; ++r) {

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <cerrno>
+
 namespace {
 
 // "bytes START-END/TOTAL" (TOTAL may be "*").
@@ -49,6 +51,19 @@ bool isUnsafeComponent(const QString &component)
         || component.contains(QLatin1Char(':')) || component.contains(QChar(0));
 }
 
+// Execute permission wherever there is read permission (as a umask would leave it).
+void makeExecutable(QFile &file)
+{
+    QFileDevice::Permissions permissions = file.permissions();
+    if (permissions & QFileDevice::ReadOwner)
+        permissions |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (permissions & QFileDevice::ReadGroup)
+        permissions |= QFileDevice::ExeGroup;
+    if (permissions & QFileDevice::ReadOther)
+        permissions |= QFileDevice::ExeOther;
+    file.setPermissions(permissions);
+}
+
 } // namespace
 
 DownloadManager::DownloadManager(QObject *parent)
@@ -62,7 +77,7 @@ DownloadManager::DownloadManager(QObject *parent)
 DownloadManager::~DownloadManager()
 {
     if (m_currentReply) {
-        m_stopped = true;
+        m_answer = Answer::Stopped;
         m_currentReply->disconnect(this);
         m_currentReply->abort();
     }
@@ -153,7 +168,7 @@ void DownloadManager::resetSeeds()
 
 void DownloadManager::addFiles(const QList<DownloadFile> &files)
 {
-    m_stopped = false;
+    m_answer = Answer::None;
     if (m_seedList.isEmpty() || m_downloadLocation.isEmpty()) {
         counterReset();
         return;
@@ -209,7 +224,7 @@ void DownloadManager::startNextDownload()
     // A loop rather than recursion: a long run of complete or unusable files must not
     // grow the stack.
     for (;;) {
-        if (m_stopped)
+        if (m_answer == Answer::Stopped)
             return;
         if (m_downloadQueue.isEmpty()) {
             counterReset();
@@ -238,6 +253,7 @@ void DownloadManager::startNextDownload()
 
         if (path.isEmpty() || m_currentFile.size < 0) {
             qDebug().noquote() << "HTTP: not a file inside the game's folder:" << m_currentFile.path;
+            m_lastDiskTrouble = DiskTrouble::NameRefused;
             emit diskOpenFileErrorSignal(QFileInfo(path.isEmpty() ? m_currentFile.path : path));
             resetSeeds();
             continue;
@@ -248,12 +264,16 @@ void DownloadManager::startNextDownload()
         QDir().mkpath(info.absolutePath());
         // Unbuffered: a failed write (a full disk) shows at the write that failed.
         if (!m_outputFile.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+            qDebug().noquote() << "HTTP: cannot open" << path << m_outputFile.errorString();
+            m_lastDiskTrouble = DiskTrouble::CannotOpen;
             emit diskOpenFileErrorSignal(QFileInfo(path));
             resetSeeds();
             continue;
         }
         if (m_outputFile.size() > m_currentFile.size)
             m_outputFile.resize(m_currentFile.size);
+        if (m_currentFile.executable)
+            makeExecutable(m_outputFile);
 
         if (m_outputFile.size() == m_currentFile.size) {
             m_downloadTime.start();
@@ -271,8 +291,8 @@ void DownloadManager::startNextDownload()
         m_currentFile.offset = qMax<qint64>(0, m_outputFile.size() - resumeOverlap);
         m_outputFile.seek(m_currentFile.offset);
         m_writePosition = m_currentFile.offset;
-        m_answerChecked = false;
-        m_answerError = QNetworkReply::NoError;
+        m_answer = Answer::Awaited;
+        m_refusal = QNetworkReply::NoError;
 
         QNetworkRequest request(url);
         const QByteArray range = "bytes=" + QByteArray::number(m_currentFile.offset) + '-';
@@ -295,34 +315,39 @@ void DownloadManager::startNextDownload()
     }
 }
 
-bool DownloadManager::acceptAnswer()
+void DownloadManager::judgeAnswer()
 {
-    if (m_answerChecked)
-        return m_answerError == QNetworkReply::NoError;
-    m_answerChecked = true;
     QNetworkReply *reply = m_currentReply;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // An error the reply already carries (an HTTP error status, a broken connection): its
+    // body, whatever it looks like, is not the file's.
+    if (reply->error() != QNetworkReply::NoError) {
+        m_answer = Answer::Refused;
+        m_refusal = reply->error();
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const qint64 size = m_currentFile.size;
-    if (status.toInt() == 206) {
+    if (status == 206) {
         const ContentRange range = parseContentRange(reply->rawHeader("Content-Range"));
         // The answer must start where the file resumes and belong to a file of this size.
         if (!range.valid || range.start != m_currentFile.offset
             || (range.total >= 0 && range.total != size) || range.end >= size) {
             qDebug().noquote() << "HTTP: unexpected range" << reply->rawHeader("Content-Range")
                                << "for offset" << m_currentFile.offset << "of" << size;
-            m_answerError = unexpectedAnswerError;
-            return false;
+            refuseAnswer(unexpectedAnswerError);
+            return;
         }
-        return true;
+        m_answer = Answer::Writing;
+        return;
     }
-    if (status.toInt() == 200) {
+    if (status == 200) {
         // The whole file whatever the Range: it is written again from its start.
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() != size) {
             qDebug().noquote() << "HTTP: whole-file answer of" << length.toLongLong()
                                << "bytes for a file of" << size;
-            m_answerError = unexpectedAnswerError;
-            return false;
+            refuseAnswer(unexpectedAnswerError);
+            return;
         }
         if (m_currentFile.offset != 0) {
             qDebug().noquote() << "HTTP: seed ignored the range, rewriting from 0";
@@ -330,19 +355,24 @@ bool DownloadManager::acceptAnswer()
             m_writePosition = 0;
             m_outputFile.seek(0);
         }
-        return true;
+        m_answer = Answer::Writing;
+        return;
     }
-    qDebug().noquote() << "HTTP: unexpected answer" << status.toInt() << "from"
-                       << reply->url().toString();
-    m_answerError = unexpectedAnswerError;
-    return false;
+    qDebug().noquote() << "HTTP: unexpected answer" << status << "from" << reply->url().toString();
+    // An error status ends the reply with an error of its own: aborting it as well would
+    // report the error twice. Its body is dropped as it comes.
+    if (status >= 400) {
+        m_answer = Answer::Refused;
+        m_refusal = unexpectedAnswerError;
+        return;
+    }
+    refuseAnswer(unexpectedAnswerError);
 }
 
-void DownloadManager::rejectAnswer(QNetworkReply::NetworkError error)
+void DownloadManager::refuseAnswer(QNetworkReply::NetworkError error)
 {
-    if (m_answerError == QNetworkReply::NoError)
-        m_answerError = error;
-    m_answerChecked = true;
+    m_answer = Answer::Refused;
+    m_refusal = error;
     if (QNetworkReply *reply = m_currentReply) {
         disconnect(reply, &QNetworkReply::readyRead, this, &DownloadManager::downloadReadyRead);
         disconnect(reply, &QNetworkReply::downloadProgress, this,
@@ -356,41 +386,33 @@ void DownloadManager::downloadReadyRead()
     QNetworkReply *reply = m_currentReply;
     if (!reply || sender() != reply)
         return;
-    // An HTTP error status (a 404 page) arrives as a body too: it never reaches the file.
-    // The reply already carries its error; it ends by itself.
-    if (reply->error() != QNetworkReply::NoError && !m_answerChecked) {
-        m_answerChecked = true;
+    if (m_answer == Answer::Awaited)
+        judgeAnswer();
+    if (m_answer != Answer::Writing) {
         reply->skip(reply->bytesAvailable());
-        return;
-    }
-    if (m_answerChecked && m_answerError != QNetworkReply::NoError) {
-        reply->skip(reply->bytesAvailable());
-        return;
-    }
-    if (!acceptAnswer()) {
-        // An error status ends the reply with its own error; aborting it as well would
-        // report the error twice.
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
-            reply->skip(reply->bytesAvailable());
-        else
-            rejectAnswer(m_answerError);
         return;
     }
     // Through one buffer of our own: a fresh array per delivery would cost an allocation and
     // its page faults for every chunk.
     if (m_chunk.size() != chunkSize)
         m_chunk.resize(chunkSize);
-    for (;;) {
+    while (m_answer == Answer::Writing) {
         const qint64 got = reply->read(m_chunk.data(), m_chunk.size());
         if (got <= 0)
             return;
         if (m_writePosition + got > m_currentFile.size) {
             qDebug().noquote() << "HTTP: the seed sends more than the file's"
                                << m_currentFile.size << "bytes";
-            rejectAnswer(unexpectedAnswerError);
+            refuseAnswer(unexpectedAnswerError);
             return;
         }
         if (m_outputFile.write(m_chunk.constData(), got) != got) {
+            // The write's own errno, before anything else can change it.
+            const int failure = errno;
+            m_lastDiskTrouble = failure == ENOSPC || failure == EDQUOT ? DiskTrouble::DiskFull
+                                                                       : DiskTrouble::CannotWrite;
+            qDebug().noquote() << "HTTP: cannot write" << m_outputFile.fileName()
+                               << m_outputFile.errorString();
             const QFileInfo info(m_outputFile.fileName());
             emit diskWriteFileErrorSignal(info);
             stopAll();
@@ -421,24 +443,28 @@ void DownloadManager::downloadFinished()
     if (!reply || reply != m_currentReply)
         return;
     // An answer with an empty body was never looked at.
-    if (reply->error() == QNetworkReply::NoError && !m_answerChecked)
-        acceptAnswer();
-    if (m_answerError == QNetworkReply::NoError && reply->error() == QNetworkReply::NoError
+    if (m_answer == Answer::Awaited)
+        judgeAnswer();
+    if (m_answer == Answer::Writing && reply->error() == QNetworkReply::NoError
         && m_writePosition != m_currentFile.size) {
         qDebug().noquote() << "HTTP: request ended at" << m_writePosition << "of"
                            << m_currentFile.size << "bytes";
-        m_answerError = shortBodyError;
+        m_answer = Answer::Refused;
+        m_refusal = shortBodyError;
     }
     m_outputFile.close();
 
     // A network error of its own stays what the reply says; an answer this manager refused
     // (and aborted) is reported as such.
+    const bool stopped = m_answer == Answer::Stopped;
     QNetworkReply::NetworkError error = reply->error();
-    if (!m_stopped && m_answerError != QNetworkReply::NoError
+    if (m_answer == Answer::Refused
         && (error == QNetworkReply::NoError || error == QNetworkReply::OperationCanceledError))
-        error = m_answerError;
+        error = m_refusal;
+    if (!stopped)
+        m_answer = Answer::None;
     if (error != QNetworkReply::NoError) {
-        if (!m_stopped)
+        if (!stopped)
             m_downloadQueue.prepend(m_currentFile);
     } else {
         ++m_downloadedCount;
@@ -461,7 +487,7 @@ void DownloadManager::stopAll()
 {
     m_downloadQueue.clear();
     if (QNetworkReply *reply = m_currentReply) {
-        m_stopped = true;
+        m_answer = Answer::Stopped;
         reply->abort();
     }
     counterReset();

@@ -69,6 +69,11 @@ public:
     // True when some seed is left that has not been rejected for the file.
     bool hasSeedLeftFor(const QString &relativePath) const;
 
+    // What went wrong with the file of the last diskOpenFileErrorSignal or
+    // diskWriteFileErrorSignal (read in their slots).
+    enum class DiskTrouble { None, NameRefused, CannotOpen, DiskFull, CannotWrite };
+    DiskTrouble lastDiskTrouble() const { return m_lastDiskTrouble; }
+
     // The error reported for a seed whose answer was not the requested data.
     static constexpr QNetworkReply::NetworkError unexpectedAnswerError =
         QNetworkReply::UnknownContentError;
@@ -98,10 +103,11 @@ private:
     void counterReset();
     void resetSeeds();
     QUrl chooseSeedUrl(const QString &relativePath);
-    // Checks the running reply's status and headers once they are known; false when the
-    // answer is not the requested data (the reply is then aborted).
-    bool acceptAnswer();
-    void rejectAnswer(QNetworkReply::NetworkError error);
+    // Looks at the running reply's status and headers once they are known: the answer
+    // becomes Writing or Refused.
+    void judgeAnswer();
+    // Refuses the running answer with an error and aborts it; its body is dropped.
+    void refuseAnswer(QNetworkReply::NetworkError error);
 
     QNetworkAccessManager *m_network = nullptr;
     QList<DownloadFile> m_downloadQueue;
@@ -119,15 +125,22 @@ private:
     int m_seedRequestedCount = 0;
     int m_downloadedCount = 0;
     int m_totalCount = 0;
-    bool m_stopped = false;
 
     QString m_excludedSeedHost;
     QRandomGenerator m_random;
-    // The running request: whether its answer was looked at, the error it is failed with
-    // when the answer was not the requested data, and where its body is written.
-    bool m_answerChecked = false;
-    QNetworkReply::NetworkError m_answerError = QNetworkReply::NoError;
+    // What became of the running request's answer. Only Writing ever lets a byte reach the
+    // file; Stopped outlives the request and holds everything until the next addFiles.
+    enum class Answer {
+        None,    // no request, or the last one ended
+        Awaited, // the request is out; its status and headers are not looked at yet
+        Writing, // the requested data: the body goes to the file
+        Refused, // not the requested data (m_refusal says why): the body is dropped
+        Stopped, // stopAll ended it
+    };
+    Answer m_answer = Answer::None;
+    QNetworkReply::NetworkError m_refusal = QNetworkReply::NoError; // while Refused
     qint64 m_writePosition = 0;
+    DiskTrouble m_lastDiskTrouble = DiskTrouble::None;
     QByteArray m_chunk;
     // Per file path: the seed URL that wrote it, and the seeds that served it damaged.
     QHash<QString, QString> m_servedBy;

@@ -4,6 +4,7 @@
 #include "downloadmanager.h"
 #include "freespace.h"
 #include "library/gamerecord.h"
+#include "library/librarystatus.h"
 #include "library/listelement.h"
 
 #include <QDebug>
@@ -14,8 +15,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -138,11 +142,20 @@ void HttpDownloadStatusDialog::on_startDownloadButton_clicked()
 {
     checker->cancel();
     refetching = false;
+    transferRunning = false;
+    m_stopReason = StopReason::None;
+    pendingReason = StopReason::None;
+    stopDetail.clear();
     qDebug() << "Torrent ready to use!";
     qDebug() << torrentDataBytes;
     readTorrent();
     httpState.fileTotal = int(files.size());
     qDebug() << seedUrls;
+    const QString refusal = metadata.refusal();
+    if (!refusal.isEmpty()) {
+        showRefusal(refusal);
+        return;
+    }
 
     if (downloadLocationPath.isEmpty()) {
         const Environment env = environment();
@@ -165,10 +178,13 @@ void HttpDownloadStatusDialog::on_startDownloadButton_clicked()
     manager->stopAll();
 
     if (seedUrls.isEmpty()) {
+        m_stopReason = StopReason::NoSeed;
+        updateView(-1);
         showNoSeedMessage();
         return;
     }
     httpState.isPaused = false;
+    transferRunning = true;
     manager->addFiles(files);
     switchSections(true);
 }
@@ -195,6 +211,9 @@ void HttpDownloadStatusDialog::on_stopDownloadButton_clicked()
     httpState.isPaused = true;
     checker->cancel();
     refetching = false;
+    transferRunning = false;
+    m_stopReason = StopReason::None;
+    pendingReason = StopReason::None;
     manager->stopAll();
 }
 
@@ -217,13 +236,18 @@ void HttpDownloadStatusDialog::on_cancelDownloadButton_clicked()
 
     checker->cancel();
     refetching = false;
+    transferRunning = false;
+    m_stopReason = StopReason::None;
+    pendingReason = StopReason::None;
     manager->stopAll();
     // After a restart nothing was started yet: the game's files are named by its torrent.
     if (files.isEmpty())
         readTorrent();
     qDebug() << "downloadLocation" << downloadLocationPath;
     qDebug() << "downloadDirectory" << downloadDirectory;
-    removeGameFiles();
+    // A torrent HTTP mode refuses never had a file written: nothing of it is on disk.
+    if (metadata.refusal().isEmpty())
+        removeGameFiles();
 
     if (entry) {
         entry->setSavePath(GameRecord::notDownloadedMarker);
@@ -242,55 +266,37 @@ void HttpDownloadStatusDialog::removeGameFiles()
 {
     if (downloadLocationPath.isEmpty())
         return;
-    // The torrent's names decide nothing outside the chosen folder: a top folder that is
-    // not a plain name inside it is not removed, and a single-file game removes only the
-    // files of its torrent, never the chosen folder with whatever else it holds.
+    // Only what the torrent names goes, and the folders of the game that this leaves empty:
+    // saves, mods or another game in the same folders stay. Nothing outside the chosen
+    // folder is touched, whatever the torrent's names.
     QString folderName = downloadDirectory;
     folderName.remove(QLatin1Char('/'));
     folderName.remove(QLatin1Char('\\'));
-    if (!folderName.isEmpty()) {
-        const QString path =
-            DownloadManager::localPath(downloadLocationPath, folderName, QStringLiteral("x"));
-        if (path.isEmpty()) {
-            qDebug().noquote() << "HTTP - remove files in path" << downloadLocationPath
-                               << "ERROR (the torrent's folder is not inside it)";
-            return;
-        }
-        const QString folder = QFileInfo(path).absolutePath();
-        const bool ok = removeDirectory(folder);
-        qDebug().noquote() << QStringLiteral("HTTP - remove files in path ") + folder
-                                  + (ok ? QStringLiteral(" OK") : QStringLiteral(" ERROR"));
-        return;
-    }
+    const QString base = QDir::cleanPath(QDir(downloadLocationPath).absolutePath());
     bool ok = true;
+    QSet<QString> folders;
     for (const DownloadFile &file : std::as_const(files)) {
-        const QString path = DownloadManager::localPath(downloadLocationPath, QString(), file.path);
-        if (path.isEmpty() || !QFileInfo::exists(path))
+        const QString path = DownloadManager::localPath(base, folderName, file.path);
+        if (path.isEmpty()) {
+            ok = false;
             continue;
-        ok = QFile::remove(path) && ok;
-    }
-    qDebug().noquote() << QStringLiteral("HTTP - remove files in path ") + downloadLocationPath
-                              + (ok ? QStringLiteral(" OK") : QStringLiteral(" ERROR"));
-}
-
-bool HttpDownloadStatusDialog::removeDirectory(const QString &path)
-{
-    const QDir dir(path);
-    if (!dir.exists())
-        return true;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::DirsFirst);
-    for (const QFileInfo &info : entries) {
-        // A link is removed as a link: its target is not part of the game.
-        if (info.isDir() && !info.isSymLink()) {
-            if (!removeDirectory(info.absoluteFilePath()))
-                return false;
-        } else if (!QFile::remove(info.absoluteFilePath())) {
-            return false;
         }
+        const QFileInfo info(path);
+        if ((info.exists() || info.isSymLink()) && !info.isDir())
+            ok = QFile::remove(path) && ok;
+        for (QString dir = info.path(); dir.size() > base.size()
+             && dir.startsWith(base + QLatin1Char('/')); dir = QFileInfo(dir).path())
+            folders.insert(dir);
     }
-    return QDir().rmdir(path);
+    // Deepest first; rmdir leaves a folder that still holds anything.
+    QStringList byDepth(folders.cbegin(), folders.cend());
+    std::sort(byDepth.begin(), byDepth.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &dir : std::as_const(byDepth))
+        QDir().rmdir(dir);
+    const QString shown = folderName.isEmpty() ? base : base + QLatin1Char('/') + folderName;
+    qDebug().noquote() << QStringLiteral("HTTP - remove files in path ") + shown
+                              + (ok ? QStringLiteral(" OK") : QStringLiteral(" ERROR"));
 }
 
 void HttpDownloadStatusDialog::downloadStartedSignal(QUrl url)
@@ -317,13 +323,15 @@ void HttpDownloadStatusDialog::downloadProgressSignal(QUrl, qint64 bytesReceived
     updateView(speed);
 }
 
-void HttpDownloadStatusDialog::downloadFinishedSignal(QUrl, QNetworkReply::NetworkError error,
+void HttpDownloadStatusDialog::downloadFinishedSignal(QUrl url, QNetworkReply::NetworkError error,
                                                       int downloadedCount, int totalCount,
                                                       int seedRequestedCount, int seedCount)
 {
     if (error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError
-        && seedRequestedCount == seedCount)
+        && seedRequestedCount == seedCount) {
+        noteStopReason(StopReason::NoSeed, url.path().section(QLatin1Char('/'), -1));
         showNoSeedMessage();
+    }
     if (!refetching) {
         httpState.fileCurrent = downloadedCount;
         httpState.fileTotal = totalCount;
@@ -336,36 +344,125 @@ void HttpDownloadStatusDialog::downloadListClearedSignal(int downloadedCount, in
     qDebug().noquote() << QStringLiteral("downloadListClearedSignal: %1/%2")
                               .arg(downloadedCount)
                               .arg(totalCount);
+    const bool wasRunning = std::exchange(transferRunning, false);
+    refetching = false;
     clearLabels();
-    updateView(-1);
     ui->stopDownloadButton->hide();
     ui->startDownloadButton->show();
-    const bool wasRefetching = refetching;
-    refetching = false;
     if (downloadedCount == totalCount && downloadedCount != 0 && !httpState.isPaused) {
-        Q_UNUSED(wasRefetching);
+        pendingReason = StopReason::None;
+        updateView(-1);
         // Every file is on disk; the game counts as downloaded once its pieces match.
         startPieceCheck();
+        return;
     }
+    if (wasRunning && !httpState.isPaused)
+        stoppedByItself();
+    updateView(-1);
+}
+
+void HttpDownloadStatusDialog::noteStopReason(StopReason reason, const QString &detail, bool stops)
+{
+    if (stops || pendingReason == StopReason::None) {
+        pendingReason = reason;
+        stopDetail = detail;
+    }
+}
+
+void HttpDownloadStatusDialog::stoppedByItself()
+{
+    // The list ended short of the game with no reason noted: no seed could give a file
+    // (every seed excluded, or none answered).
+    m_stopReason = pendingReason == StopReason::None ? StopReason::NoSeed : pendingReason;
+    pendingReason = StopReason::None;
+    httpState.isPaused = true;
+    qDebug().noquote() << QStringLiteral("HTTP: the transfer stopped: ")
+                              + stopReasonText(m_stopReason) + QLatin1Char(' ') + stopDetail;
+}
+
+QString HttpDownloadStatusDialog::stopReasonText(StopReason reason)
+{
+    switch (reason) {
+    case StopReason::None:
+        break;
+    case StopReason::NoSeed:
+        return tr("żaden serwer nie ma pliku");
+    case StopReason::DiskFull:
+        return tr("dysk jest pełny");
+    case StopReason::FolderNotWritable:
+        return tr("nie można zapisać w katalogu");
+    case StopReason::NameRefused:
+        return tr("niedozwolona nazwa pliku");
+    case StopReason::WriteFailed:
+        return tr("błąd zapisu na dysk");
+    }
+    return QString();
+}
+
+QString HttpDownloadStatusDialog::stopReasonAdvice() const
+{
+    // The button's own text, which is not translated.
+    const QString resume = QStringLiteral("Wznów pobieranie");
+    switch (m_stopReason) {
+    case StopReason::None:
+        break;
+    case StopReason::NoSeed:
+        return tr("Pobieranie zatrzymane: żaden z serwerów nie ma teraz pliku %1. Pobrane dane "
+                  "zostają na dysku; spróbuj później przyciskiem „%2”.")
+            .arg(stopDetail, resume);
+    case StopReason::DiskFull:
+        return tr("Pobieranie zatrzymane: dysk jest pełny. Pobrane dane zostają na dysku; zwolnij "
+                  "miejsce i naciśnij „%1”.")
+            .arg(resume);
+    case StopReason::FolderNotWritable:
+        return tr("Pobieranie zatrzymane: nie można zapisać pliku %1. Nadaj prawo zapisu do "
+                  "katalogu gry i naciśnij „%2”.")
+            .arg(QDir::toNativeSeparators(stopDetail), resume);
+    case StopReason::NameRefused:
+        return tr("Pobieranie zatrzymane: torrent tej gry zawiera nazwę pliku, której nie można "
+                  "użyć (%1). Prosimy wysłać raport błędu.")
+            .arg(stopDetail);
+    case StopReason::WriteFailed:
+        return tr("Pobieranie zatrzymane: nie można zapisać pliku %1. Sprawdź dysk i naciśnij "
+                  "„%2”.")
+            .arg(QDir::toNativeSeparators(stopDetail), resume);
+    }
+    return QString();
 }
 
 void HttpDownloadStatusDialog::diskOpenFileErrorSignal(QFileInfo fileAbsoluteLocation)
 {
     qDebug().noquote() << QStringLiteral("diskOpenFileErrorSignal: ")
                               + fileAbsoluteLocation.absoluteFilePath();
+    // The file is skipped and the transfer goes on; the reason shows when it ends.
+    if (manager->lastDiskTrouble() == DownloadManager::DiskTrouble::NameRefused)
+        noteStopReason(StopReason::NameRefused, fileAbsoluteLocation.filePath());
+    else
+        noteStopReason(StopReason::FolderNotWritable, fileAbsoluteLocation.absoluteFilePath());
 }
 
 void HttpDownloadStatusDialog::diskWriteFileErrorSignal(QFileInfo fileAbsoluteLocation)
 {
     qDebug().noquote() << QStringLiteral("diskOpenFileErrorSignal: ")
                               + fileAbsoluteLocation.absoluteFilePath();
+    // The manager stops everything after this.
+    noteStopReason(manager->lastDiskTrouble() == DownloadManager::DiskTrouble::DiskFull
+                       ? StopReason::DiskFull
+                       : StopReason::WriteFailed,
+                   fileAbsoluteLocation.absoluteFilePath(), true);
 }
 
 QList<PieceCheck::File> HttpDownloadStatusDialog::checkFiles() const
 {
+    // The torrent's whole layout: the piece hashes cover the padding entries as zeros.
     QList<PieceCheck::File> list;
-    for (const DownloadFile &file : files)
-        list.append({manager->localPath(file.path), file.size});
+    const QList<TorrentMetadata::TorrentFileEntry> all = metadata.entries();
+    for (const TorrentMetadata::TorrentFileEntry &entry : all) {
+        if (entry.padding)
+            list.append({QString(), entry.length, true});
+        else
+            list.append({manager->localPath(entry.path), entry.length});
+    }
     return list;
 }
 
@@ -393,8 +490,14 @@ void HttpDownloadStatusDialog::pieceCheckFinished(const PieceCheck::Result &resu
                               .arg(result.badFiles.size());
     QList<DownloadFile> again;
     bool seedLeft = true;
+    const QList<TorrentMetadata::TorrentFileEntry> all = metadata.entries();
     for (int index : result.badFiles) {
-        const DownloadFile &file = files.at(index);
+        const auto found = std::find_if(files.cbegin(), files.cend(), [&](const DownloadFile &f) {
+            return f.path == all.at(index).path;
+        });
+        if (found == files.cend())
+            continue;
+        const DownloadFile &file = *found;
         // The seed that wrote the damaged file is not asked for it again.
         manager->rejectSeedForFile(file.path, manager->seedOfFile(file.path));
         seedLeft = seedLeft && manager->hasSeedLeftFor(file.path);
@@ -413,7 +516,16 @@ void HttpDownloadStatusDialog::pieceCheckFinished(const PieceCheck::Result &resu
             QFile(path).resize(0);
     }
     refetching = true;
+    transferRunning = true;
     manager->addFiles(again);
+}
+
+void HttpDownloadStatusDialog::showRefusal(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Błąd pliku torrent"), text);
+    box.setObjectName(QStringLiteral("torrentRefusedBox"));
+    box.addButton(tr("OK"), QMessageBox::ActionRole);
+    box.exec();
 }
 
 void HttpDownloadStatusDialog::showBadDataMessage()
@@ -511,8 +623,17 @@ void HttpDownloadStatusDialog::updateView(double speed)
     ui->downloadPathLabel->setText(
         QDir::toNativeSeparators(downloadLocationPath + QLatin1Char('/') + downloadDirectory));
 
+    const QString advice = stopReasonAdvice();
+    ui->stopReasonLabel->setText(advice);
+    ui->stopReasonLabel->setVisible(!advice.isEmpty());
     if (entry && !checker->isRunning()) {
-        if (s.isPaused) {
+        if (m_stopReason != StopReason::None) {
+            // The entry's error state: what stopped the transfer where the speed would be.
+            entry->setStatus(entryPercent,
+                             QCoreApplication::translate("ListElement", StatusText::failed), true,
+                             true, false);
+            entry->setSpeedText(stopReasonText(m_stopReason));
+        } else if (s.isPaused) {
             entry->setStatus(entryPercent, tr("pauza"), true, false, false);
             entry->setSpeedText(QString());
         } else {

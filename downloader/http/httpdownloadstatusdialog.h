@@ -68,14 +68,16 @@ public:
     DownloadManager *downloadManager() const { return manager; }
     bool isCheckingPieces() const;
 
-    // removeDirectory of the game's folder: everything in it, then the folder. True when
-    // the folder is gone (or never was).
-    static bool removeDirectory(const QString &path);
-
     struct Formatted {
         QString value; // two decimals, point separator
         QString unit;
     };
+    // Why a transfer stopped by itself (not paused or cancelled by the user).
+    enum class StopReason { None, NoSeed, DiskFull, FolderNotWritable, NameRefused, WriteFailed };
+    StopReason stopReason() const { return m_stopReason; }
+    // The reason in a few words, for the entry's status line.
+    static QString stopReasonText(StopReason reason);
+
     static Formatted formatSpeed(double bytesPerSecond);
     static Formatted formatSize(double bytes);
     static QString formatRemaining(double bytesLeft, double speed, int maxParts);
@@ -111,9 +113,18 @@ private:
     void pieceCheckFinished(const PieceCheck::Result &result);
     void completeGame();
     void showBadDataMessage();
+    // A torrent HTTP mode cannot fetch: the reason in a box; nothing is started.
+    void showRefusal(const QString &text);
     QList<PieceCheck::File> checkFiles() const;
-    // The game's own files when the torrent has a single file; its folder otherwise.
+    // The torrent's own files, then the folders of the game that this leaves empty.
     void removeGameFiles();
+    // The transfer this dialog started has ended without the game: shows why.
+    void stoppedByItself();
+    // Notes a reason met during the transfer; the first one stays, unless `stops` (a failure
+    // that ended the transfer at once).
+    void noteStopReason(StopReason reason, const QString &detail, bool stops = false);
+    // The reason with what to do about it, for the dialog.
+    QString stopReasonAdvice() const;
 
     std::unique_ptr<Ui::HttpDownloadStatusDialog> ui;
     HttpDownloadState httpState;
@@ -129,4 +140,10 @@ private:
     QString downloadLocationPath;
     // The files fetched again after a failed check, until the end of that transfer.
     bool refetching = false;
+    // A transfer started here is running (until the manager reports the end of its list).
+    bool transferRunning = false;
+    StopReason m_stopReason = StopReason::None;
+    // Met during the running transfer; shown as m_stopReason once it ends.
+    StopReason pendingReason = StopReason::None;
+    QString stopDetail; // the file or folder the reason is about
 };

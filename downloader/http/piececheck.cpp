@@ -62,6 +62,7 @@ PieceCheck::Result PieceCheck::run(const QList<File> &files, qint64 pieceLength,
     int firstFileOfPiece = 0;
     qint64 done = 0;
     QByteArray buffer(int(qMin(readChunk, qMax<qint64>(pieceLength, 65536))), Qt::Uninitialized);
+    QByteArray zeros; // what a padding entry reads as
 
     auto endPiece = [&](int lastFile) {
         const bool good = !pieceBroken && sha.result() == pieceHashes.at(int(piece));
@@ -83,17 +84,20 @@ PieceCheck::Result PieceCheck::run(const QList<File> &files, qint64 pieceLength,
         if (inPiece == 0)
             firstFileOfPiece = i;
         QFile in(file.localPath);
-        const bool readable = !file.localPath.isEmpty() && in.open(QIODevice::ReadOnly)
-            && in.size() >= size;
+        const bool readable = !file.zeros && !file.localPath.isEmpty()
+            && in.open(QIODevice::ReadOnly) && in.size() >= size;
+        if (file.zeros && zeros.isEmpty())
+            zeros = QByteArray(buffer.size(), '\0');
         qint64 left = size;
         while (left > 0) {
             const qint64 want = std::min<qint64>({left, pieceLength - inPiece, qint64(buffer.size())});
-            qint64 got = readable ? in.read(buffer.data(), want) : -1;
-            if (got != want) {
+            const qint64 got = want;
+            if (file.zeros) {
+                sha.add(zeros.constData(), want);
+            } else if (!readable || in.read(buffer.data(), want) != want) {
                 pieceBroken = true;
-                got = want;
             } else {
-                sha.add(buffer.constData(), got);
+                sha.add(buffer.constData(), want);
             }
             left -= got;
             inPiece += got;
@@ -112,7 +116,7 @@ PieceCheck::Result PieceCheck::run(const QList<File> &files, qint64 pieceLength,
         endPiece(int(files.size()) - 1);
 
     for (int i = 0; i < fileBad.size(); ++i) {
-        if (fileBad.at(i))
+        if (fileBad.at(i) && !files.at(i).zeros)
             result.badFiles.append(i);
     }
     result.ok = result.badPieces == 0;

@@ -18,10 +18,12 @@ public:
     struct File {
         QString localPath; // empty: not usable, every piece it touches fails
         qint64 size = 0;
+        // A padding entry: counted as zeros, never read, never reported as bad.
+        bool zeros = false;
     };
     struct Result {
         bool ok = false;           // every piece matched
-        QList<int> badFiles;       // indices of the files that touch a failed piece
+        QList<int> badFiles;       // indices of the files (not zeros) that touch a failed piece
         int badPieces = 0;
         bool cancelled = false;
     };

@@ -21,6 +21,11 @@
 #include <QUrl>
 
 namespace {
+// Set on a torrent file's reply that was ended for its size.
+constexpr char tooLargeProperty[] = "corvaneTooLarge";
+} // namespace
+
+namespace {
 
 QString statusStyle(bool highlight)
 {
@@ -247,23 +252,36 @@ void ListElement::on_httpDownloadButton_clicked()
     if (!m_network)
         return;
     // The torrent is fetched again after every start: it is not saved with the library.
-    ShopRequest::get(m_network, m_record.torrentUrl, this,
-                     [this](QNetworkReply *reply) { torrentFileContentDownloadFinished(reply); });
+    QNetworkReply *reply =
+        ShopRequest::get(m_network, m_record.torrentUrl, this,
+                         [this](QNetworkReply *reply) { torrentFileContentDownloadFinished(reply); });
+    // A body larger than any torrent is not read into memory: the fetch ends at the limit.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > TorrentMetadata::maxTorrentFileSize
+            || total > TorrentMetadata::maxTorrentFileSize) {
+            reply->setProperty(tooLargeProperty, true);
+            reply->abort();
+        }
+    });
 }
 
 void ListElement::torrentFileContentDownloadFinished(QNetworkReply *reply)
 {
     if (!reply)
         return;
-    const QByteArray content = reply->readAll();
+    const bool tooLarge = reply->property(tooLargeProperty).toBool();
+    const QByteArray content = tooLarge ? QByteArray() : reply->readAll();
     // A failed fetch leaves the entry unfetched, so that "Szczegóły" asks again.
-    if (reply->error() != QNetworkReply::NoError || !TorrentMetadata().parse(content)) {
+    if (tooLarge || reply->error() != QNetworkReply::NoError || !TorrentMetadata().parse(content)) {
         qDebug().noquote() << QStringLiteral("torrent file not fetched: ")
                                   + reply->url().toString() + QStringLiteral(" ")
-                                  + reply->errorString();
-        QMessageBox box(QMessageBox::Warning, tr("Błąd serwera"),
-                        tr("Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę."),
-                        QMessageBox::Ok, window());
+                                  + (tooLarge ? QStringLiteral("too large") : reply->errorString());
+        const QString text = tooLarge
+            ? tr("Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. "
+                 "Prosimy wysłać raport błędu.")
+                  .arg(TorrentMetadata::maxTorrentFileSize / (1024 * 1024))
+            : tr("Nie można pobrać pliku torrent tej gry. Spróbuj za chwilę.");
+        QMessageBox box(QMessageBox::Warning, tr("Błąd serwera"), text, QMessageBox::Ok, window());
         box.setObjectName(QStringLiteral("torrentFetchBox"));
         box.exec();
         return;

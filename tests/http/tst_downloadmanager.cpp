@@ -84,6 +84,8 @@ private slots:
     void brokenOffTransferResumesFromAnotherSeed();
     void shortBodyIsAFailure();
     void staleFileOnSeedIsRejected();
+    void errorReplyWithBodyNeverReachesTheFile_data();
+    void errorReplyWithBodyNeverReachesTheFile();
     void excludedSeedHostIsNeverAsked();
     void seedUrlsAndDirectoryName();
     void localPathsStayInsideTheFolder_data();
@@ -247,7 +249,8 @@ void TestDownloadManager::resumeFromDisk()
     } else {
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().range, range);
-        QCOMPARE(asked.first().status, range == QLatin1String("bytes=0-") ? 206 : 206);
+        // nginx answers every ranged request with 206, from 0 as well.
+        QCOMPARE(asked.first().status, 206);
         QCOMPARE(asked.first().bytesSent,
                  source.size() - range.mid(6).chopped(1).toLongLong());
     }
@@ -389,6 +392,52 @@ void TestDownloadManager::staleFileOnSeedIsRejected()
     QCOMPARE(rec.run.cleared, (QList<QPair<int, int>>{{0, 1}}));
     // What was on disk is untouched.
     QCOMPARE(readFileAt(target + rel), source.left(150000));
+}
+
+void TestDownloadManager::errorReplyWithBodyNeverReachesTheFile_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("onDisk");
+    QTest::newRow("404, resumed") << 404 << qint64(150000);
+    QTest::newRow("500, resumed") << 500 << qint64(150000);
+    QTest::newRow("503, from the start") << 503 << qint64(0);
+    QTest::newRow("416, resumed") << 416 << qint64(150000);
+}
+
+void TestDownloadManager::errorReplyWithBodyNeverReachesTheFile()
+{
+    // A seed answers an error status with a body shaped like the range asked for (its
+    // Content-Range and length, sent in pieces): not one byte of it reaches the game's file.
+    QFETCH(int, status);
+    QFETCH(qint64, onDisk);
+    const QString rel = QStringLiteral("/Gra Żółć/setup.exe");
+    const QByteArray source = readFileAt(seeds.folder("good") + rel);
+    if (onDisk > 0)
+        QVERIFY(writeFileAt(target + rel, source.left(onDisk)));
+
+    DownloadManager manager;
+    Recorder rec(&manager);
+    manager.setDownloadLocation(target);
+    manager.setDownloadDirectory(multiName);
+    const QString seed = QStringLiteral("errbody/%1").arg(status);
+    manager.setSeeds({seeds.url(seed)});
+    QList<DownloadFile> files;
+    for (const DownloadFile &file : filesOf(multiTorrent)) {
+        if (file.path == QLatin1String("setup.exe"))
+            files << file;
+    }
+    QVERIFY(rec.fetch(files));
+    const QList<WebSeeds::Request> asked = seeds.requests(seed);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked.first().bytesSent > 0);
+    QCOMPARE(rec.run.finished.size(), 1);
+    QVERIFY(rec.run.finished[0].error != QNetworkReply::NoError);
+    QCOMPARE(rec.run.cleared, (QList<QPair<int, int>>{{0, 1}}));
+    QVERIFY(!readFileAt(target + rel).contains("EEEEEEEE"));
+    QCOMPARE(readFileAt(target + rel), source.left(onDisk));
+    // No progress was reported beyond what was on disk.
+    for (const auto &p : rec.run.progress)
+        QVERIFY(p[0].toLongLong() <= onDisk);
 }
 
 void TestDownloadManager::excludedSeedHostIsNeverAsked()

@@ -51,6 +51,7 @@ public:
                 for (QAbstractButton *b : box->buttons()) {
                     if (b->text() == button) {
                         ++seen;
+                        lastText = box->text();
                         b->click();
                         return;
                     }
@@ -63,6 +64,7 @@ public:
     QString objectName;
     QString button;
     int seen = 0;
+    QString lastText; // of the last box answered
 
 private:
     QTimer timer;
@@ -92,6 +94,8 @@ private slots:
     void pieceCheckFindsTheDamagedFile();
 
     void wholePathFromDetailsToDownloaded();
+    void hybridTorrentWithPaddingArrives();
+    void symbolicLinkEntryIsRefused();
     void pauseRestartResume();
     void damagedSeedIsReplacedByAnother();
     void noSeedGivesMatchingData();
@@ -366,6 +370,88 @@ void TestHttpDialog::wholePathFromDetailsToDownloaded()
         QCOMPARE(readFileAt(target + QLatin1Char('/') + gameName + rel), readFileAt(game + rel));
 }
 
+void TestHttpDialog::hybridTorrentWithPaddingArrives()
+{
+    // libtorrent's default torrent is a hybrid (v1 + v2) whose v1 file list aligns every
+    // file to a piece with padding entries (".pad/<n>", attr "p"); an executable file has
+    // attr "x". The padding is never asked for nor written, the piece check counts it as
+    // zeros, and the figures leave it out.
+    const QString name = QStringLiteral("Gra Hybryda");
+    const QString game = seeds.folder("good") + QLatin1Char('/') + name;
+    const QStringList rels{QStringLiteral("/data/świat.pak"), QStringLiteral("/bin/start.sh"),
+                           QStringLiteral("/readme.txt")};
+    QVERIFY(writeFileAt(game + rels[0], randomData(1048576 + 4097, 31)));
+    QVERIFY(writeFileAt(game + rels[1], randomData(5000, 32)));
+    QVERIFY(writeFileAt(game + rels[2], randomData(777, 33)));
+    QFile script(game + rels[1]);
+    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    const QByteArray torrent = makeTorrent(game, {seeds.url("good"), seeds.url("good2")}, 16384,
+                                           TorrentKind::Hybrid);
+    TorrentMetadata metadata;
+    QVERIFY(metadata.parse(torrent));
+    int pads = 0;
+    for (const auto &e : metadata.entries())
+        pads += e.padding && e.path.startsWith(QStringLiteral(".pad/")) ? 1 : 0;
+    QVERIFY2(pads >= 2, "the torrent has padding entries");
+    qint64 realTotal = 0;
+    for (const DownloadFile &f : metadata.fileList())
+        realTotal += f.size;
+    QCOMPARE(metadata.fileList().size(), 3);
+    QCOMPARE(realTotal, 1048576 + 4097 + 5000 + 777);
+
+    publishTorrent(QStringLiteral("hybrid.torrent"), torrent);
+    BoxAnswer noSeed(QStringLiteral("noHttpSeedBox"), QStringLiteral("OK"));
+    BoxAnswer badData(QStringLiteral("badHttpDataBox"), QStringLiteral("OK"));
+    auto entry = makeEntry(QStringLiteral("hybrid.torrent"));
+    QVERIFY(openDetails(entry.get()));
+    pressStart(entry.get());
+    QVERIFY(QTest::qWaitFor(
+        [&] { return entry->isDownloaded() || noSeed.seen > 0 || badData.seen > 0; }, 60000));
+    QCOMPARE(noSeed.seen, 0);
+    QCOMPARE(badData.seen, 0);
+    QCOMPARE(statusOf(entry.get()), QStringLiteral("pobrano"));
+    for (const char *seed : {"good", "good2"}) {
+        for (const WebSeeds::Request &r : seeds.requests(QLatin1String(seed)))
+            QVERIFY2(!r.uri.contains(QStringLiteral("/.pad")), qPrintable(r.uri));
+    }
+    QVERIFY(!QFileInfo::exists(target + QLatin1Char('/') + name + QStringLiteral("/.pad")));
+    for (const QString &rel : rels)
+        QCOMPARE(readFileAt(target + QLatin1Char('/') + name + rel), readFileAt(game + rel));
+    QVERIFY(QFileInfo(target + QLatin1Char('/') + name + rels[1]).permissions()
+            & QFileDevice::ExeOwner);
+    QVERIFY(!(QFileInfo(target + QLatin1Char('/') + name + rels[2]).permissions()
+              & QFileDevice::ExeOwner));
+    const HttpDownloadState state = entry->httpDownloadState();
+    QCOMPARE(state.fileTotal, 3);
+    QCOMPARE(state.fileCurrent, 3);
+    QCOMPARE(qint64(state.bytesTotalGlobal), realTotal);
+    QCOMPARE(labelText(entry->httpDialog(), "downloadedFilesLabel"), QStringLiteral("3 z 3"));
+}
+
+void TestHttpDialog::symbolicLinkEntryIsRefused()
+{
+    // A link entry (attr "l") names a target of the torrent's choosing: the torrent is
+    // refused with a box, nothing is asked for and nothing is written.
+    const QString game = seeds.folder("damaged") + QStringLiteral("/Gra Link");
+    QVERIFY(writeFileAt(game + QStringLiteral("/readme.txt"), randomData(777, 34)));
+    QDir().mkpath(game + QStringLiteral("/bin"));
+    QVERIFY(QFile::link(QStringLiteral("../readme.txt"), game + QStringLiteral("/bin/link")));
+    const QByteArray torrent =
+        makeTorrent(game, {seeds.url("good")}, 16384, TorrentKind::HybridWithLinks);
+    QVERIFY(torrent.contains("symlink path"));
+    publishTorrent(QStringLiteral("link.torrent"), torrent);
+    BoxAnswer refused(QStringLiteral("torrentRefusedBox"), QStringLiteral("OK"));
+    auto entry = makeEntry(QStringLiteral("link.torrent"));
+    QVERIFY(openDetails(entry.get()));
+    seeds.clearLogs();
+    pressStart(entry.get());
+    QCOMPARE(refused.seen, 1);
+    QVERIFY(!entry->httpDialog()->downloadManager()->isRunning());
+    QVERIFY(seeds.requests("good").isEmpty());
+    QVERIFY(QDir(target).isEmpty());
+    QVERIFY(!entry->isDownloaded());
+}
+
 void TestHttpDialog::pauseRestartResume()
 {
     const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
@@ -501,24 +587,47 @@ void TestHttpDialog::noSeedGivesMatchingData()
 
 void TestHttpDialog::everySeedFailsShowsNoSeedBox()
 {
-    const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
-    publishTorrent(QStringLiteral("missing.torrent"),
-                   makeTorrent(game, {seeds.url("missing"), seeds.url("cut")}));
+    // The first file is on no seed; the second is on the slow one and takes many seconds.
+    // While the box is open the manager goes on with the second file; OK stops it.
+    const QString name = QStringLiteral("Gra Brak");
+    const QString source = work.filePath(QStringLiteral("brak/") + name);
+    QVERIFY(writeFileAt(source + QStringLiteral("/a.bin"), randomData(4 * 1048576, 41)));
+    QVERIFY(writeFileAt(source + QStringLiteral("/b.bin"), randomData(4 * 1048576, 42)));
+    const QByteArray torrent = makeTorrent(source, {seeds.url("missing"), seeds.url("slow")});
+    TorrentMetadata metadata;
+    QVERIFY(metadata.parse(torrent));
+    QCOMPARE(metadata.fileList().size(), 2);
+    const QString lacking = metadata.fileList().at(0).path;
+    const QString second = metadata.fileList().at(1).path;
+    const QString served = seeds.folder("good") + QLatin1Char('/') + name;
+    QVERIFY(writeFileAt(served + QLatin1Char('/') + second,
+                        readFileAt(source + QLatin1Char('/') + second)));
+    publishTorrent(QStringLiteral("missing.torrent"), torrent);
+
     BoxAnswer answer(QStringLiteral("noHttpSeedBox"), QStringLiteral("OK"));
     auto entry = makeEntry(QStringLiteral("missing.torrent"));
     QVERIFY(openDetails(entry.get()));
-    QSignalSpy cleared(entry->httpDialog()->downloadManager(),
-                       &DownloadManager::downloadListClearedSignal);
+    DownloadManager *manager = entry->httpDialog()->downloadManager();
     pressStart(entry.get());
     QVERIFY(QTest::qWaitFor([&] { return answer.seen > 0; }, 60000));
-    // Confirming the box stopped the transfer.
-    QVERIFY(QTest::qWaitFor([&] { return !entry->httpDialog()->downloadManager()->isRunning(); }, 10000));
-    QTest::qWait(300);
-    QVERIFY(!entry->httpDialog()->downloadManager()->isRunning());
+    // Confirming the box stopped the transfer: the second file is never asked for.
+    QVERIFY(!manager->isRunning());
+    QTest::qWait(500);
+    QVERIFY(!manager->isRunning());
+    for (const WebSeeds::Request &r : seeds.requests("slow"))
+        QVERIFY2(!r.uri.endsWith(second), qPrintable(r.uri));
+    QVERIFY(!QFileInfo::exists(target + QLatin1Char('/') + name + QLatin1Char('/') + second));
     QVERIFY(!entry->isDownloaded());
-    QVERIFY(!cleared.isEmpty());
+    QCOMPARE(answer.seen, 1);
+    // The entry says why instead of showing progress; the dialog names the file.
+    QCOMPARE(entry->httpDialog()->stopReason(), HttpDownloadStatusDialog::StopReason::NoSeed);
+    QCOMPARE(statusOf(entry.get()), QStringLiteral("błąd 0%"));
+    QCOMPARE(child<QLabel>(entry->form(), "statusLabel")->text(),
+             QStringLiteral("żaden serwer nie ma pliku"));
+    QVERIFY(labelText(entry->httpDialog(), "stopReasonLabel").contains(lacking));
 
     // A torrent without web seeds: the box at once, nothing queued.
+    const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
     publishTorrent(QStringLiteral("noseeds.torrent"), makeTorrent(game, {}));
     auto bare = makeEntry(QStringLiteral("noseeds.torrent"));
     QVERIFY(openDetails(bare.get()));
@@ -543,17 +652,25 @@ void TestHttpDialog::failedTorrentFetchIsAskedAgain()
     QVERIFY(QTest::qWaitFor([&] { return answer.seen == 2; }, 30000));
     QVERIFY(!entry->isTorrentContentFetched());
 
+    // Larger than any torrent: the fetch ends at the limit and the box says why.
+    publishTorrent(QStringLiteral("late.torrent"),
+                   randomData(TorrentMetadata::maxTorrentFileSize + 1048576, 51));
+    child<QPushButton>(entry->form(), "httpDownloadButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return answer.seen == 3; }, 30000));
+    QVERIFY2(answer.lastText.contains(QStringLiteral("32 MiB")), qPrintable(answer.lastText));
+    QVERIFY(!entry->isTorrentContentFetched());
+
     const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
     publishTorrent(QStringLiteral("late.torrent"), makeTorrent(game, {seeds.url("good")}));
     QVERIFY(openDetails(entry.get()));
     QVERIFY(entry->isTorrentContentFetched());
-    QCOMPARE(answer.seen, 2);
+    QCOMPARE(answer.seen, 3);
 }
 
 void TestHttpDialog::everySeedExcludedStaysIdle()
 {
-    // Every web seed is on the excluded host: no message, nothing fetched, the dialog idle and
-    // the entry at "pobieranie 0%".
+    // Every web seed is on the excluded host: no box and nothing fetched; the dialog is idle
+    // and the entry says that no seed has the files instead of showing progress.
     const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
     publishTorrent(QStringLiteral("excluded.torrent"), makeTorrent(game, {seeds.url("excluded")}));
     BoxAnswer any(QStringLiteral("noHttpSeedBox"), QStringLiteral("OK"));
@@ -564,7 +681,10 @@ void TestHttpDialog::everySeedExcludedStaysIdle()
     QTest::qWait(300);
     QCOMPARE(any.seen, 0);
     QVERIFY(!entry->httpDialog()->downloadManager()->isRunning());
-    QCOMPARE(statusOf(entry.get()), QStringLiteral("pobieranie 0%"));
+    QCOMPARE(entry->httpDialog()->stopReason(), HttpDownloadStatusDialog::StopReason::NoSeed);
+    QCOMPARE(statusOf(entry.get()), QStringLiteral("błąd 0%"));
+    QCOMPARE(child<QLabel>(entry->form(), "statusLabel")->text(),
+             QStringLiteral("żaden serwer nie ma pliku"));
     QVERIFY(child<QPushButton>(entry->httpDialog(), "startDownloadButton")->isVisible());
     QVERIFY(seeds.requests("excluded").isEmpty());
     QVERIFY(!entry->isDownloaded());
@@ -605,9 +725,12 @@ void TestHttpDialog::cancelRemovesOnlyTheGamesFiles()
     QCOMPARE(entry->actionButtonText(), QStringLiteral("pobierz"));
     QVERIFY(!entry->httpDialog()->isVisible());
 
-    // A multi-file game's folder goes whole; the chosen folder and its other files stay.
+    // A multi-file game: its files go, and the folders that this leaves empty; a save the
+    // user keeps in the game's folder stays, and so does that folder.
     const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
     publishTorrent(QStringLiteral("multi.torrent"), makeTorrent(game, {seeds.url("good")}));
+    const QString installed = target + QLatin1Char('/') + gameName;
+    QVERIFY(writeFileAt(installed + QStringLiteral("/saves/slot1.sav"), "my save"));
     auto multi = makeEntry(QStringLiteral("multi.torrent"));
     QVERIFY(openDetails(multi.get()));
     pressStart(multi.get());
@@ -619,12 +742,18 @@ void TestHttpDialog::cancelRemovesOnlyTheGamesFiles()
     child<QPushButton>(multi->httpDialog(), "cancelDownloadButton")->click();
     QCOMPARE(yes2.seen, 1);
     yes2.stop();
-    QVERIFY(!QFileInfo::exists(target + QLatin1Char('/') + gameName));
-    QVERIFY(QFileInfo::exists(target));
+    for (const char *rel : {"/data/świat.pak", "/setup.exe", "/readme.txt"})
+        QVERIFY2(!QFileInfo::exists(installed + QString::fromUtf8(rel)), rel);
+    QVERIFY(!QFileInfo::exists(installed + QStringLiteral("/data")));
+    QCOMPARE(readFileAt(installed + QStringLiteral("/saves/slot1.sav")), QByteArray("my save"));
     QCOMPARE(readFileAt(target + QStringLiteral("/other.doc")), QByteArray("keep me"));
 
-    // After a restart, before any Start: the game's partial files still go.
-    QVERIFY(writeFileAt(target + QLatin1Char('/') + gameName + QStringLiteral("/setup.exe"), "part"));
+    // After a restart, before any Start: the game's partial files still go; a game folder
+    // that holds nothing else goes with them.
+    QVERIFY(QFile::remove(installed + QStringLiteral("/saves/slot1.sav")));
+    QVERIFY(QDir().rmdir(installed + QStringLiteral("/saves")));
+    QVERIFY(writeFileAt(installed + QStringLiteral("/setup.exe"), "part"));
+    QVERIFY(writeFileAt(installed + QStringLiteral("/data/świat.pak"), "part"));
     auto restored = makeEntry(QStringLiteral("multi.torrent"));
     restored->setSavePath(target);
     restored->setHttpMode(true);
@@ -633,8 +762,9 @@ void TestHttpDialog::cancelRemovesOnlyTheGamesFiles()
     child<QPushButton>(restored->httpDialog(), "cancelDownloadButton")->click();
     QCOMPARE(yes3.seen, 1);
     yes3.stop();
-    QVERIFY(!QFileInfo::exists(target + QLatin1Char('/') + gameName));
+    QVERIFY(!QFileInfo::exists(installed));
     QCOMPARE(readFileAt(target + QStringLiteral("/other.doc")), QByteArray("keep me"));
+    QCOMPARE(readFileAt(target + QStringLiteral("/sub/also.txt")), QByteArray("keep me too"));
 
     // A torrent whose top folder is "..": nothing outside the chosen folder is touched, and
     // the chosen folder is not removed either.

@@ -1,5 +1,6 @@
 // The torrent reader: bencode decoding and the metadata HTTP mode takes from a torrent.
 #include "http/bencodedecoder.h"
+#include "http/downloadmanager.h"
 #include "http/torrentmetadata.h"
 
 #include <QtTest>
@@ -27,6 +28,91 @@ QVariant list(std::initializer_list<QVariant> items)
     return QVariant(QList<QVariant>(items));
 }
 
+QByteArray str(const QByteArray &s)
+{
+    return QByteArray::number(s.size()) + ':' + s;
+}
+
+// One entry of a "files" list; no path list at all when `path` holds the one element "-".
+QByteArray file(qint64 length, const QList<QByteArray> &path, const QByteArray &attr = {})
+{
+    QByteArray out = "d";
+    if (!attr.isEmpty())
+        out += "4:attr" + str(attr);
+    out += "6:lengthi" + QByteArray::number(length) + 'e';
+    if (path != QList<QByteArray>{"-"}) {
+        out += "4:pathl";
+        for (const QByteArray &part : path)
+            out += str(part);
+        out += 'e';
+    }
+    return out + 'e';
+}
+
+// A multi-file torrent of these entries; pieces: the number of piece hashes (-1: as the
+// files need), or the raw "pieces" length when rawPieces is set.
+QByteArray multi(const QList<QByteArray> &files, const QByteArray &name = "G",
+                 qint64 pieceLength = 16384, int pieces = -1, int rawPieces = -1)
+{
+    qint64 total = 0;
+    for (const QByteArray &f : files) {
+        const qsizetype at = f.indexOf("6:lengthi") + 9;
+        total += qMax<qint64>(0, f.mid(at, f.indexOf('e', at) - at).toLongLong());
+    }
+    if (pieces < 0)
+        pieces = pieceLength > 0 ? int((total + pieceLength - 1) / pieceLength) : 1;
+    QByteArray out = "d4:infod5:filesl" + files.join() + 'e';
+    if (!name.isNull())
+        out += "4:name" + str(name);
+    if (pieceLength >= 0)
+        out += "12:piece lengthi" + QByteArray::number(pieceLength) + 'e';
+    out += "6:pieces" + str(QByteArray(rawPieces >= 0 ? rawPieces : pieces * 20, 'h'));
+    return out + "ee";
+}
+
+QByteArray single(qint64 length, const QByteArray &name)
+{
+    return "d4:infod6:lengthi" + QByteArray::number(length) + "e4:name" + str(name)
+        + "12:piece lengthi16384e6:pieces" + str(QByteArray(20, 'h')) + "ee";
+}
+
+// What libtorrent's own reader (Debian's python3-libtorrent) makes of each torrent: "REFUSED",
+// or the top folder's name and the files' paths below it ("|"-separated, padding left out).
+QStringList libtorrentReads(const QList<QByteArray> &torrents, QString *error)
+{
+    QTemporaryDir dir;
+    QStringList args{QStringLiteral("-c"),
+                     QStringLiteral(
+                         "import sys, libtorrent as lt\n"
+                         "for p in sys.argv[1:]:\n"
+                         "  try:\n"
+                         "    ti = lt.torrent_info(lt.bdecode(open(p, 'rb').read()))\n"
+                         "    fs = ti.files()\n"
+                         "    multi = fs.num_files() > 1 or '/' in fs.file_path(0)\n"
+                         "    out = [ti.name() if multi else '']\n"
+                         "    for i in range(fs.num_files()):\n"
+                         "      if fs.file_flags(i) & 1: continue\n"
+                         "      path = fs.file_path(i)\n"
+                         "      out.append(path.split('/', 1)[1] if multi else path)\n"
+                         "    print('|'.join(out))\n"
+                         "  except Exception:\n"
+                         "    print('REFUSED')\n")};
+    for (int i = 0; i < torrents.size(); ++i) {
+        const QString path = dir.filePath(QString::number(i));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(torrents[i]) != torrents[i].size())
+            return {};
+        args << path;
+    }
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), args);
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+        *error = QString::fromUtf8(py.readAllStandardError());
+        return {};
+    }
+    return QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QVariant num(qint64 n)
 {
     return QVariant(n);
@@ -48,6 +134,10 @@ private slots:
     void nestingIsBounded();
     void extraction_data();
     void extraction();
+    void fileAttributes();
+    void agreesWithLibtorrent();
+    void refusedWhereLibtorrentNamesByHash();
+    void v2OnlyTorrentIsRefusedWithAReason();
     void realTorrents();
     void parseClearsEarlierResult();
 };
@@ -202,6 +292,138 @@ void TestTorrentMetadata::extraction()
     QCOMPARE(gotPaths, paths);
     QCOMPARE(gotSizes, sizes);
     QCOMPARE(metadata.seedUrls(), seeds);
+}
+
+void TestTorrentMetadata::fileAttributes()
+{
+    // "p": padding, left out of the files to fetch but kept in the layout the pieces cover;
+    // "x": executable; "h": an ordinary file; "l": a link, which HTTP mode refuses.
+    TorrentMetadata metadata;
+    QVERIFY(metadata.parse("d4:infod5:filesl"
+                           "d4:attr1:x6:lengthi5e4:pathl1:aee"
+                           "d4:attr1:p6:lengthi11e4:pathl4:.pad2:11ee"
+                           "d4:attr1:h6:lengthi3e4:pathl1:bee"
+                           "e4:name1:G12:piece lengthi16e6:pieces40:"
+                           "0123456789012345678901234567890123456789ee"));
+    QCOMPARE(metadata.fileList(),
+             (QList<DownloadFile>{{QStringLiteral("a"), 5, 0, true}, {QStringLiteral("b"), 3, 0}}));
+    const auto entries = metadata.entries();
+    QCOMPARE(entries.size(), 3);
+    QVERIFY(!entries[0].padding && entries[1].padding && !entries[2].padding);
+    QCOMPARE(entries[1].length, 11);
+    QVERIFY(metadata.refusal().isEmpty());
+
+    QVERIFY(metadata.parse("d4:infod5:filesl"
+                           "d4:attr2:xl6:lengthi0e4:pathl4:link12:symlink pathl2:..1:beee"
+                           "d6:lengthi3e4:pathl1:bee"
+                           "e4:name1:G12:piece lengthi16384e6:pieces20:aaaaaaaaaaaaaaaaaaaaee"));
+    QVERIFY(metadata.refusal().contains(QStringLiteral("link")));
+
+    // A single file carries its attributes in the info dictionary.
+    QVERIFY(metadata.parse("d4:infod4:attr1:x6:lengthi5e4:name5:setupee"));
+    QVERIFY(metadata.fileList().first().executable);
+}
+
+void TestTorrentMetadata::agreesWithLibtorrent()
+{
+    // Torrents that libtorrent 2.0 refuses are refused here; where it mends names, the files
+    // are laid out as it lays them out (so HTTP mode writes them where torrent mode would).
+    const QList<QPair<const char *, QByteArray>> rows{
+        {"plain", multi({file(5, {"a"}), file(7, {"d", "b.txt"})})},
+        {"empty file among others", multi({file(0, {"a"}), file(7, {"b"})})},
+        {"negative size", multi({file(-5, {"a"}), file(10, {"b"})})},
+        {"every file empty", multi({file(0, {"a"}), file(0, {"b"})})},
+        {"single of size 0", single(0, "a")},
+        {"single of negative size", single(-3, "a")},
+        {"no piece length", multi({file(5, {"a"})}, "G", -1)},
+        {"piece length 0", multi({file(5, {"a"})}, "G", 0)},
+        {"pieces not a multiple of 20", multi({file(5, {"a"})}, "G", 16384, -1, 21)},
+        {"too many pieces", multi({file(5, {"a"})}, "G", 16384, 2)},
+        {"too few pieces", multi({file(40000, {"a"})}, "G", 16384, 2)},
+        {"no path list", multi({file(5, {"-"})})},
+        {"empty path list", multi({file(5, {})})},
+        {"no name", multi({file(5, {"a"})}, QByteArray())},
+        {"empty name", multi({file(5, {"a"})}, "")},
+        {"../../bar", multi({file(5, {"..", "..", "bar"})})},
+        {"/foobar", multi({file(5, {"/foobar"})})},
+        {"abc/../../def", multi({file(5, {"abc", "..", "..", "def"})})},
+        {"only ..", multi({file(5, {".."})})},
+        {". component", multi({file(5, {".", "a"})})},
+        {"empty component", multi({file(5, {"", "a"})})},
+        {"trailing empty component", multi({file(5, {"a", ""})})},
+        {"backslash and slash", multi({file(5, {"a\\b"}), file(5, {"c/d"})})},
+        {"control character", multi({file(5, {"a\x01" "b"})})},
+        {"not UTF-8", multi({file(5, {"a\xff\xfe" "b"})})},
+        {"UTF-8 kept", multi({file(5, {"\xc5\xbc\xc3\xb3\xc5\x82w.txt"})})},
+        {"long name", multi({file(5, {QByteArray(300, 'x')})})},
+        {"long name with extension", multi({file(5, {QByteArray(300, 'x') + ".txt"})})},
+        {"two of one name", multi({file(5, {"a.txt"}), file(5, {"a.txt"})})},
+        {"three of one name", multi({file(5, {"a.txt"}), file(5, {"a.txt"}), file(5, {"a.txt"})})},
+        {"names differing in case", multi({file(5, {"A.txt"}), file(5, {"a.txt"})})},
+        {"renamed onto a name taken", multi({file(5, {"a.txt"}), file(5, {"a.1.txt"}), file(5, {"a.txt"})})},
+        {"no extension", multi({file(5, {"a"}), file(5, {"a"})})},
+        {"dot in a folder only", multi({file(5, {"a.b", "c"}), file(5, {"A.B"})})},
+        {"file named like a folder", multi({file(5, {"a"}), file(5, {"a", "b"})})},
+        {"in a folder", multi({file(5, {"d", "a"}), file(5, {"d", "a"})})},
+        {"padding keeps its name", multi({file(3, {".pad", "3"}, "p"), file(5, {"x"}), file(3, {".pad", "3"}, "p")})},
+        {"name with a slash", multi({file(5, {"a"})}, "a/b")},
+        {"single name with a slash", single(5, "a/b")},
+        {"single name with a backslash", single(5, "a\\b")},
+        {"single name ..", single(5, "..")},
+        {"single name .", single(5, ".")},
+        {"single absolute", single(5, "/x")},
+    };
+    QList<QByteArray> torrents;
+    for (const auto &row : rows)
+        torrents << row.second;
+    QString error;
+    const QStringList reference = libtorrentReads(torrents, &error);
+    QVERIFY2(reference.size() == rows.size(), qPrintable(error));
+    int refused = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        TorrentMetadata metadata;
+        QVERIFY(metadata.parse(rows[i].second));
+        QString ours = QStringLiteral("REFUSED");
+        if (metadata.refusal().isEmpty()) {
+            QStringList parts{metadata.name()};
+            for (const DownloadFile &f : metadata.fileList())
+                parts << f.path;
+            ours = parts.join(QLatin1Char('|'));
+            // Whatever the names, every path stays inside the game's folder.
+            for (const DownloadFile &f : metadata.fileList())
+                QVERIFY2(!DownloadManager::localPath(QStringLiteral("/games"), metadata.name(), f.path)
+                              .isEmpty() || f.path.contains(QLatin1Char(':')),
+                         qPrintable(f.path));
+        } else {
+            ++refused;
+        }
+        QVERIFY2(ours == reference[i], qPrintable(QStringLiteral("%1: ours %2, libtorrent %3")
+                                                      .arg(QLatin1String(rows[i].first), ours,
+                                                           reference[i])));
+    }
+    QVERIFY(refused >= 10);
+}
+
+void TestTorrentMetadata::refusedWhereLibtorrentNamesByHash()
+{
+    // libtorrent names a top folder "." or ".." after the torrent's info hash; this reader
+    // refuses such a torrent instead.
+    for (const QByteArray &name : {QByteArray("."), QByteArray("..")}) {
+        TorrentMetadata metadata;
+        QVERIFY(metadata.parse(multi({file(5, {"a"})}, name)));
+        QVERIFY(!metadata.refusal().isEmpty());
+        QVERIFY(metadata.name().isEmpty());
+    }
+}
+
+void TestTorrentMetadata::v2OnlyTorrentIsRefusedWithAReason()
+{
+    TorrentMetadata metadata;
+    QVERIFY(metadata.parse("d4:infod9:file treed1:ad0:d6:lengthi5e11:pieces root32:"
+                           "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaeee12:meta versioni2e4:name1:G"
+                           "12:piece lengthi16384eee"));
+    QVERIFY(metadata.fileList().isEmpty());
+    QVERIFY2(metadata.refusal().contains(QStringLiteral("wersji 2")), qPrintable(metadata.refusal()));
 }
 
 void TestTorrentMetadata::realTorrents()

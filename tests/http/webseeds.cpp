@@ -132,7 +132,7 @@ QString WebSeeds::url(const QString &seed) const
 {
     if (seed == QLatin1String("excluded"))
         return QStringLiteral("http://127.0.0.9:%1/excluded/").arg(m_port);
-    if (seed.startsWith(QLatin1String("cut")))
+    if (seed.startsWith(QLatin1String("cut")) || seed.startsWith(QLatin1String("errbody")))
         return QStringLiteral("http://127.0.0.1:%1/%2/").arg(m_cutPort).arg(seed);
     return QStringLiteral("http://127.0.0.1:%1/%2/").arg(m_port).arg(seed);
 }
@@ -140,7 +140,7 @@ QString WebSeeds::url(const QString &seed) const
 QList<WebSeeds::Request> WebSeeds::requests(const QString &seed) const
 {
     QList<Request> list;
-    if (seed.startsWith(QLatin1String("cut"))) {
+    if (seed.startsWith(QLatin1String("cut")) || seed.startsWith(QLatin1String("errbody"))) {
         QFile log(m_dir.path() + QStringLiteral("/cutseed.log"));
         if (!log.open(QIODevice::ReadOnly))
             return list;
@@ -230,7 +230,8 @@ QByteArray randomData(qint64 size, quint32 seed)
     return data;
 }
 
-QByteArray makeTorrent(const QString &dataPath, const QStringList &webSeeds, int pieceSize)
+QByteArray makeTorrent(const QString &dataPath, const QStringList &webSeeds, int pieceSize,
+                       TorrentKind kind)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("t.torrent"));
@@ -238,15 +239,19 @@ QByteArray makeTorrent(const QString &dataPath, const QStringList &webSeeds, int
     py.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList args{QStringLiteral("-c"),
               QStringLiteral(
-                  "import sys, libtorrent as lt\n"
-                  "fs = lt.file_storage(); lt.add_files(fs, sys.argv[1])\n"
-                  "t = lt.create_torrent(fs, int(sys.argv[3]), flags=lt.create_torrent.v1_only)\n"
-                  "import os\n"
+                  "import os, sys, libtorrent as lt\n"
+                  "kind = sys.argv[4]\n"
+                  "flags = {'v1': lt.create_torrent.v1_only, 'hybrid': 0,\n"
+                  "         'links': lt.create_torrent.symlinks}[kind]\n"
+                  "fs = lt.file_storage(); lt.add_files(fs, sys.argv[1], flags=flags)\n"
+                  "t = lt.create_torrent(fs, int(sys.argv[3]), flags=flags)\n"
                   "lt.set_piece_hashes(t, os.path.dirname(os.path.abspath(sys.argv[1])))\n"
                   "d = t.generate()\n"
-                  "if len(sys.argv) > 4: d[b'url-list'] = [u.encode() for u in sys.argv[4:]]\n"
+                  "if len(sys.argv) > 5: d[b'url-list'] = [u.encode() for u in sys.argv[5:]]\n"
                   "open(sys.argv[2], 'wb').write(lt.bencode(d))\n"),
-              dataPath, out, QString::number(pieceSize)};
+              dataPath, out, QString::number(pieceSize),
+              kind == TorrentKind::V1Only ? QStringLiteral("v1")
+              : kind == TorrentKind::Hybrid ? QStringLiteral("hybrid") : QStringLiteral("links")};
     args += webSeeds;
     py.start(QStringLiteral("/usr/bin/python3"), args);
     if (!py.waitForFinished(60000) || py.exitCode() != 0)

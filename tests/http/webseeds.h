@@ -19,7 +19,8 @@
 //   missing       an empty folder: every file is 404
 //   damaged       the folder "damaged": whatever a test puts there
 // and on 127.0.0.9 the seed "excluded" (the folder "good").
-// cut, cutnolength: the folder "good" from cutseed.py.
+// cut, cutnolength: the folder "good" from cutseed.py; errbody/<status>: an error status
+// whose body has the shape of the range asked for (cutseed.py).
 class WebSeeds {
 public:
     WebSeeds();
@@ -55,6 +56,10 @@ private:
 bool writeFileAt(const QString &path, const QByteArray &data);
 QByteArray readFileAt(const QString &path);
 QByteArray randomData(qint64 size, quint32 seed);
-// A torrent made by libtorrent (tools/testbed) of a file or folder, with these web seeds.
+// What libtorrent's create_torrent makes: v1 only, or its default, a hybrid (v1 + v2) whose
+// v1 file list aligns every file to a piece with padding entries; HybridWithLinks keeps
+// symbolic links as links.
+enum class TorrentKind { V1Only, Hybrid, HybridWithLinks };
+// A torrent made by libtorrent of a file or folder, with these web seeds.
 QByteArray makeTorrent(const QString &dataPath, const QStringList &webSeeds,
-                       int pieceSize = 16384);
+                       int pieceSize = 16384, TorrentKind kind = TorrentKind::V1Only);

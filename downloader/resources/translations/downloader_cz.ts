@@ -202,6 +202,50 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <source>%n sekund</source>
         <translation><numerusform>%n sekunda</numerusform><numerusform>%n sekundy</numerusform><numerusform>%n sekund</numerusform></translation>
     </message>
+    <message>
+        <source>żaden serwer nie ma pliku</source>
+        <translation>žádný server nemá soubor</translation>
+    </message>
+    <message>
+        <source>dysk jest pełny</source>
+        <translation>disk je plný</translation>
+    </message>
+    <message>
+        <source>nie można zapisać w katalogu</source>
+        <translation>do složky nelze zapisovat</translation>
+    </message>
+    <message>
+        <source>niedozwolona nazwa pliku</source>
+        <translation>nepovolený název souboru</translation>
+    </message>
+    <message>
+        <source>błąd zapisu na dysk</source>
+        <translation>chyba zápisu na disk</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: żaden z serwerów nie ma teraz pliku %1. Pobrane dane zostają na dysku; spróbuj później przyciskiem „%2”.</source>
+        <translation>Stahování zastaveno: žádný ze serverů teď nemá soubor %1. Stažená data zůstávají na disku; zkuste to později tlačítkem „%2“.</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: dysk jest pełny. Pobrane dane zostają na dysku; zwolnij miejsce i naciśnij „%1”.</source>
+        <translation>Stahování zastaveno: disk je plný. Stažená data zůstávají na disku; uvolněte místo a stiskněte „%1“.</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: nie można zapisać pliku %1. Nadaj prawo zapisu do katalogu gry i naciśnij „%2”.</source>
+        <translation>Stahování zastaveno: soubor %1 nelze zapsat. Povolte zápis do složky hry a stiskněte „%2“.</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: torrent tej gry zawiera nazwę pliku, której nie można użyć (%1). Prosimy wysłać raport błędu.</source>
+        <translation>Stahování zastaveno: torrent této hry obsahuje název souboru, který nelze použít (%1). Pošlete prosím hlášení o chybě.</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: nie można zapisać pliku %1. Sprawdź dysk i naciśnij „%2”.</source>
+        <translation>Stahování zastaveno: soubor %1 nelze zapsat. Zkontrolujte disk a stiskněte „%2“.</translation>
+    </message>
+    <message>
+        <source>Błąd pliku torrent</source>
+        <translation>Chyba souboru torrent</translation>
+    </message>
 </context>
 <context>
     <name>ListElement</name>
@@ -336,6 +380,10 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     <message>
         <source>sprawdź</source>
         <translation>zkontrolovat</translation>
+    </message>
+    <message>
+        <source>Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.</source>
+        <translation>Soubor torrent této hry je větší než %1 MiB, takže to není torrent hry. Pošlete prosím hlášení o chybě.</translation>
     </message>
 </context>
 <context>
@@ -744,6 +792,45 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     <message>
         <source>I couldn't detect any system tray on this system.</source>
         <translation>V tomto systému nebyla nalezena oznamovací oblast.</translation>
+    </message>
+</context>
+<context>
+    <name>TorrentMetadata</name>
+    <message>
+        <source>Plik torrent tej gry jest uszkodzony (%1) i nie można go pobrać metodą HTTP. Prosimy wysłać raport błędu.</source>
+        <translation>Soubor torrent této hry je poškozený (%1) a nelze jej stáhnout přes HTTP. Pošlete prosím hlášení o chybě.</translation>
+    </message>
+    <message>
+        <source>plik bez nazwy</source>
+        <translation>soubor bez názvu</translation>
+    </message>
+    <message>
+        <source>błędna długość pliku</source>
+        <translation>chybná délka souboru</translation>
+    </message>
+    <message>
+        <source>brak nazwy</source>
+        <translation>chybí název</translation>
+    </message>
+    <message>
+        <source>To torrent tylko w wersji 2, której metoda HTTP nie obsługuje. Pobierz grę metodą torrent.</source>
+        <translation>Tento torrent je jen ve verzi 2, kterou stahování přes HTTP nepodporuje. Stáhněte hru přes torrent.</translation>
+    </message>
+    <message>
+        <source>brak plików</source>
+        <translation>žádné soubory</translation>
+    </message>
+    <message>
+        <source>błędna długość części</source>
+        <translation>chybná délka části</translation>
+    </message>
+    <message>
+        <source>błędna liczba sum kontrolnych</source>
+        <translation>chybný počet kontrolních součtů</translation>
+    </message>
+    <message>
+        <source>Torrent tej gry zawiera dowiązanie symboliczne (%1), którego nie można pobrać metodą HTTP.</source>
+        <translation>Torrent této hry obsahuje symbolický odkaz (%1), který nelze stáhnout přes HTTP.</translation>
     </message>
 </context>
 </TS>

@@ -202,6 +202,50 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <source>%n sekund</source>
         <translation><numerusform>%n second</numerusform><numerusform>%n seconds</numerusform></translation>
     </message>
+    <message>
+        <source>żaden serwer nie ma pliku</source>
+        <translation>no server has the file</translation>
+    </message>
+    <message>
+        <source>dysk jest pełny</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>nie można zapisać w katalogu</source>
+        <translation>cannot write to the folder</translation>
+    </message>
+    <message>
+        <source>niedozwolona nazwa pliku</source>
+        <translation>file name not allowed</translation>
+    </message>
+    <message>
+        <source>błąd zapisu na dysk</source>
+        <translation>disk write error</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: żaden z serwerów nie ma teraz pliku %1. Pobrane dane zostają na dysku; spróbuj później przyciskiem „%2”.</source>
+        <translation>Download stopped: none of the servers has the file %1 now. The data downloaded stays on disk; try again later with “%2”.</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: dysk jest pełny. Pobrane dane zostają na dysku; zwolnij miejsce i naciśnij „%1”.</source>
+        <translation>Download stopped: the disk is full. The data downloaded stays on disk; free some space and press “%1”.</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: nie można zapisać pliku %1. Nadaj prawo zapisu do katalogu gry i naciśnij „%2”.</source>
+        <translation>Download stopped: the file %1 cannot be written. Allow writing to the game's folder and press “%2”.</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: torrent tej gry zawiera nazwę pliku, której nie można użyć (%1). Prosimy wysłać raport błędu.</source>
+        <translation>Download stopped: this game's torrent holds a file name that cannot be used (%1). Please send a bug report.</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: nie można zapisać pliku %1. Sprawdź dysk i naciśnij „%2”.</source>
+        <translation>Download stopped: the file %1 cannot be written. Check the disk and press “%2”.</translation>
+    </message>
+    <message>
+        <source>Błąd pliku torrent</source>
+        <translation>Torrent file error</translation>
+    </message>
 </context>
 <context>
     <name>ListElement</name>
@@ -336,6 +380,10 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>sprawdź</source>
         <translation>check</translation>
+    </message>
+    <message>
+        <source>Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.</source>
+        <translation>This game's torrent file is larger than %1 MiB, so it is not a game's torrent. Please send a bug report.</translation>
     </message>
 </context>
 <context>
@@ -744,6 +792,45 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>I couldn't detect any system tray on this system.</source>
         <translation>I couldn't detect any system tray on this system.</translation>
+    </message>
+</context>
+<context>
+    <name>TorrentMetadata</name>
+    <message>
+        <source>Plik torrent tej gry jest uszkodzony (%1) i nie można go pobrać metodą HTTP. Prosimy wysłać raport błędu.</source>
+        <translation>This game's torrent file is damaged (%1) and cannot be downloaded over HTTP. Please send a bug report.</translation>
+    </message>
+    <message>
+        <source>plik bez nazwy</source>
+        <translation>a file without a name</translation>
+    </message>
+    <message>
+        <source>błędna długość pliku</source>
+        <translation>a wrong file length</translation>
+    </message>
+    <message>
+        <source>brak nazwy</source>
+        <translation>no name</translation>
+    </message>
+    <message>
+        <source>To torrent tylko w wersji 2, której metoda HTTP nie obsługuje. Pobierz grę metodą torrent.</source>
+        <translation>This torrent is version 2 only, which HTTP mode does not support. Download the game by torrent.</translation>
+    </message>
+    <message>
+        <source>brak plików</source>
+        <translation>no files</translation>
+    </message>
+    <message>
+        <source>błędna długość części</source>
+        <translation>a wrong piece length</translation>
+    </message>
+    <message>
+        <source>błędna liczba sum kontrolnych</source>
+        <translation>a wrong number of piece hashes</translation>
+    </message>
+    <message>
+        <source>Torrent tej gry zawiera dowiązanie symboliczne (%1), którego nie można pobrać metodą HTTP.</source>
+        <translation>This game's torrent holds a symbolic link (%1), which cannot be downloaded over HTTP.</translation>
     </message>
 </context>
 </TS>

@@ -265,6 +265,50 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
             <numerusform />
         </translation>
     </message>
+    <message>
+        <source>żaden serwer nie ma pliku</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>dysk jest pełny</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>nie można zapisać w katalogu</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>niedozwolona nazwa pliku</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>błąd zapisu na dysk</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: żaden z serwerów nie ma teraz pliku %1. Pobrane dane zostają na dysku; spróbuj później przyciskiem „%2”.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: dysk jest pełny. Pobrane dane zostają na dysku; zwolnij miejsce i naciśnij „%1”.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: nie można zapisać pliku %1. Nadaj prawo zapisu do katalogu gry i naciśnij „%2”.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: torrent tej gry zawiera nazwę pliku, której nie można użyć (%1). Prosimy wysłać raport błędu.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: nie można zapisać pliku %1. Sprawdź dysk i naciśnij „%2”.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Błąd pliku torrent</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>ListElement</name>
@@ -398,6 +442,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>sprawdź</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -807,6 +855,45 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <message>
         <source>I couldn't detect any system tray on this system.</source>
         <translation>Niemogłem znaleść tacki systemowej na tym systemie.</translation>
+    </message>
+</context>
+<context>
+    <name>TorrentMetadata</name>
+    <message>
+        <source>Plik torrent tej gry jest uszkodzony (%1) i nie można go pobrać metodą HTTP. Prosimy wysłać raport błędu.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>plik bez nazwy</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>błędna długość pliku</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>brak nazwy</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>To torrent tylko w wersji 2, której metoda HTTP nie obsługuje. Pobierz grę metodą torrent.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>brak plików</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>błędna długość części</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>błędna liczba sum kontrolnych</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Torrent tej gry zawiera dowiązanie symboliczne (%1), którego nie można pobrać metodą HTTP.</source>
+        <translation type="unfinished" />
     </message>
 </context>
 </TS>

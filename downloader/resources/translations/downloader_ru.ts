@@ -202,6 +202,50 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>%n sekund</source>
         <translation><numerusform>%n секунда</numerusform><numerusform>%n секунды</numerusform><numerusform>%n секунд</numerusform></translation>
     </message>
+    <message>
+        <source>żaden serwer nie ma pliku</source>
+        <translation>ни на одном сервере нет файла</translation>
+    </message>
+    <message>
+        <source>dysk jest pełny</source>
+        <translation>диск заполнен</translation>
+    </message>
+    <message>
+        <source>nie można zapisać w katalogu</source>
+        <translation>нельзя записать в папку</translation>
+    </message>
+    <message>
+        <source>niedozwolona nazwa pliku</source>
+        <translation>недопустимое имя файла</translation>
+    </message>
+    <message>
+        <source>błąd zapisu na dysk</source>
+        <translation>ошибка записи на диск</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: żaden z serwerów nie ma teraz pliku %1. Pobrane dane zostają na dysku; spróbuj później przyciskiem „%2”.</source>
+        <translation>Загрузка остановлена: ни на одном сервере сейчас нет файла %1. Загруженные данные остаются на диске; попробуйте позже кнопкой «%2».</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: dysk jest pełny. Pobrane dane zostają na dysku; zwolnij miejsce i naciśnij „%1”.</source>
+        <translation>Загрузка остановлена: диск заполнен. Загруженные данные остаются на диске; освободите место и нажмите «%1».</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: nie można zapisać pliku %1. Nadaj prawo zapisu do katalogu gry i naciśnij „%2”.</source>
+        <translation>Загрузка остановлена: нельзя записать файл %1. Разрешите запись в папку игры и нажмите «%2».</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: torrent tej gry zawiera nazwę pliku, której nie można użyć (%1). Prosimy wysłać raport błędu.</source>
+        <translation>Загрузка остановлена: торрент этой игры содержит недопустимое имя файла (%1). Пожалуйста, отправьте отчёт об ошибке.</translation>
+    </message>
+    <message>
+        <source>Pobieranie zatrzymane: nie można zapisać pliku %1. Sprawdź dysk i naciśnij „%2”.</source>
+        <translation>Загрузка остановлена: нельзя записать файл %1. Проверьте диск и нажмите «%2».</translation>
+    </message>
+    <message>
+        <source>Błąd pliku torrent</source>
+        <translation>Ошибка торрент-файла</translation>
+    </message>
 </context>
 <context>
     <name>ListElement</name>
@@ -336,6 +380,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <message>
         <source>sprawdź</source>
         <translation>проверить</translation>
+    </message>
+    <message>
+        <source>Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.</source>
+        <translation>Торрент-файл этой игры больше %1 МиБ, значит это не торрент игры. Пожалуйста, отправьте отчёт об ошибке.</translation>
     </message>
 </context>
 <context>
@@ -744,6 +792,45 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <message>
         <source>I couldn't detect any system tray on this system.</source>
         <translation>В этой системе не найдена область уведомлений.</translation>
+    </message>
+</context>
+<context>
+    <name>TorrentMetadata</name>
+    <message>
+        <source>Plik torrent tej gry jest uszkodzony (%1) i nie można go pobrać metodą HTTP. Prosimy wysłać raport błędu.</source>
+        <translation>Торрент-файл этой игры повреждён (%1), его нельзя загрузить по HTTP. Пожалуйста, отправьте отчёт об ошибке.</translation>
+    </message>
+    <message>
+        <source>plik bez nazwy</source>
+        <translation>файл без имени</translation>
+    </message>
+    <message>
+        <source>błędna długość pliku</source>
+        <translation>неверная длина файла</translation>
+    </message>
+    <message>
+        <source>brak nazwy</source>
+        <translation>нет имени</translation>
+    </message>
+    <message>
+        <source>To torrent tylko w wersji 2, której metoda HTTP nie obsługuje. Pobierz grę metodą torrent.</source>
+        <translation>Это торрент только версии 2, которую загрузка по HTTP не поддерживает. Загрузите игру через торрент.</translation>
+    </message>
+    <message>
+        <source>brak plików</source>
+        <translation>нет файлов</translation>
+    </message>
+    <message>
+        <source>błędna długość części</source>
+        <translation>неверная длина части</translation>
+    </message>
+    <message>
+        <source>błędna liczba sum kontrolnych</source>
+        <translation>неверное число контрольных сумм</translation>
+    </message>
+    <message>
+        <source>Torrent tej gry zawiera dowiązanie symboliczne (%1), którego nie można pobrać metodą HTTP.</source>
+        <translation>Торрент этой игры содержит символическую ссылку (%1), которую нельзя загрузить по HTTP.</translation>
     </message>
 </context>
 </TS>
