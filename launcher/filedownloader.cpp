@@ -7,7 +7,7 @@
 namespace {
 // The network thread stops reading ahead of us at this much unread data, so memory stays
 // bounded however large the program is and however slow the disk.
-constexpr qint64 readAhead = 4 << 20;
+constexpr qint64 readAhead = 1 << 20;
 // Bytes taken from the reply at a time: hashed and written while they are still in cache.
 constexpr qsizetype chunkSize = 256 << 10;
 }
