@@ -196,6 +196,9 @@ int main(int argc, char *argv[])
         BenchFigure::shown(QStringLiteral("curl + sha1sum") + size + QStringLiteral(" (median)"),
                            BenchFigure::number(median(curlMs), 0, " ms"));
         BenchFigure::atMost(QStringLiteral("start to hand-over / curl + sha1sum") + size, ratio, 1.2, 2);
+        // The update's own part: what the download adds to the launcher's fixed cost.
+        BenchFigure::shown(QStringLiteral("(start to hand-over - client current) / curl + sha1sum") + size,
+                           BenchFigure::number((median(launcherMs) - median(idleMs)) / median(curlMs), 2, ""));
         BenchFigure::atMost(QStringLiteral("peak RSS above the idle launcher") + size
                                     + QStringLiteral(" (max of rounds)"),
                             maxPeak - idlePeak, 10, 1, " MiB");

@@ -6,7 +6,10 @@
 //      seeders' files, and CPU seconds per GiB;
 //   2. the client among bad peers: two honest seeders and the web seed, a seeder that stops
 //      sending after 100 MiB and keeps its connections, and one that serves corrupt data for
-//      one piece in sixteen; its time against the time the useful capacity allows.
+//      one piece in sixteen; its time against the time the useful capacity allows, and the
+//      bare library's (tools/testbed's downloader) in a fresh swarm of the same kind;
+//   3. the library's own limit: no caps anywhere, the client against the bare library,
+//      alternating, time and CPU seconds per GiB.
 //
 //   tools/in-loopback-netns.sh build/bench/swarm/bench_swarm [game MiB (1024)] [work dir]
 #include "benchfigure.h"
@@ -30,6 +33,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -43,6 +47,7 @@ constexpr qint64 cap = 8 * mib;             // every seeder's and the web seed's
 constexpr qint64 stallAfter = 100 * mib;    // the staller's bytes before it stops sending
 constexpr int corruptEvery = 16;            // the corrupt seeder spoils one piece in this many
 constexpr int fileCount = 4;
+constexpr int openRounds = 3;               // rounds of each downloader without caps
 const QString gameName = QStringLiteral("Gra_roju");
 
 void say(const QString &text)
@@ -111,7 +116,7 @@ bool runPython(const QStringList &args, QByteArray *out = nullptr)
 class Seeder {
 public:
     bool start(const QString &address, const QString &torrentFile, const QString &dataDir,
-               const QStringList &extra)
+               const QStringList &extra, qint64 limit = cap)
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(TestBed::python(),
@@ -120,7 +125,7 @@ public:
                                   QStringLiteral("--port"), QString::number(TestBed::freePort(address)),
                                   QStringLiteral("--torrent"), torrentFile, QStringLiteral("--data"), dataDir,
                                   QStringLiteral("--tcp-only"), QStringLiteral("--upload-limit"),
-                                  QString::number(cap)}
+                                  QString::number(limit)}
                               + extra);
         return process.waitForStarted() && process.waitForReadyRead(30000)
                 && process.readLine().startsWith("seeding");
@@ -176,6 +181,7 @@ public:
             s.connectToHost(QStringLiteral("127.0.0.1"), quint16(nginxPort));
             if (s.waitForConnected(100)) {
                 url = QStringLiteral("http://%1:%2/").arg(address).arg(port);
+                directUrl = QStringLiteral("http://127.0.0.1:%1/").arg(nginxPort);
                 return true;
             }
             QThread::msleep(50);
@@ -202,7 +208,7 @@ public:
             sum += line.trimmed().toLongLong();
         return sum;
     }
-    QString url, logPath;
+    QString url, directUrl, logPath;
     QProcess nginx, throttle;
 };
 
@@ -224,6 +230,28 @@ Outcome client(const QByteArray &torrent, const QString &save, const QString &ac
         }
         pump(20);
     }
+    return outcome;
+}
+
+// The library alone: tools/testbed's downloader, a python-libtorrent session on the library's
+// defaults but for TCP only (the seeders take no uTP) and no DHT, local discovery or port mapping.
+Outcome bare(const QString &torrentFile, const QString &save)
+{
+    Outcome outcome;
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(TestBed::python(), {TestBed::script(), QStringLiteral("download"), QStringLiteral("--torrent"),
+                                torrentFile, QStringLiteral("--save"), save});
+    if (!p.waitForFinished(900000) || p.exitCode() != 0)
+        return outcome;
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    outcome.seconds = p.readAllStandardOutput().trimmed().toDouble();
+    // The whole process: its start and the torrent's check included.
+    outcome.cpuSeconds = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime)
+            - seconds(before.ru_stime);
     return outcome;
 }
 
@@ -300,6 +328,15 @@ Outcome qbittorrent(const QString &torrentFile, const QByteArray &hashHex, const
         p.kill();
     p.waitForFinished();
     return outcome;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 bool sameFiles(const QString &seedDir, const QString &gotDir, const QStringList &files)
@@ -428,8 +465,12 @@ int main(int argc, char **argv)
     const double badIdeal = total <= (steady + cap) * stallSeconds
             ? total / (steady + cap)
             : stallSeconds + (total - (steady + cap) * stallSeconds) / steady;
-    Outcome bad;
-    {
+    say(QStringLiteral("Bad peers: 2 honest seeders and the web seed, a seeder that stops after %1 MiB "
+                       "(connections kept), one with %2 corrupt pieces (1 in %3); the useful capacity "
+                       "allows %4 s; a fresh swarm for each downloader")
+            .arg(stallAfter / mib).arg(spoiltPieces).arg(corruptEvery).arg(badIdeal, 0, 'f', 1));
+    QMap<QString, Outcome> badOutcomes;
+    for (const QString &who : {QStringLiteral("client"), QStringLiteral("bare libtorrent")}) {
         std::vector<std::unique_ptr<Seeder>> seeders;
         const QList<std::pair<QString, QStringList>> swarm{
             {QStringLiteral("127.0.0.7"), {}},
@@ -446,25 +487,75 @@ int main(int argc, char **argv)
             }
         }
         QProcess::execute(QStringLiteral("sync"), {});
-        say(QStringLiteral("Bad peers: 2 honest seeders and the web seed, a seeder that stops after %1 MiB "
-                           "(connections kept), one with %2 corrupt pieces (1 in %3); the useful capacity "
-                           "allows %4 s")
-                .arg(stallAfter / mib).arg(spoiltPieces).arg(corruptEvery).arg(badIdeal, 0, 'f', 1));
         const QString save = work + QStringLiteral("/down");
         QDir(save).removeRecursively();
         QDir().mkpath(save);
         const qint64 webBefore = webSeed.bytesSent();
-        bad = client(torrent, save, work + QStringLiteral("/account"));
-        say(QStringLiteral("  the web seed sent %1 MiB").arg((webSeed.bytesSent() - webBefore) / double(mib), 0, 'f', 0));
-        const bool same = bad.seconds > 0 && sameFiles(seedDir, save, files);
+        Outcome o = who == QLatin1String("client") ? client(torrent, save, work + QStringLiteral("/account"))
+                                                   : bare(torrentFile, save);
+        const bool same = o.seconds > 0 && sameFiles(seedDir, save, files);
         if (!same)
-            bad.seconds = -1;
-        say(QStringLiteral("  client %1 s, %2 CPU-s, %3 MiB received (%4 MiB more than the game)%5")
-                .arg(bad.seconds, 0, 'f', 1).arg(bad.cpuSeconds, 0, 'f', 1)
-                .arg(bad.payloadBytes / double(mib), 0, 'f', 0)
-                .arg((bad.payloadBytes - total) / double(mib), 0, 'f', 1)
+            o.seconds = -1;
+        say(QStringLiteral("  %1 %2 s, %3 CPU-s, the web seed sent %4 MiB%5%6")
+                .arg(who, -16).arg(o.seconds, 0, 'f', 1).arg(o.cpuSeconds, 0, 'f', 1)
+                .arg((webSeed.bytesSent() - webBefore) / double(mib), 0, 'f', 0)
+                .arg(o.payloadBytes ? QStringLiteral(", %1 MiB received beyond the game")
+                                              .arg((o.payloadBytes - total) / double(mib), 0, 'f', 1)
+                                    : QString())
                 .arg(same ? QString() : QStringLiteral("  FAILED (not the seeders' files)")));
+        badOutcomes[who] = o;
         QDir(save).removeRecursively();
+        QDir(work + QStringLiteral("/account")).removeRecursively();
+    }
+    const Outcome &bad = badOutcomes[QStringLiteral("client")];
+    const Outcome &badBare = badOutcomes[QStringLiteral("bare libtorrent")];
+
+    // The library's own limit: no caps anywhere (the web seed straight from nginx), the client
+    // against the bare downloader, alternating.
+    const QString openTorrentFile = work + QStringLiteral("/open.torrent");
+    QByteArray openHash;
+    if (!runPython({QStringLiteral("make-torrent"), QStringLiteral("--data"), seedDir + QLatin1Char('/') + gameName,
+                    QStringLiteral("--tracker"), bed.announceUrl(), QStringLiteral("--out"), openTorrentFile,
+                    QStringLiteral("--web-seed"), webSeed.directUrl},
+                   &openHash)) {
+        say(QStringLiteral("no torrent"));
+        return 1;
+    }
+    bed.allow(openHash);
+    QFile otf(openTorrentFile);
+    otf.open(QIODevice::ReadOnly);
+    const QByteArray openTorrent = otf.readAll();
+    QList<double> openClient, openBare, openClientCpu, openBareCpu;
+    {
+        std::vector<std::unique_ptr<Seeder>> seeders;
+        for (const QString &address : honest) {
+            seeders.push_back(std::make_unique<Seeder>());
+            if (!seeders.back()->start(address, openTorrentFile, seedDir, {}, 0)
+                || !bed.waitForSeeder(openHash, address)) {
+                say(QStringLiteral("no seeder on ") + address);
+                return 1;
+            }
+        }
+        say(QStringLiteral("No caps: the same %1 MiB from the 4 seeders and nginx, %2 rounds").arg(gameMib).arg(openRounds));
+        for (int round = 0; round < openRounds; ++round) {
+            for (const bool mineFirst : {round % 2 == 0, round % 2 != 0}) {
+                const QString save = work + QStringLiteral("/down");
+                QDir(save).removeRecursively();
+                QDir().mkpath(save);
+                QProcess::execute(QStringLiteral("sync"), {});
+                Outcome o = mineFirst ? client(openTorrent, save, work + QStringLiteral("/account"))
+                                      : bare(openTorrentFile, save);
+                const bool same = o.seconds > 0 && sameFiles(seedDir, save, files);
+                say(QStringLiteral("  %1 %2 s, %3 CPU-s%4")
+                        .arg(mineFirst ? QStringLiteral("client") : QStringLiteral("bare libtorrent"), -16)
+                        .arg(o.seconds, 0, 'f', 2).arg(o.cpuSeconds, 0, 'f', 2)
+                        .arg(same ? QString() : QStringLiteral("  FAILED (not the seeders' files)")));
+                (mineFirst ? openClient : openBare) << (same ? o.seconds : -1);
+                (mineFirst ? openClientCpu : openBareCpu) << o.cpuSeconds;
+                QDir(save).removeRecursively();
+                QDir(work + QStringLiteral("/account")).removeRecursively();
+            }
+        }
     }
 
     const Outcome &mine = outcomes[QStringLiteral("client")];
@@ -490,5 +581,19 @@ int main(int argc, char **argv)
     BenchFigure::shown(QStringLiteral("bad peers, client received beyond the game"),
                        bad.seconds > 0 ? BenchFigure::number((bad.payloadBytes - total) / double(mib), 1, " MiB")
                                        : QStringLiteral("failed"));
+    BenchFigure::shown(QStringLiteral("bad peers, bare libtorrent / what the useful capacity allows"),
+                       badBare.seconds > 0 ? BenchFigure::number(badBare.seconds / badIdeal, 2, "")
+                                           : QStringLiteral("failed"));
+    const double openMine = median(openClient), openTheirs = median(openBare);
+    const bool openRan = !openClient.contains(-1) && !openBare.contains(-1);
+    BenchFigure::shown(QStringLiteral("no caps, client (median)"),
+                       openRan ? BenchFigure::number(openMine, 2, " s") : QStringLiteral("failed"));
+    BenchFigure::shown(QStringLiteral("no caps, bare libtorrent (median)"),
+                       openRan ? BenchFigure::number(openTheirs, 2, " s") : QStringLiteral("failed"));
+    BenchFigure::atMost(QStringLiteral("no caps, client / bare libtorrent"), openRan ? openMine / openTheirs : -1, 1.1, 2);
+    BenchFigure::shown(QStringLiteral("no caps, CPU-s per GiB: client / bare libtorrent (medians)"),
+                       openRan ? QStringLiteral("%1 / %2").arg(median(openClientCpu) * 1024 / gameMib, 0, 'f', 2)
+                                         .arg(median(openBareCpu) * 1024 / gameMib, 0, 'f', 2)
+                               : QStringLiteral("failed"));
     return 0;
 }
