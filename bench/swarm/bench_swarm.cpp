@@ -212,10 +212,11 @@ public:
     QProcess nginx, throttle;
 };
 
-Outcome client(const QByteArray &torrent, const QString &save, const QString &accountDir)
+Outcome client(const QByteArray &torrent, const QString &save, const QString &accountDir,
+               const TorrentSessionOptions &options = {})
 {
     Outcome outcome;
-    TorrentSession session;
+    TorrentSession session(options);
     const double cpu = processCpuSeconds();
     QElapsedTimer t;
     t.start();
@@ -525,7 +526,11 @@ int main(int argc, char **argv)
     QFile otf(openTorrentFile);
     otf.open(QIODevice::ReadOnly);
     const QByteArray openTorrent = otf.readAll();
-    QList<double> openClient, openBare, openClientCpu, openBareCpu;
+    // The client as it runs, the same without DHT, local discovery and port mapping (as the
+    // bare downloader has them), and the bare downloader, in turns.
+    const QStringList openWho{QStringLiteral("client"), QStringLiteral("client, no DHT/LSD/UPnP"),
+                              QStringLiteral("bare libtorrent")};
+    QMap<QString, QList<double>> openSeconds, openCpu;
     {
         std::vector<std::unique_ptr<Seeder>> seeders;
         for (const QString &address : honest) {
@@ -538,20 +543,23 @@ int main(int argc, char **argv)
         }
         say(QStringLiteral("No caps: the same %1 MiB from the 4 seeders and nginx, %2 rounds").arg(gameMib).arg(openRounds));
         for (int round = 0; round < openRounds; ++round) {
-            for (const bool mineFirst : {round % 2 == 0, round % 2 != 0}) {
+            for (int turn = 0; turn < openWho.size(); ++turn) {
+                const QString &who = openWho[(turn + round) % openWho.size()];
                 const QString save = work + QStringLiteral("/down");
                 QDir(save).removeRecursively();
                 QDir().mkpath(save);
                 QProcess::execute(QStringLiteral("sync"), {});
-                Outcome o = mineFirst ? client(openTorrent, save, work + QStringLiteral("/account"))
-                                      : bare(openTorrentFile, save);
+                TorrentSessionOptions quiet;
+                quiet.networkServices = false;
+                Outcome o = who == openWho[0] ? client(openTorrent, save, work + QStringLiteral("/account"))
+                        : who == openWho[1] ? client(openTorrent, save, work + QStringLiteral("/account"), quiet)
+                                            : bare(openTorrentFile, save);
                 const bool same = o.seconds > 0 && sameFiles(seedDir, save, files);
                 say(QStringLiteral("  %1 %2 s, %3 CPU-s%4")
-                        .arg(mineFirst ? QStringLiteral("client") : QStringLiteral("bare libtorrent"), -16)
-                        .arg(o.seconds, 0, 'f', 2).arg(o.cpuSeconds, 0, 'f', 2)
+                        .arg(who, -24).arg(o.seconds, 0, 'f', 2).arg(o.cpuSeconds, 0, 'f', 2)
                         .arg(same ? QString() : QStringLiteral("  FAILED (not the seeders' files)")));
-                (mineFirst ? openClient : openBare) << (same ? o.seconds : -1);
-                (mineFirst ? openClientCpu : openBareCpu) << o.cpuSeconds;
+                openSeconds[who] << (same ? o.seconds : -1);
+                openCpu[who] << o.cpuSeconds;
                 QDir(save).removeRecursively();
                 QDir(work + QStringLiteral("/account")).removeRecursively();
             }
@@ -584,16 +592,16 @@ int main(int argc, char **argv)
     BenchFigure::shown(QStringLiteral("bad peers, bare libtorrent / what the useful capacity allows"),
                        badBare.seconds > 0 ? BenchFigure::number(badBare.seconds / badIdeal, 2, "")
                                            : QStringLiteral("failed"));
-    const double openMine = median(openClient), openTheirs = median(openBare);
-    const bool openRan = !openClient.contains(-1) && !openBare.contains(-1);
-    BenchFigure::shown(QStringLiteral("no caps, client (median)"),
-                       openRan ? BenchFigure::number(openMine, 2, " s") : QStringLiteral("failed"));
-    BenchFigure::shown(QStringLiteral("no caps, bare libtorrent (median)"),
-                       openRan ? BenchFigure::number(openTheirs, 2, " s") : QStringLiteral("failed"));
-    BenchFigure::atMost(QStringLiteral("no caps, client / bare libtorrent"), openRan ? openMine / openTheirs : -1, 1.1, 2);
-    BenchFigure::shown(QStringLiteral("no caps, CPU-s per GiB: client / bare libtorrent (medians)"),
-                       openRan ? QStringLiteral("%1 / %2").arg(median(openClientCpu) * 1024 / gameMib, 0, 'f', 2)
-                                         .arg(median(openBareCpu) * 1024 / gameMib, 0, 'f', 2)
-                               : QStringLiteral("failed"));
+    bool openRan = true;
+    for (const QString &who : openWho)
+        openRan = openRan && !openSeconds[who].contains(-1);
+    for (const QString &who : openWho) {
+        BenchFigure::shown(QStringLiteral("no caps, %1: time / CPU-s per GiB (medians)").arg(who),
+                           openRan ? QStringLiteral("%1 s / %2").arg(median(openSeconds[who]), 0, 'f', 2)
+                                             .arg(median(openCpu[who]) * 1024 / gameMib, 0, 'f', 2)
+                                   : QStringLiteral("failed"));
+    }
+    BenchFigure::atMost(QStringLiteral("no caps, client / bare libtorrent"),
+                        openRan ? median(openSeconds[openWho[0]]) / median(openSeconds[openWho[2]]) : -1, 1.1, 2);
     return 0;
 }
