@@ -471,7 +471,10 @@ int main(int argc, char **argv)
                        "allows %4 s; a fresh swarm for each downloader")
             .arg(stallAfter / mib).arg(spoiltPieces).arg(corruptEvery).arg(badIdeal, 0, 'f', 1));
     QMap<QString, Outcome> badOutcomes;
-    for (const QString &who : {QStringLiteral("client"), QStringLiteral("bare libtorrent")}) {
+    // Besides the client as it runs: the client without its network services and its default
+    // download limit, to tell where a gap to the bare library lies.
+    const QString plainClient = QStringLiteral("client, no DHT/LSD/UPnP, no limit");
+    for (const QString &who : {QStringLiteral("client"), plainClient, QStringLiteral("bare libtorrent")}) {
         std::vector<std::unique_ptr<Seeder>> seeders;
         const QList<std::pair<QString, QStringList>> swarm{
             {QStringLiteral("127.0.0.7"), {}},
@@ -492,13 +495,17 @@ int main(int argc, char **argv)
         QDir(save).removeRecursively();
         QDir().mkpath(save);
         const qint64 webBefore = webSeed.bytesSent();
+        TorrentSessionOptions plain;
+        plain.networkServices = false;
+        plain.downloadLimitKBps = 0;
         Outcome o = who == QLatin1String("client") ? client(torrent, save, work + QStringLiteral("/account"))
-                                                   : bare(torrentFile, save);
+                : who == plainClient ? client(torrent, save, work + QStringLiteral("/account"), plain)
+                                     : bare(torrentFile, save);
         const bool same = o.seconds > 0 && sameFiles(seedDir, save, files);
         if (!same)
             o.seconds = -1;
         say(QStringLiteral("  %1 %2 s, %3 CPU-s, the web seed sent %4 MiB%5%6")
-                .arg(who, -16).arg(o.seconds, 0, 'f', 1).arg(o.cpuSeconds, 0, 'f', 1)
+                .arg(who, -34).arg(o.seconds, 0, 'f', 1).arg(o.cpuSeconds, 0, 'f', 1)
                 .arg((webSeed.bytesSent() - webBefore) / double(mib), 0, 'f', 0)
                 .arg(o.payloadBytes ? QStringLiteral(", %1 MiB received beyond the game")
                                               .arg((o.payloadBytes - total) / double(mib), 0, 'f', 1)
@@ -589,6 +596,10 @@ int main(int argc, char **argv)
     BenchFigure::shown(QStringLiteral("bad peers, client received beyond the game"),
                        bad.seconds > 0 ? BenchFigure::number((bad.payloadBytes - total) / double(mib), 1, " MiB")
                                        : QStringLiteral("failed"));
+    const Outcome &badPlain = badOutcomes[plainClient];
+    BenchFigure::shown(QStringLiteral("bad peers, %1 / what the useful capacity allows").arg(plainClient),
+                       badPlain.seconds > 0 ? BenchFigure::number(badPlain.seconds / badIdeal, 2, "")
+                                            : QStringLiteral("failed"));
     BenchFigure::shown(QStringLiteral("bad peers, bare libtorrent / what the useful capacity allows"),
                        badBare.seconds > 0 ? BenchFigure::number(badBare.seconds / badIdeal, 2, "")
                                            : QStringLiteral("failed"));
