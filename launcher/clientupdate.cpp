@@ -77,7 +77,7 @@ void ClientUpdate::downloadNewExe(const QUrl &url)
 {
     if (downloader)
         downloader->deleteLater();
-    downloader = new FileDownloader(url, this);
+    downloader = new FileDownloader(url, clientPath(), this);
     connect(downloader, &FileDownloader::downloaded, this, &ClientUpdate::downloadNewExeFinished);
     connect(downloader, &FileDownloader::downloadProgress, this, &ClientUpdate::downloadNewExeProgress);
     qDebug() << "Sciagam plik";
@@ -97,10 +97,8 @@ void ClientUpdate::downloadNewExeFinished()
 {
     if (QObject::sender() != downloader)
         return;
-    const QByteArray data = downloader->takeReceivedData();
     const QString transferError = downloader->errorText();
     const QString downloadedFileSha1 = downloader->receivedSha1();
-    downloader->deleteLater();
 
     qDebug().noquote() << "downloadedFileSha1: " + QLatin1Char('"') + downloadedFileSha1 + QLatin1Char('"');
     qDebug().noquote() << "    serverFileSha1: " + QLatin1Char('"') + serverDigest + QLatin1Char('"');
@@ -109,14 +107,19 @@ void ClientUpdate::downloadNewExeFinished()
         if (!transferError.isEmpty())
             qDebug().noquote() << transferError;
         qDebug() << "Sciagniety plik jest zly";
+        downloader->discard();
+        downloader->deleteLater();
         failedLauncherCheck();
         return;
     }
     qDebug() << "Sciagniety plik jest poprawny";
     setState(State::Writing);
-    QString writeError;
-    if (!directory.writeProgram(clientName, data, &writeError)) {
-        qDebug().noquote() << writeError;
+    // Only now does the verified program take the client's place.
+    const bool written = downloader->commit();
+    if (!written)
+        qDebug().noquote() << downloader->errorText();
+    downloader->deleteLater();
+    if (!written) {
         failedLauncherCheck();
         return;
     }

@@ -5,23 +5,27 @@
 #include <QNetworkRequest>
 
 namespace {
-// Above this the announced size is not trusted for reserving memory up front.
-constexpr qint64 maxReserve = qint64(1) << 30;
-// The network thread stops reading ahead of us at this much unread data.
-constexpr qint64 readAhead = 4 << 20;
+// The network thread stops reading ahead of us at this much unread data, so memory stays
+// bounded however large the program is and however slow the disk.
+constexpr qint64 readAhead = 1 << 20;
+// Bytes taken from the reply at a time: hashed and written while they are still in cache.
+constexpr qsizetype chunkSize = 256 << 10;
 }
 
-FileDownloader::FileDownloader(const QUrl &url, QObject *parent)
+FileDownloader::FileDownloader(const QUrl &url, const QString &targetPath, QObject *parent)
     : QObject(parent)
     , manager(new QNetworkAccessManager(this))
+    , program(targetPath)
 {
     connect(manager, &QNetworkAccessManager::finished, this, &FileDownloader::fileDownloaded);
 
     const QString scheme = url.scheme();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
-        error = QStringLiteral("Unsupported download address: ") + url.toString();
-        bodySha1 = hash.hexResult();
-        QMetaObject::invokeMethod(this, &FileDownloader::downloaded, Qt::QueuedConnection);
+        finishEarly(QStringLiteral("Unsupported download address: ") + url.toString());
+        return;
+    }
+    if (!program.open()) {
+        finishEarly(program.errorText());
         return;
     }
     QNetworkRequest request(url);
@@ -30,30 +34,42 @@ FileDownloader::FileDownloader(const QUrl &url, QObject *parent)
     reply = manager->get(request);
     reply->setReadBufferSize(readAhead);
     connect(reply, &QNetworkReply::downloadProgress, this, &FileDownloader::fileDownloadProgress);
-    // The body is collected as it arrives, so the reply's own buffer stays small and the
-    // program is held in memory once, not twice.
     connect(reply, &QNetworkReply::readyRead, this, &FileDownloader::readAvailable);
+}
+
+// Ends before any request: the caller connects after construction, so `downloaded()` comes
+// on the next turn of the event loop.
+void FileDownloader::finishEarly(const QString &why)
+{
+    error = why;
+    bodySha1 = hash.hexResult();
+    QMetaObject::invokeMethod(this, &FileDownloader::downloaded, Qt::QueuedConnection);
 }
 
 void FileDownloader::readAvailable()
 {
     if (!reply)
         return;
-    if (!reserved) {
-        reserved = true;
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > 0 && announced <= maxReserve)
-            body.reserve(announced);
-    }
-    // Read straight into the body: no chunk copies of a large program.
-    const qint64 available = reply->bytesAvailable();
-    if (available <= 0)
+    // An error page is no program: it ends with the reply's own error.
+    if (reply->error() != QNetworkReply::NoError) {
+        reply->skip(reply->bytesAvailable());
         return;
-    const qsizetype start = body.size();
-    body.resize(start + available);
-    const qint64 n = reply->read(body.data() + start, available);
-    body.resize(start + qMax<qint64>(n, 0));
-    hash.addData(QByteArrayView(body.constData() + start, body.size() - start));
+    }
+    if (chunk.size() != chunkSize)
+        chunk.resize(chunkSize);
+    for (;;) {
+        const qint64 n = reply->read(chunk.data(), chunk.size());
+        if (n <= 0)
+            return;
+        hash.addData(QByteArrayView(chunk.constData(), n));
+        received += n;
+        if (!program.write(chunk.constData(), n)) {
+            // A full disk: the rest of the download is of no use.
+            error = program.errorText();
+            reply->abort();
+            return;
+        }
+    }
 }
 
 void FileDownloader::fileDownloadProgress(qint64 bytesReceived, qint64 bytesTotal)
@@ -68,8 +84,24 @@ void FileDownloader::fileDownloaded(QNetworkReply *pReply)
         reply = nullptr;
     }
     bodySha1 = hash.hexResult();
-    if (pReply->error() != QNetworkReply::NoError)
+    if (error.isEmpty() && pReply->error() != QNetworkReply::NoError)
         error = pReply->errorString();
     pReply->deleteLater();
+    chunk = QByteArray();
     emit downloaded();
+}
+
+bool FileDownloader::commit()
+{
+    if (!error.isEmpty())
+        return false;
+    if (program.commit())
+        return true;
+    error = program.errorText();
+    return false;
+}
+
+void FileDownloader::discard()
+{
+    program.discard();
 }

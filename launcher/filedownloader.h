@@ -1,5 +1,6 @@
 #pragma once
 
+#include "programwriter.h"
 #include "sha1digest.h"
 
 #include <QByteArray>
@@ -7,28 +8,31 @@
 #include <QString>
 #include <QUrl>
 
-#include <utility>
-
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// Downloads the new client program into memory. The request goes out from the
-// constructor; `downloaded()` follows whether or not the transfer succeeded, and the
-// caller checks the body against the digest from the update page.
+// Downloads the new client program into a file of its own beside the client, hashing the
+// bytes as they arrive. The request goes out from the constructor; `downloaded()` follows
+// whether or not the transfer succeeded. The caller compares `receivedSha1()` with the
+// digest from the update page and then either commits the program in place of the client
+// or discards it: until commit() the client on disk is untouched.
 class FileDownloader : public QObject
 {
     Q_OBJECT
 public:
-    FileDownloader(const QUrl &url, QObject *parent);
+    FileDownloader(const QUrl &url, const QString &targetPath, QObject *parent);
 
-    const QByteArray &receivedData() const { return body; }
-    // Empty when the transfer completed without a network error.
+    // Empty when the transfer completed and every byte reached the file.
     const QString &errorText() const { return error; }
-    // Hands the body over and forgets it, so the program is held in memory once.
-    QByteArray takeReceivedData() { return std::exchange(body, QByteArray()); }
     // SHA-1 of the whole body as 40 lower-case hexadecimal characters, computed while it
     // arrived; valid once `downloaded()` has been emitted.
     const QString &receivedSha1() const { return bodySha1; }
+    qint64 bytesReceived() const { return received; }
+
+    // Replaces the client with the downloaded program; false (and errorText()) when that fails.
+    bool commit();
+    // Drops the downloaded program.
+    void discard();
 
 signals:
     void downloaded();
@@ -40,12 +44,14 @@ private slots:
 
 private:
     void readAvailable();
+    void finishEarly(const QString &why);
 
     QNetworkAccessManager *manager = nullptr;
     QNetworkReply *reply = nullptr;
-    QByteArray body;
-    bool reserved = false;
+    ProgramWriter program;
+    QByteArray chunk;
     Sha1Digest hash;
+    qint64 received = 0;
     QString bodySha1;
     QString error;
 };

@@ -1,12 +1,12 @@
 #include "launcherdirectory.h"
 
+#include "programwriter.h"
 #include "sha1digest.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 LauncherDirectory::LauncherDirectory(const QString &path)
     : dirPath(path)
@@ -39,33 +39,13 @@ bool LauncherDirectory::removeCacheDir() const
 
 bool LauncherDirectory::writeProgram(const QString &name, const QByteArray &content, QString *errorText) const
 {
-    const QString target = filePath(name);
-    const QFileInfo old(target);
-    // A new program gets rwxr-xr-x; an old one keeps its permissions, plus execute for
-    // whoever may read it, so the replaced client still starts.
-    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-            | QFileDevice::ReadOther | QFileDevice::ExeOther;
-    if (old.exists()) {
-        permissions = old.permissions() | QFileDevice::ExeOwner;
-        if (permissions & QFileDevice::ReadGroup)
-            permissions |= QFileDevice::ExeGroup;
-        if (permissions & QFileDevice::ReadOther)
-            permissions |= QFileDevice::ExeOther;
-        permissions &= ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    ProgramWriter program(filePath(name));
+    const bool ok = program.open() && program.write(content.constData(), content.size()) && program.commit();
+    if (!ok) {
+        if (errorText)
+            *errorText = program.errorText();
+        program.discard();
     }
-
-    QSaveFile file(target);
-    bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && file.write(content) == content.size();
-    ok = ok && file.setPermissions(permissions);
-    if (ok) {
-        ok = file.commit();
-    } else {
-        file.cancelWriting();
-    }
-    if (!ok && errorText)
-        *errorText = QStringLiteral("Cannot write %1: %2").arg(target, file.errorString());
     return ok;
 }
 

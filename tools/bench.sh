@@ -6,9 +6,10 @@
 # libtorrent seeders, qbittorrent-nox, aria2c, nginx, the launcher's update server) and stops
 # them when it ends.
 #   bash tools/bench.sh [NAME...]     only these benchmarks (folder names under bench/)
-# BENCH_TIMEOUT bounds each benchmark (seconds, default 3600). The whole output is kept in
-# BENCH_LOG (default bench.log in the build directory). Exits non-zero when a benchmark failed;
-# a missed goal is a figure of the table, not a failure.
+# BENCH_TIMEOUT bounds each benchmark (seconds, default 3600). BENCH_BUILD=0 runs what is built
+# already, without installing or building (on a machine shared with other builds). The whole
+# output is kept in BENCH_LOG (default bench.log in the build directory). Exits non-zero when a
+# benchmark failed; a missed goal is a figure of the table, not a failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -25,7 +26,9 @@ for name in "${names[@]}"; do
   [ -f "$root/bench/$name/CMakeLists.txt" ] || { echo "no benchmark bench/$name" >&2; exit 2; }
 done
 
-bash "$root/tools/build.sh"
+if [ "${BENCH_BUILD:-1}" != 0 ]; then
+  bash "$root/tools/build.sh"
+fi
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

@@ -1,6 +1,10 @@
-// Updates a 50 MB client through the built Launcher from a local HTTPS update server and
-// compares the time from the launcher's start to the client's start with curl fetching
-// the same file plus sha1sum over it, in the same run. Reports the launcher's peak memory.
+// Updates a 50 MB and a 200 MB client through the built Launcher from a local HTTPS update
+// server and compares the time from the launcher's start to the client's start with curl
+// fetching the same file plus sha1sum over it, round by round in the same run. Also runs the
+// launcher finding its client current (the same start, check and hand-over without a
+// download): its time is the launcher's fixed cost, its peak memory the idle figure that the
+// update's peak is held against.
+//   bench_launcher_update [rounds] [size in MB]...     (default: 5 rounds, 50 and 200 MB)
 #include "benchfigure.h"
 #include "buildsettings.h"
 #include "edition.h"
@@ -23,8 +27,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr qint64 clientSize = 50 * 1024 * 1024;
 
 double median(QList<double> values)
 {
@@ -51,6 +53,11 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+    QList<int> sizesMb;
+    for (int i = 2; i < argc; ++i)
+        sizesMb << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizesMb.isEmpty())
+        sizesMb = {50, 200};
 
     const Edition &edition = currentEdition();
     const QStringList hostPort = edition.updateHost.split(QLatin1Char(':'));
@@ -64,22 +71,12 @@ int main(int argc, char *argv[])
     const QString root = tmp.path() + QStringLiteral("/server");
     QDir().mkpath(root + QStringLiteral("/files"));
     QDir().mkpath(QFileInfo(root + QLatin1Char('/') + edition.updatePage).path());
+    const QString pagePath = root + QLatin1Char('/') + edition.updatePage;
 
-    // The new client: the recording program padded with random bytes to 50 MB.
     QFile program(QStringLiteral(RECORDING_CLIENT));
     if (!program.open(QIODevice::ReadOnly))
         fail(QStringLiteral("recording client missing"));
-    QByteArray client = program.readAll();
-    const qsizetype head = client.size();
-    client.resize(clientSize);
-    QRandomGenerator rng(7);
-    rng.fillRange(reinterpret_cast<quint32 *>(client.data() + ((head + 3) & ~3)),
-                  (clientSize - ((head + 3) & ~3)) / 4);
-    const QString clientPath = root + QStringLiteral("/files/client");
-    if (!writeFile(clientPath, client))
-        fail(QStringLiteral("cannot write the client"));
-    const QByteArray digest = QCryptographicHash::hash(client, QCryptographicHash::Sha1).toHex();
-    client.clear();
+    const QByteArray recordingClient = program.readAll();
 
     QProcess server;
     server.start(QStringLiteral("/usr/bin/python3"),
@@ -88,11 +85,11 @@ int main(int argc, char *argv[])
                   QStringLiteral("--key"), certDir + QStringLiteral("/server.key")});
     if (!server.waitForStarted() || !server.waitForReadyRead(10000) || !server.readLine().startsWith("PORT"))
         fail(QStringLiteral("update server did not start (is port %1 busy?)").arg(hostPort.last()));
-    const QString base = QStringLiteral("https://") + edition.updateHost;
-    const QString fileUrl = base + QStringLiteral("/files/client");
-    writeFile(root + QLatin1Char('/') + edition.updatePage, digest + "|" + fileUrl.toUtf8());
     // Drain the request log so the server never blocks on its output.
     QObject::connect(&server, &QProcess::readyReadStandardOutput, [&] { server.readAllStandardOutput(); });
+    const QString base = QStringLiteral("https://") + edition.updateHost;
+    const QString fileUrl = base + QStringLiteral("/files/client");
+    const QString clientPath = root + QStringLiteral("/files/client");
 
     // Runs the launcher in a fresh directory holding `installed` as the client; returns
     // the start-to-client-start time in ms and the peak RSS in MiB.
@@ -104,6 +101,7 @@ int main(int argc, char *argv[])
         QFile::setPermissions(appDir + QLatin1Char('/') + edition.clientFileName,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString record = appDir + QStringLiteral(".record");
+        QFile::remove(record);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LAUNCHER_TEST_RECORD"), record);
@@ -112,7 +110,7 @@ int main(int argc, char *argv[])
         launcher.setWorkingDirectory(appDir);
         const qint64 startUs = QDateTime::currentMSecsSinceEpoch() * 1000;
         launcher.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-v"), appDir + QStringLiteral("/Launcher")});
-        launcher.waitForFinished(120000);
+        launcher.waitForFinished(300000);
         const QString timeOutput = QString::fromLocal8Bit(launcher.readAllStandardError());
         QDeadlineTimer deadline(30000);
         QByteArray ran;
@@ -131,59 +129,87 @@ int main(int argc, char *argv[])
         return (m.captured(1).toLongLong() - startUs) / 1e3;
     };
 
-    // The same launcher finding its client current: the program's own size without a download.
-    double idlePeak = 0;
-    {
-        QFile f(clientPath);
-        f.open(QIODevice::ReadOnly);
-        const QByteArray current = f.readAll();
-        writeFile(root + QLatin1Char('/') + edition.updatePage, digest + "|");
-        runLauncher(QStringLiteral("idle"), current, &idlePeak);
-        writeFile(root + QLatin1Char('/') + edition.updatePage, digest + "|" + fileUrl.toUtf8());
-    }
+    for (const int sizeMb : sizesMb) {
+        const qint64 clientSize = qint64(sizeMb) * 1024 * 1024;
+        // The new client: the recording program padded with random bytes.
+        QByteArray client = recordingClient;
+        const qsizetype head = client.size();
+        client.resize(clientSize);
+        QRandomGenerator rng(7);
+        rng.fillRange(reinterpret_cast<quint32 *>(client.data() + ((head + 3) & ~3)),
+                      (clientSize - ((head + 3) & ~3)) / 4);
+        if (!writeFile(clientPath, client))
+            fail(QStringLiteral("cannot write the client"));
+        const QByteArray digest = QCryptographicHash::hash(client, QCryptographicHash::Sha1).toHex();
+        client.clear();
+        // The recording program unpadded: it records its start as the new one does.
+        const QByteArray &current = recordingClient;
+        const QByteArray currentDigest = QCryptographicHash::hash(current, QCryptographicHash::Sha1).toHex();
 
-    QList<double> launcherMs, curlMs, peakMb;
-    for (int round = 0; round < rounds; ++round) {
-        // curl + sha1sum of the same file.
-        {
-            const QString out = tmp.path() + QStringLiteral("/curl-client");
-            QFile::remove(out);
-            QElapsedTimer timer;
-            timer.start();
-            QProcess sh;
-            sh.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                     QStringLiteral("curl -sS --cacert '%1' -o '%2' '%3' && sha1sum '%2'")
-                             .arg(QStringLiteral(EXTRA_CA_FILE), out, fileUrl)});
-            sh.waitForFinished(120000);
-            curlMs << timer.nsecsElapsed() / 1e6;
-            if (!sh.readAllStandardOutput().startsWith(digest))
-                fail(QStringLiteral("curl + sha1sum gave another digest"));
+        QList<double> launcherMs, curlMs, peakMb, idleMs, idlePeakMb;
+        for (int round = 0; round < rounds; ++round) {
+            // The launcher finding its client current: start, check and hand-over alone.
+            double idlePeak = 0;
+            writeFile(pagePath, currentDigest + "|" + fileUrl.toUtf8());
+            idleMs << runLauncher(QStringLiteral("idle %1").arg(round), current, &idlePeak);
+            idlePeakMb << idlePeak;
+            writeFile(pagePath, digest + "|" + fileUrl.toUtf8());
+            // curl + sha1sum of the same file.
+            {
+                const QString out = tmp.path() + QStringLiteral("/curl-client");
+                QFile::remove(out);
+                QElapsedTimer timer;
+                timer.start();
+                QProcess sh;
+                sh.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                         QStringLiteral("curl -sS --cacert '%1' -o '%2' '%3' && sha1sum '%2'")
+                                 .arg(QStringLiteral(EXTRA_CA_FILE), out, fileUrl)});
+                sh.waitForFinished(300000);
+                curlMs << timer.nsecsElapsed() / 1e6;
+                if (!sh.readAllStandardOutput().startsWith(digest))
+                    fail(QStringLiteral("curl + sha1sum gave another digest"));
+                QFile::remove(out);
+            }
+            // The launcher, from an outdated client to the started new one.
+            double peak = 0;
+            launcherMs << runLauncher(QStringLiteral("app %1").arg(round), "old client", &peak);
+            peakMb << peak;
+            std::printf("%d MB, round %d: launcher start->client start %.0f ms, curl+sha1sum %.0f ms, "
+                        "launcher peak RSS %.1f MiB; client current: %.0f ms, %.1f MiB\n",
+                        sizeMb, round + 1, launcherMs.last(), curlMs.last(), peakMb.last(),
+                        idleMs.last(), idlePeakMb.last());
+            std::fflush(stdout);
         }
-        // The launcher, from an outdated client to the started new one.
-        double peak = 0;
-        launcherMs << runLauncher(QStringLiteral("app %1").arg(round), "old client", &peak);
-        peakMb << peak;
-        std::printf("round %d: launcher start->client start %.0f ms, curl+sha1sum %.0f ms, launcher peak RSS %.1f MiB\n",
-                    round + 1, launcherMs.last(), curlMs.last(), peakMb.last());
-        std::fflush(stdout);
+
+        const double ratio = median(launcherMs) / median(curlMs);
+        const double maxPeak = *std::max_element(peakMb.begin(), peakMb.end());
+        const double idlePeak = median(idlePeakMb);
+        std::printf("\n%d MB client, %d rounds (medians)\n", sizeMb, rounds);
+        std::printf("launcher start->hand-over: %.0f ms (client current: %.0f ms)\ncurl + sha1sum:            %.0f ms\n"
+                    "ratio: %.2f (goal <= 1.2)\n", median(launcherMs), median(idleMs), median(curlMs), ratio);
+        std::printf("launcher peak RSS: %.1f MiB (max of rounds %.1f), without a download %.1f MiB: "
+                    "the update adds %.1f MiB (goal <= 10)\n\n", median(peakMb), maxPeak, idlePeak, maxPeak - idlePeak);
+
+        const QString size = QStringLiteral(", %1 MB client").arg(sizeMb);
+        BenchFigure::shown(QStringLiteral("start to hand-over") + size + QStringLiteral(" (median)"),
+                           BenchFigure::number(median(launcherMs), 0, " ms"));
+        BenchFigure::shown(QStringLiteral("curl + sha1sum") + size + QStringLiteral(" (median)"),
+                           BenchFigure::number(median(curlMs), 0, " ms"));
+        BenchFigure::atMost(QStringLiteral("start to hand-over / curl + sha1sum") + size, ratio, 1.2, 2);
+        // The update's own part: what the download adds to the launcher's fixed cost.
+        BenchFigure::shown(QStringLiteral("(start to hand-over - client current) / curl + sha1sum") + size,
+                           BenchFigure::number((median(launcherMs) - median(idleMs)) / median(curlMs), 2, ""));
+        BenchFigure::atMost(QStringLiteral("peak RSS above the idle launcher") + size
+                                    + QStringLiteral(" (max of rounds)"),
+                            maxPeak - idlePeak, 10, 1, " MiB");
+        if (sizeMb == sizesMb.first()) {
+            BenchFigure::shown(QStringLiteral("start to hand-over, client current (median)"),
+                               BenchFigure::number(median(idleMs), 0, " ms"));
+            BenchFigure::shown(QStringLiteral("peak RSS, client current (median)"),
+                               BenchFigure::number(idlePeak, 1, " MiB"));
+        }
     }
     server.kill();
     server.waitForFinished();
-
-    const double ratio = median(launcherMs) / median(curlMs);
-    const double limitMb = clientSize / 1048576.0 + 30;
-    std::printf("\nclient %lld bytes, %d rounds (medians)\n", static_cast<long long>(clientSize), rounds);
-    std::printf("launcher start->hand-over: %.0f ms\ncurl + sha1sum:            %.0f ms\nratio: %.2f (goal <= 1.2)\n",
-                median(launcherMs), median(curlMs), ratio);
-    const double maxPeak = *std::max_element(peakMb.begin(), peakMb.end());
-    std::printf("launcher peak RSS: %.1f MiB (max of rounds %.1f; goal <= %.0f MiB)\n", median(peakMb), maxPeak, limitMb);
-    std::printf("launcher peak RSS without a download: %.1f MiB; the update adds %.1f MiB (file %.0f MiB)\n",
-                idlePeak, maxPeak - idlePeak, clientSize / 1048576.0);
-
-    BenchFigure::shown(QStringLiteral("start to hand-over, 50 MB client (median)"),
-                       BenchFigure::number(median(launcherMs), 0, " ms"));
-    BenchFigure::atMost(QStringLiteral("start to hand-over / curl + sha1sum"), ratio, 1.2, 2);
-    BenchFigure::atMost(QStringLiteral("peak RSS while updating (max of rounds)"), maxPeak,
-                        limitMb, 1, " MiB");
     return 0;
 }

@@ -28,6 +28,8 @@ private slots:
     void undeletableCacheFileDoesNotStopStartUp();
     void applicationPathWithBlanks();
     void shortWriteKeepsTheOldClient();
+    void largeDownload_data();
+    void largeDownload();
 
 private:
     void writePage(const QByteArray &body);
@@ -42,6 +44,8 @@ private:
     UpdateServer https, stranger, plain, misnamed;
     QByteArray newClient;      // what the server offers: the recording program
     QString newDigest;
+    QByteArray largeClient;    // the recording program padded to several read buffers
+    QString largeDigest;
     QString appDir, recordPath;
     const QString page = QStringLiteral("/pages/updateVYXD");
     const QString clientName = QStringLiteral("VyxDownloader");
@@ -64,8 +68,19 @@ void TestClientUpdate::initTestCase()
     newDigest = dataSha1(newClient);
     QVERIFY(QDir().mkpath(serverRoot + QStringLiteral("/pages")));
     QVERIFY(QDir().mkpath(serverRoot + QStringLiteral("/files")));
+    // Larger than the launcher reads ahead, so it arrives, is hashed and is written in many
+    // pieces; the tampered copy differs in its last byte only.
+    largeClient = newClient;
+    largeClient.resize(6 * 1024 * 1024 + 12345);
+    QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(largeClient.data() + 1024 * 1024),
+                                  5 * 1024 * 1024 / 4);
+    largeDigest = dataSha1(largeClient);
+    QByteArray largeTampered = largeClient;
+    largeTampered.back() = char(largeTampered.back() ^ 1);
     for (const auto &[name, content] : {std::pair{"new-client", newClient},
-                                        std::pair{"other-client", newClient + "tampered"}}) {
+                                        std::pair{"other-client", newClient + "tampered"},
+                                        std::pair{"large-client", largeClient},
+                                        std::pair{"large-tampered", largeTampered}}) {
         QFile f(serverRoot + QStringLiteral("/files/") + QLatin1String(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
@@ -370,6 +385,44 @@ void TestClientUpdate::shortWriteKeepsTheOldClient()
     QCOMPARE(clientContent(), QByteArray("old"));
     QCOMPARE(QDir(appDir).entryList(QDir::Files | QDir::Hidden), QStringList{clientName});
     QVERIFY(readRecord(recordPath).isEmpty());
+}
+
+void TestClientUpdate::largeDownload_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("matching program replaces the client byte for byte") << "files/large-client" << true;
+    QTest::newRow("last byte changed: refused, old client whole") << "files/large-tampered" << false;
+    QTest::newRow("cut short at half: refused, old client whole") << "cut/files/large-client" << false;
+}
+
+void TestClientUpdate::largeDownload()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, started);
+
+    const QByteArray oldClient = "#!/bin/sh\necho old client\n";
+    writeClient(oldClient);
+    writePage(largeDigest.toLatin1() + '|' + https.baseUrl().toLatin1() + '/' + file.toLatin1());
+
+    ClientUpdate update(appDir, https.baseUrl() + page, clientName);
+    update.start();
+    QVERIFY(QTest::qWaitFor([&] {
+        return update.state() == State::Starting || update.state() == State::Failed;
+    }, 30000));
+    QCOMPARE(update.state(), started ? State::Starting : State::Failed);
+    if (started) {
+        QVERIFY(clientContent() == largeClient);
+        QVERIFY(QFileInfo(appDir + QLatin1Char('/') + clientName).isExecutable());
+        QVERIFY(waitForRecord());
+    } else {
+        QVERIFY(clientContent() == oldClient);
+        QTest::qWait(200);
+        QVERIFY(readRecord(recordPath).isEmpty());
+    }
+    // The program was written beside the client: nothing of it is left but the client.
+    QCOMPARE(QDir(appDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{clientName});
 }
 
 QTEST_GUILESS_MAIN(TestClientUpdate)

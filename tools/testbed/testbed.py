@@ -4,17 +4,23 @@
 Run with Debian's own interpreter (/usr/bin/python3): it carries the libtorrent module.
 
   testbed.py make-torrent --data PATH --tracker URL --out FILE [--name NAME] [--piece-size N] [--hybrid]
-      Writes a torrent of PATH (a file or a folder), v1 only unless --hybrid; prints its
-      v1 info-hash (hex).
+                          [--web-seed URL]...
+      Writes a torrent of PATH (a file or a folder), v1 only unless --hybrid, with the web
+      seeds in its url-list; prints its v1 info-hash (hex).
   testbed.py tracker --dir DIR --port PORT [--bind ADDR] HASH...
       Runs opentracker in the foreground, accepting only the given info-hashes.
       More hashes: append lines to DIR/whitelist.txt and send SIGHUP.
   testbed.py seed --kind lt|aria2|transmission --addr ADDR --port PORT
                   --torrent FILE --data DIR [--encryption forced|plain] [--tcp-only]
-                  [--upload-limit BYTES] [--work DIR]
+                  [--upload-limit BYTES] [--work DIR] [--seed-mode] [--stop-after BYTES]
       Seeds the torrent from DIR (the folder that holds the torrent's file or top
       folder) on its own loopback address, in the foreground, until SIGTERM.
       lt: libtorrent; aria2: aria2c; transmission: transmission-daemon (-er when forced).
+      --seed-mode (lt): serve the data without checking it (a seeder of corrupt pieces).
+      --stop-after (lt): stop sending once that much has gone out, its connections kept.
+  testbed.py throttle --listen ADDR:PORT --to ADDR:PORT --rate BYTES
+      Forwards TCP connections to --to, the answers of all of them together at most
+      --rate bytes/s (a cap for a server that has none of its own, such as nginx).
   testbed.py download --torrent FILE --save DIR [--encryption forced|plain]
       A bare libtorrent downloader over TCP only (no uTP, no DHT/LSD/UPnP/NAT-PMP): prints
       the seconds from adding the torrent to having all of it.
@@ -45,6 +51,8 @@ def cmd_make_torrent(a):
     t = lt.create_torrent(fs, a.piece_size, flags=0 if a.hybrid else lt.create_torrent.v1_only)
     if a.tracker:
         t.add_tracker(a.tracker)
+    for url in a.web_seed:
+        t.add_url_seed(url)
     t.set_creator("testbed")
     lt.set_piece_hashes(t, os.path.dirname(os.path.abspath(a.data)))
     data = lt.bencode(t.generate())
@@ -95,7 +103,7 @@ def seed_lt(a):
         s.update({"enable_outgoing_utp": False, "enable_incoming_utp": False})
     ses = lt.session(s)
     # The local peer class ignores rate limits: put loopback peers under the global one.
-    if a.upload_limit:
+    if a.upload_limit or a.stop_after:
         f = lt.ip_filter()
         f.add_rule("0.0.0.0", "255.255.255.255", 1)  # 1 << global peer class id
         ses.set_peer_class_filter(f)
@@ -109,8 +117,16 @@ def seed_lt(a):
     signal.signal(signal.SIGTERM, lambda *x: stop.append(1))
     signal.signal(signal.SIGINT, lambda *x: stop.append(1))
     print("seeding", flush=True)
+    stalled = False
     while not stop:
-        time.sleep(0.2)
+        time.sleep(0.05 if a.stop_after and not stalled else 0.2)
+        if a.stop_after and not stalled:
+            sent = sum(h.status().total_payload_upload for h in ses.get_torrents())
+            if sent >= a.stop_after:
+                # 0 would mean no limit: one byte a second keeps the connections and sends nothing.
+                ses.apply_settings({"upload_rate_limit": 1})
+                stalled = True
+                print("stalled after %d bytes" % sent, flush=True)
     del ses
 
 
@@ -208,6 +224,58 @@ def cmd_wait_seeders(a):
     sys.exit(1)
 
 
+def cmd_throttle(a):
+    import asyncio
+    listen_host, listen_port = a.listen.rsplit(":", 1)
+    to_host, to_port = a.to.rsplit(":", 1)
+    rate = float(a.rate)
+    # One bucket for every connection: the cap is the server's, not each request's.
+    bucket = {"tokens": 0.0, "last": time.monotonic()}
+
+    async def take(n):
+        while True:
+            now = time.monotonic()
+            bucket["tokens"] = min(rate / 10, bucket["tokens"] + (now - bucket["last"]) * rate)
+            bucket["last"] = now
+            if bucket["tokens"] >= n:
+                bucket["tokens"] -= n
+                return
+            await asyncio.sleep((n - bucket["tokens"]) / rate)
+
+    async def pipe(reader, writer, limited):
+        try:
+            while True:
+                data = await reader.read(65536)
+                if not data:
+                    break
+                if limited:
+                    await take(len(data))
+                writer.write(data)
+                await writer.drain()
+        except (ConnectionError, OSError):
+            pass
+        finally:
+            writer.close()
+
+    async def handle(client_reader, client_writer):
+        try:
+            server_reader, server_writer = await asyncio.open_connection(to_host, int(to_port))
+        except OSError:
+            client_writer.close()
+            return
+        await asyncio.gather(pipe(client_reader, server_writer, False),
+                             pipe(server_reader, client_writer, True))
+
+    async def serve():
+        server = await asyncio.start_server(handle, listen_host, int(listen_port))
+        print("throttling", flush=True)
+        async with server:
+            await server.serve_forever()
+
+    signal.signal(signal.SIGTERM, lambda *x: sys.exit(0))
+    asyncio.run(serve())
+
+
 def cmd_download(a):
     import libtorrent as lt
     pol = lt.enc_policy.forced if a.encryption == "forced" else lt.enc_policy.disabled
@@ -257,6 +325,7 @@ def main():
     m.add_argument("--name", default="")
     m.add_argument("--piece-size", type=int, default=0)
     m.add_argument("--hybrid", action="store_true", help="v1 and v2 (libtorrent's default)")
+    m.add_argument("--web-seed", action="append", default=[])
     m.set_defaults(fn=cmd_make_torrent)
     t = sub.add_parser("tracker")
     t.add_argument("--dir", required=True)
@@ -276,6 +345,7 @@ def main():
     s.add_argument("--seed-mode", action="store_true")
     s.add_argument("--upload-limit", type=int, default=0)
     s.add_argument("--work", default="")
+    s.add_argument("--stop-after", type=int, default=0)
     s.set_defaults(fn=lambda a: {"lt": seed_lt, "aria2": seed_aria2,
                                  "transmission": seed_transmission}[a.kind](a))
     dl = sub.add_parser("download")
@@ -284,6 +354,11 @@ def main():
     dl.add_argument("--encryption", choices=["forced", "plain"], default="forced")
     dl.add_argument("--timeout", type=float, default=600)
     dl.set_defaults(fn=cmd_download)
+    th = sub.add_parser("throttle")
+    th.add_argument("--listen", required=True)
+    th.add_argument("--to", required=True)
+    th.add_argument("--rate", type=int, required=True)
+    th.set_defaults(fn=cmd_throttle)
     lay = sub.add_parser("layout")
     lay.add_argument("--torrent", required=True)
     lay.add_argument("--data", required=True)

@@ -1,0 +1,618 @@
+// A game of four files from a swarm on loopback: four python-libtorrent seeders, each on its
+// own address and capped, plus an nginx web seed in the torrent's url-list behind a cap of the
+// same rate, so the sum of the caps sets the best possible time. In one run:
+//   1. the client's torrent session (TorrentSession, as the client adds a game) and
+//      qbittorrent-nox: time from adding the torrent to having it all, checked to be the
+//      seeders' files, and CPU seconds per GiB;
+//   2. the client among bad peers: two honest seeders and the web seed, a seeder that stops
+//      sending after 100 MiB and keeps its connections, and one that serves corrupt data for
+//      one piece in sixteen; its time against the time the useful capacity allows, and the
+//      bare library's (tools/testbed's downloader) in a fresh swarm of the same kind;
+//   3. the library's own limit: no caps anywhere, the client against the bare library,
+//      alternating, time and CPU seconds per GiB.
+//
+//   tools/in-loopback-netns.sh build/bench/swarm/bench_swarm [game MiB (1024)] [work dir]
+#include "benchfigure.h"
+#include "testbed.h"
+#include "torrent/torrentsession.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 mib = 1024 * 1024;
+constexpr qint64 cap = 8 * mib;             // every seeder's and the web seed's rate
+constexpr qint64 stallAfter = 100 * mib;    // the staller's bytes before it stops sending
+constexpr int corruptEvery = 16;            // the corrupt seeder spoils one piece in this many
+constexpr int fileCount = 4;
+constexpr int openRounds = 3;               // rounds of each downloader without caps
+const QString gameName = QStringLiteral("Gra_roju");
+
+void say(const QString &text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+void pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QNetworkReply *wait(QNetworkReply *reply)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    return reply;
+}
+
+double processCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// User and system time of another process so far, from /proc.
+double cpuSecondsOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    // Fields 14 and 15 of the line; the split starts at field 3.
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Outcome {
+    double seconds = -1;
+    double cpuSeconds = -1;
+    qint64 payloadBytes = 0;  // what arrived, the bytes fetched again included
+};
+
+bool runPython(const QStringList &args, QByteArray *out = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(TestBed::python(), QStringList{TestBed::script()} + args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (out)
+        *out = p.readAllStandardOutput().trimmed();
+    return true;
+}
+
+// A libtorrent seeder started through the test bed's script, for the options TestBed lacks.
+class Seeder {
+public:
+    bool start(const QString &address, const QString &torrentFile, const QString &dataDir,
+               const QStringList &extra, qint64 limit = cap)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(TestBed::python(),
+                      QStringList{TestBed::script(), QStringLiteral("seed"), QStringLiteral("--kind"),
+                                  QStringLiteral("lt"), QStringLiteral("--addr"), address,
+                                  QStringLiteral("--port"), QString::number(TestBed::freePort(address)),
+                                  QStringLiteral("--torrent"), torrentFile, QStringLiteral("--data"), dataDir,
+                                  QStringLiteral("--tcp-only"), QStringLiteral("--upload-limit"),
+                                  QString::number(limit)}
+                              + extra);
+        return process.waitForStarted() && process.waitForReadyRead(30000)
+                && process.readLine().startsWith("seeding");
+    }
+    ~Seeder()
+    {
+        process.terminate();
+        if (!process.waitForFinished(10000))
+            process.kill();
+        process.waitForFinished();
+    }
+    QProcess process;
+};
+
+// nginx serving the seeders' folder, behind the test bed's throttle on its own address.
+class WebSeed {
+public:
+    bool start(const QString &dir, const QString &root, const QString &address)
+    {
+        const int nginxPort = TestBed::freePort(QStringLiteral("127.0.0.1"));
+        const int port = TestBed::freePort(address);
+        QDir().mkpath(dir + QStringLiteral("/logs"));
+        QDir().mkpath(dir + QStringLiteral("/tmp"));
+        const QString user = getuid() == 0 ? QStringLiteral("user root root;\n") : QString();
+        QFile conf(dir + QStringLiteral("/nginx.conf"));
+        if (!conf.open(QIODevice::WriteOnly))
+            return false;
+        conf.write((user + QStringLiteral(
+                        "worker_processes 1;\ndaemon off;\npid %1/nginx.pid;\nerror_log %1/logs/error.log;\n"
+                        "events { worker_connections 64; }\n"
+                        "http {\n  log_format sent '$body_bytes_sent';\n  access_log %1/logs/access.log sent;\n"
+                        "  client_body_temp_path %1/tmp; proxy_temp_path %1/tmp;\n"
+                        "  fastcgi_temp_path %1/tmp; uwsgi_temp_path %1/tmp; scgi_temp_path %1/tmp;\n"
+                        "  default_type application/octet-stream;\n  sendfile on;\n"
+                        "  server {\n    listen 127.0.0.1:%2;\n    root %3;\n  }\n}\n")
+                               .arg(dir).arg(nginxPort).arg(root))
+                           .toUtf8());
+        conf.close();
+        logPath = dir + QStringLiteral("/logs/access.log");
+        nginx.setProcessChannelMode(QProcess::ForwardedChannels);
+        nginx.start(QStringLiteral("nginx"), {QStringLiteral("-c"), conf.fileName(), QStringLiteral("-p"), dir,
+                                              QStringLiteral("-e"), dir + QStringLiteral("/logs/error.log")});
+        throttle.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        throttle.start(TestBed::python(),
+                       {TestBed::script(), QStringLiteral("throttle"), QStringLiteral("--listen"),
+                        QStringLiteral("%1:%2").arg(address).arg(port), QStringLiteral("--to"),
+                        QStringLiteral("127.0.0.1:%1").arg(nginxPort), QStringLiteral("--rate"),
+                        QString::number(cap)});
+        if (!nginx.waitForStarted() || !throttle.waitForStarted() || !throttle.waitForReadyRead(10000))
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            QTcpSocket s;
+            s.connectToHost(QStringLiteral("127.0.0.1"), quint16(nginxPort));
+            if (s.waitForConnected(100)) {
+                url = QStringLiteral("http://%1:%2/").arg(address).arg(port);
+                directUrl = QStringLiteral("http://127.0.0.1:%1/").arg(nginxPort);
+                return true;
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    ~WebSeed()
+    {
+        for (QProcess *p : {&throttle, &nginx}) {
+            p->terminate();
+            if (!p->waitForFinished(10000))
+                p->kill();
+            p->waitForFinished();
+        }
+    }
+    // The bytes of the answers so far (nginx writes its log line when an answer is done).
+    qint64 bytesSent() const
+    {
+        QFile log(logPath);
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        qint64 sum = 0;
+        for (const QByteArray &line : log.readAll().split('\n'))
+            sum += line.trimmed().toLongLong();
+        return sum;
+    }
+    QString url, directUrl, logPath;
+    QProcess nginx, throttle;
+};
+
+Outcome client(const QByteArray &torrent, const QString &save, const QString &accountDir,
+               const TorrentSessionOptions &options = {})
+{
+    Outcome outcome;
+    TorrentSession session(options);
+    const double cpu = processCpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    const QByteArray hash = session.addGameTorrent(torrent, save, accountDir, QString()).infoHash;
+    while (t.elapsed() < 900000) {
+        const auto st = session.status(hash);
+        if (st && st->state == TorrentState::Seeding) {
+            outcome.seconds = t.nsecsElapsed() / 1e9;
+            outcome.cpuSeconds = processCpuSeconds() - cpu;
+            outcome.payloadBytes = st->totalPayloadDownload;
+            break;
+        }
+        pump(20);
+    }
+    return outcome;
+}
+
+// The library alone: tools/testbed's downloader, a python-libtorrent session on the library's
+// defaults but for TCP only (the seeders take no uTP) and no DHT, local discovery or port mapping.
+Outcome bare(const QString &torrentFile, const QString &save)
+{
+    Outcome outcome;
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(TestBed::python(), {TestBed::script(), QStringLiteral("download"), QStringLiteral("--torrent"),
+                                torrentFile, QStringLiteral("--save"), save});
+    if (!p.waitForFinished(900000) || p.exitCode() != 0)
+        return outcome;
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    outcome.seconds = p.readAllStandardOutput().trimmed().toDouble();
+    // The whole process: its start and the torrent's check included.
+    outcome.cpuSeconds = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime)
+            - seconds(before.ru_stime);
+    return outcome;
+}
+
+Outcome qbittorrent(const QString &torrentFile, const QByteArray &hashHex, const QString &save,
+                    const QString &profile)
+{
+    Outcome outcome;
+    const int webPort = TestBed::freePort(QStringLiteral("127.0.0.1"));
+    const int peerPort = TestBed::freePort(QStringLiteral("127.0.0.1"));
+    QDir().mkpath(profile + QStringLiteral("/qBittorrent/config"));
+    QFile conf(profile + QStringLiteral("/qBittorrent/config/qBittorrent.conf"));
+    if (!conf.open(QIODevice::WriteOnly))
+        return outcome;
+    conf.write("[LegalNotice]\nAccepted=true\n\n"
+               "[BitTorrent]\nSession\\DHTEnabled=false\nSession\\LSDEnabled=false\n"
+               "Session\\PeXEnabled=false\nSession\\Encryption=1\n\n"
+               "[Preferences]\nWebUI\\LocalHostAuth=false\nConnection\\ResolvePeerCountries=false\n");
+    conf.close();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("qbittorrent-nox"),
+            {QStringLiteral("--profile=") + profile, QStringLiteral("--webui-port=%1").arg(webPort),
+             QStringLiteral("--torrenting-port=%1").arg(peerPort)});
+    if (!p.waitForStarted())
+        return outcome;
+    QNetworkAccessManager net;
+    const QString api = QStringLiteral("http://127.0.0.1:%1/api/v2/").arg(webPort);
+    bool up = false;
+    for (int i = 0; i < 200 && !up; ++i) {
+        QNetworkReply *r = wait(net.get(QNetworkRequest(QUrl(api + QStringLiteral("app/version")))));
+        up = r->error() == QNetworkReply::NoError;
+        r->deleteLater();
+        if (!up)
+            pump(50);
+    }
+    if (up) {
+        QFile f(torrentFile);
+        f.open(QIODevice::ReadOnly);
+        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"torrents\"; filename=\"game.torrent\""));
+        file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-bittorrent"));
+        file.setBody(f.readAll());
+        QHttpPart path;
+        path.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"savepath\""));
+        path.setBody(save.toUtf8());
+        multi->append(file);
+        multi->append(path);
+        const double cpu = cpuSecondsOf(p.processId());
+        QElapsedTimer t;
+        t.start();
+        QNetworkReply *r = wait(net.post(QNetworkRequest(QUrl(api + QStringLiteral("torrents/add"))), multi));
+        multi->setParent(r);
+        const bool added = r->error() == QNetworkReply::NoError;
+        r->deleteLater();
+        while (added && t.elapsed() < 900000) {
+            QNetworkReply *info = wait(net.get(QNetworkRequest(
+                QUrl(api + QStringLiteral("torrents/info?hashes=") + QString::fromLatin1(hashHex)))));
+            const QJsonArray list = QJsonDocument::fromJson(info->readAll()).array();
+            info->deleteLater();
+            if (!list.isEmpty() && list.first().toObject().value(QStringLiteral("progress")).toDouble() >= 1.0) {
+                outcome.seconds = t.nsecsElapsed() / 1e9;
+                outcome.cpuSeconds = cpuSecondsOf(p.processId()) - cpu;
+                outcome.payloadBytes = qint64(list.first().toObject().value(QStringLiteral("downloaded")).toDouble());
+                break;
+            }
+            pump(50);
+        }
+    }
+    p.terminate();
+    if (!p.waitForFinished(10000))
+        p.kill();
+    p.waitForFinished();
+    return outcome;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool sameFiles(const QString &seedDir, const QString &gotDir, const QStringList &files)
+{
+    for (const QString &f : files) {
+        if (fileDigest(seedDir + QLatin1Char('/') + f) != fileDigest(gotDir + QLatin1Char('/') + f))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qSetMessagePattern(QStringLiteral("%{if-debug}%{endif}"));  // the session's debug lines off
+    const qint64 gameMib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
+    QTemporaryDir tmp;
+    const QString work = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    // nginx's worker reads the seeders' folder.
+    QFile::setPermissions(work, QFile::permissions(work) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+
+    TestBed bed;
+    if (!bed.startTracker(work + QStringLiteral("/tracker"))) {
+        say(QStringLiteral("no tracker"));
+        return 1;
+    }
+
+    // The game: four files of a quarter each in one folder.
+    const QString seedDir = work + QStringLiteral("/seed");
+    const qint64 total = gameMib * mib;
+    QStringList files;
+    for (int i = 0; i < fileCount; ++i) {
+        files << gameName + QStringLiteral("/data%1.pak").arg(i + 1);
+        writeFile(seedDir + QLatin1Char('/') + files.last(), randomBytes(total / fileCount, 100 + i));
+    }
+    const QString webSeedAddress = QStringLiteral("127.0.0.6");
+    WebSeed webSeed;
+    if (!webSeed.start(work + QStringLiteral("/nginx"), seedDir, webSeedAddress)) {
+        say(QStringLiteral("no web seed"));
+        return 1;
+    }
+    const QString torrentFile = work + QStringLiteral("/game.torrent");
+    QByteArray hashHex;
+    if (!runPython({QStringLiteral("make-torrent"), QStringLiteral("--data"), seedDir + QLatin1Char('/') + gameName,
+                    QStringLiteral("--tracker"), bed.announceUrl(), QStringLiteral("--out"), torrentFile,
+                    QStringLiteral("--web-seed"), webSeed.url},
+                   &hashHex)) {
+        say(QStringLiteral("no torrent"));
+        return 1;
+    }
+    bed.allow(hashHex);
+    QFile tf(torrentFile);
+    tf.open(QIODevice::ReadOnly);
+    const QByteArray torrent = tf.readAll();
+    const qint64 pieceLength = bencodedValue(torrent, "piece length").toLongLong();
+
+    const QStringList honest{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"),
+                             QStringLiteral("127.0.0.4"), QStringLiteral("127.0.0.5")};
+    const double capMib = double(cap) / mib;
+    const double ideal = double(total) / (cap * (honest.size() + 1));
+    QMap<QString, Outcome> outcomes;
+    {
+        std::vector<std::unique_ptr<Seeder>> seeders;
+        for (const QString &address : honest) {
+            seeders.push_back(std::make_unique<Seeder>());
+            if (!seeders.back()->start(address, torrentFile, seedDir, {}) || !bed.waitForSeeder(hashHex, address)) {
+                say(QStringLiteral("no seeder on ") + address);
+                return 1;
+            }
+        }
+        QProcess::execute(QStringLiteral("sync"), {});
+        say(QStringLiteral("%1 MiB in %2 files (pieces of %3 KiB): %4 libtorrent seeders and an nginx web seed, "
+                           "each at %5 MiB/s; at best %6 s")
+                .arg(gameMib).arg(fileCount).arg(pieceLength / 1024).arg(honest.size()).arg(capMib)
+                .arg(ideal, 0, 'f', 1));
+        for (const QString &who : {QStringLiteral("client"), QStringLiteral("qbittorrent-nox")}) {
+            const QString save = work + QStringLiteral("/down");
+            QDir(save).removeRecursively();
+            QDir().mkpath(save);
+            const qint64 webBefore = webSeed.bytesSent();
+            Outcome o = who == QLatin1String("client")
+                    ? client(torrent, save, work + QStringLiteral("/account"))
+                    : qbittorrent(torrentFile, hashHex, save, work + QStringLiteral("/qbt"));
+            const bool same = o.seconds > 0 && sameFiles(seedDir, save, files);
+            if (!same)
+                o.seconds = -1;
+            outcomes[who] = o;
+            say(QStringLiteral("  %1 %2 s, %3 CPU-s (%4 CPU-s per GiB), %5 MiB received, %6 MiB of them "
+                               "from the web seed%7")
+                    .arg(who, -16).arg(o.seconds, 0, 'f', 1).arg(o.cpuSeconds, 0, 'f', 1)
+                    .arg(o.cpuSeconds * 1024 / gameMib, 0, 'f', 2).arg(o.payloadBytes / double(mib), 0, 'f', 0)
+                    .arg((webSeed.bytesSent() - webBefore) / double(mib), 0, 'f', 0)
+                    .arg(same ? QString() : QStringLiteral("  FAILED (not the seeders' files)")));
+            QDir(save).removeRecursively();
+            QDir(work + QStringLiteral("/account")).removeRecursively();
+            QProcess::execute(QStringLiteral("sync"), {});
+            pump(1000);
+        }
+    }
+
+    // Bad peers. The corrupt seeder's copy: one piece in corruptEvery spoilt, the rest as sent.
+    const QString badDir = work + QStringLiteral("/corrupt");
+    qint64 spoiltPieces = 0;
+    {
+        const qint64 perFile = total / fileCount;
+        for (int i = 0; i < fileCount; ++i) {
+            QByteArray data = randomBytes(perFile, 100 + i);
+            for (qint64 at = 0; at < perFile; at += pieceLength) {
+                const qint64 piece = (i * perFile + at) / pieceLength;
+                if (piece % corruptEvery == corruptEvery / 2) {
+                    data[at + pieceLength / 2] = char(data[at + pieceLength / 2] ^ 0x5a);
+                    ++spoiltPieces;
+                }
+            }
+            writeFile(badDir + QLatin1Char('/') + files[i], data);
+        }
+    }
+    // What the useful capacity allows: the honest seeders and the web seed all along, the
+    // staller until its 100 MiB are out, the corrupt seeder's good pieces at its rate.
+    const double steady = cap * (2 + 1 + double(corruptEvery - 1) / corruptEvery);
+    const double stallSeconds = double(stallAfter) / cap;
+    const double badIdeal = total <= (steady + cap) * stallSeconds
+            ? total / (steady + cap)
+            : stallSeconds + (total - (steady + cap) * stallSeconds) / steady;
+    say(QStringLiteral("Bad peers: 2 honest seeders and the web seed, a seeder that stops after %1 MiB "
+                       "(connections kept), one with %2 corrupt pieces (1 in %3); the useful capacity "
+                       "allows %4 s; a fresh swarm for each downloader")
+            .arg(stallAfter / mib).arg(spoiltPieces).arg(corruptEvery).arg(badIdeal, 0, 'f', 1));
+    QMap<QString, Outcome> badOutcomes;
+    // Besides the client as it runs: the client without its network services and its default
+    // download limit, to tell where a gap to the bare library lies.
+    const QString plainClient = QStringLiteral("client, no DHT/LSD/UPnP, no limit");
+    for (const QString &who : {QStringLiteral("client"), plainClient, QStringLiteral("bare libtorrent")}) {
+        std::vector<std::unique_ptr<Seeder>> seeders;
+        const QList<std::pair<QString, QStringList>> swarm{
+            {QStringLiteral("127.0.0.7"), {}},
+            {QStringLiteral("127.0.0.8"), {}},
+            {QStringLiteral("127.0.0.9"), {QStringLiteral("--stop-after"), QString::number(stallAfter)}},
+            {QStringLiteral("127.0.0.10"), {QStringLiteral("--seed-mode")}},
+        };
+        for (const auto &[address, extra] : swarm) {
+            seeders.push_back(std::make_unique<Seeder>());
+            const QString data = extra.contains(QStringLiteral("--seed-mode")) ? badDir : seedDir;
+            if (!seeders.back()->start(address, torrentFile, data, extra) || !bed.waitForSeeder(hashHex, address)) {
+                say(QStringLiteral("no seeder on ") + address);
+                return 1;
+            }
+        }
+        QProcess::execute(QStringLiteral("sync"), {});
+        const QString save = work + QStringLiteral("/down");
+        QDir(save).removeRecursively();
+        QDir().mkpath(save);
+        const qint64 webBefore = webSeed.bytesSent();
+        TorrentSessionOptions plain;
+        plain.networkServices = false;
+        plain.downloadLimitKBps = 0;
+        Outcome o = who == QLatin1String("client") ? client(torrent, save, work + QStringLiteral("/account"))
+                : who == plainClient ? client(torrent, save, work + QStringLiteral("/account"), plain)
+                                     : bare(torrentFile, save);
+        const bool same = o.seconds > 0 && sameFiles(seedDir, save, files);
+        if (!same)
+            o.seconds = -1;
+        say(QStringLiteral("  %1 %2 s, %3 CPU-s, the web seed sent %4 MiB%5%6")
+                .arg(who, -34).arg(o.seconds, 0, 'f', 1).arg(o.cpuSeconds, 0, 'f', 1)
+                .arg((webSeed.bytesSent() - webBefore) / double(mib), 0, 'f', 0)
+                .arg(o.payloadBytes ? QStringLiteral(", %1 MiB received beyond the game")
+                                              .arg((o.payloadBytes - total) / double(mib), 0, 'f', 1)
+                                    : QString())
+                .arg(same ? QString() : QStringLiteral("  FAILED (not the seeders' files)")));
+        badOutcomes[who] = o;
+        QDir(save).removeRecursively();
+        QDir(work + QStringLiteral("/account")).removeRecursively();
+    }
+    const Outcome &bad = badOutcomes[QStringLiteral("client")];
+    const Outcome &badBare = badOutcomes[QStringLiteral("bare libtorrent")];
+
+    // The library's own limit: no caps anywhere (the web seed straight from nginx), the client
+    // against the bare downloader, alternating.
+    const QString openTorrentFile = work + QStringLiteral("/open.torrent");
+    QByteArray openHash;
+    if (!runPython({QStringLiteral("make-torrent"), QStringLiteral("--data"), seedDir + QLatin1Char('/') + gameName,
+                    QStringLiteral("--tracker"), bed.announceUrl(), QStringLiteral("--out"), openTorrentFile,
+                    QStringLiteral("--web-seed"), webSeed.directUrl},
+                   &openHash)) {
+        say(QStringLiteral("no torrent"));
+        return 1;
+    }
+    bed.allow(openHash);
+    QFile otf(openTorrentFile);
+    otf.open(QIODevice::ReadOnly);
+    const QByteArray openTorrent = otf.readAll();
+    // The client as it runs, the same without DHT, local discovery and port mapping (as the
+    // bare downloader has them), and the bare downloader, in turns.
+    const QStringList openWho{QStringLiteral("client"), QStringLiteral("client, no DHT/LSD/UPnP"),
+                              QStringLiteral("bare libtorrent")};
+    QMap<QString, QList<double>> openSeconds, openCpu;
+    {
+        std::vector<std::unique_ptr<Seeder>> seeders;
+        for (const QString &address : honest) {
+            seeders.push_back(std::make_unique<Seeder>());
+            if (!seeders.back()->start(address, openTorrentFile, seedDir, {}, 0)
+                || !bed.waitForSeeder(openHash, address)) {
+                say(QStringLiteral("no seeder on ") + address);
+                return 1;
+            }
+        }
+        say(QStringLiteral("No caps: the same %1 MiB from the 4 seeders and nginx, %2 rounds").arg(gameMib).arg(openRounds));
+        for (int round = 0; round < openRounds; ++round) {
+            for (int turn = 0; turn < openWho.size(); ++turn) {
+                const QString &who = openWho[(turn + round) % openWho.size()];
+                const QString save = work + QStringLiteral("/down");
+                QDir(save).removeRecursively();
+                QDir().mkpath(save);
+                QProcess::execute(QStringLiteral("sync"), {});
+                TorrentSessionOptions quiet;
+                quiet.networkServices = false;
+                Outcome o = who == openWho[0] ? client(openTorrent, save, work + QStringLiteral("/account"))
+                        : who == openWho[1] ? client(openTorrent, save, work + QStringLiteral("/account"), quiet)
+                                            : bare(openTorrentFile, save);
+                const bool same = o.seconds > 0 && sameFiles(seedDir, save, files);
+                say(QStringLiteral("  %1 %2 s, %3 CPU-s%4")
+                        .arg(who, -24).arg(o.seconds, 0, 'f', 2).arg(o.cpuSeconds, 0, 'f', 2)
+                        .arg(same ? QString() : QStringLiteral("  FAILED (not the seeders' files)")));
+                openSeconds[who] << (same ? o.seconds : -1);
+                openCpu[who] << o.cpuSeconds;
+                QDir(save).removeRecursively();
+                QDir(work + QStringLiteral("/account")).removeRecursively();
+            }
+        }
+    }
+
+    const Outcome &mine = outcomes[QStringLiteral("client")];
+    const Outcome &qbt = outcomes[QStringLiteral("qbittorrent-nox")];
+    const QString game = QStringLiteral("%1 MiB, 4 capped seeders + web seed").arg(gameMib);
+    BenchFigure::shown(game + QStringLiteral(", at best"), BenchFigure::number(ideal, 1, " s"));
+    BenchFigure::shown(game + QStringLiteral(", client"),
+                       mine.seconds > 0 ? BenchFigure::number(mine.seconds, 1, " s") : QStringLiteral("failed"));
+    BenchFigure::shown(game + QStringLiteral(", qbittorrent-nox"),
+                       qbt.seconds > 0 ? BenchFigure::number(qbt.seconds, 1, " s") : QStringLiteral("failed"));
+    BenchFigure::atMost(game + QStringLiteral(", client / best"), mine.seconds > 0 ? mine.seconds / ideal : -1, 1.1, 2);
+    BenchFigure::atMost(game + QStringLiteral(", client / qbittorrent-nox"),
+                        mine.seconds > 0 && qbt.seconds > 0 ? mine.seconds / qbt.seconds : -1, 1.0, 2);
+    const double mineCpu = mine.seconds > 0 ? mine.cpuSeconds * 1024 / gameMib : -1;
+    const double qbtCpu = qbt.seconds > 0 ? qbt.cpuSeconds * 1024 / gameMib : -1;
+    BenchFigure::shown(game + QStringLiteral(", qbittorrent-nox CPU-s per GiB"),
+                       qbtCpu >= 0 ? BenchFigure::number(qbtCpu, 2, "") : QStringLiteral("failed"));
+    BenchFigure::atMost(game + QStringLiteral(", client CPU-s per GiB (goal: qbittorrent-nox's)"),
+                        qbtCpu >= 0 ? mineCpu : -1, qbtCpu >= 0 ? qbtCpu : 0, 2);
+    BenchFigure::shown(QStringLiteral("bad peers, the useful capacity allows"), BenchFigure::number(badIdeal, 1, " s"));
+    BenchFigure::atMost(QStringLiteral("bad peers, client / what the useful capacity allows"),
+                        bad.seconds > 0 ? bad.seconds / badIdeal : -1, 1.1, 2);
+    BenchFigure::shown(QStringLiteral("bad peers, client received beyond the game"),
+                       bad.seconds > 0 ? BenchFigure::number((bad.payloadBytes - total) / double(mib), 1, " MiB")
+                                       : QStringLiteral("failed"));
+    const Outcome &badPlain = badOutcomes[plainClient];
+    BenchFigure::shown(QStringLiteral("bad peers, %1 / what the useful capacity allows").arg(plainClient),
+                       badPlain.seconds > 0 ? BenchFigure::number(badPlain.seconds / badIdeal, 2, "")
+                                            : QStringLiteral("failed"));
+    BenchFigure::shown(QStringLiteral("bad peers, bare libtorrent / what the useful capacity allows"),
+                       badBare.seconds > 0 ? BenchFigure::number(badBare.seconds / badIdeal, 2, "")
+                                           : QStringLiteral("failed"));
+    bool openRan = true;
+    for (const QString &who : openWho)
+        openRan = openRan && !openSeconds[who].contains(-1);
+    for (const QString &who : openWho) {
+        BenchFigure::shown(QStringLiteral("no caps, %1: time / CPU-s per GiB (medians)").arg(who),
+                           openRan ? QStringLiteral("%1 s / %2").arg(median(openSeconds[who]), 0, 'f', 2)
+                                             .arg(median(openCpu[who]) * 1024 / gameMib, 0, 'f', 2)
+                                   : QStringLiteral("failed"));
+    }
+    BenchFigure::atMost(QStringLiteral("no caps, client / bare libtorrent"),
+                        openRan ? median(openSeconds[openWho[0]]) / median(openSeconds[openWho[2]]) : -1, 1.1, 2);
+    return 0;
+}
