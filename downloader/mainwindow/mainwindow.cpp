@@ -175,6 +175,9 @@ MainWindow::MainWindow(QWidget *parent)
     loginTimer->setObjectName(QStringLiteral("loginTimer"));
     reportTimer = new QTimer(this);
     reportTimer->setObjectName(QStringLiteral("reportTimer"));
+    // The bug report dialog starts it again with the interval it has, also before the first
+    // sign-in: never one of 0 ms, which would tick on every turn of the event loop.
+    reportTimer->setInterval(firstReportPeriodMs);
 
     bannerManager = new QNetworkAccessManager(this);
     bannerManager->setObjectName(QStringLiteral("bannerManager"));
