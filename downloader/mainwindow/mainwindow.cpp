@@ -584,6 +584,9 @@ void MainWindow::saveSettings(bool keyring)
         settingsStore.save(options, savedLibrary());
     else
         settingsStore.saveKeepingLibrary(options);
+    // Written in the background: a failure shows at a later save, which also writes again.
+    if (settingsStore.takeNewWriteFailure())
+        writeToConsole(tr("Nie można zapisać ustawień - ") + settingsStore.fileName());
 }
 
 QList<SavedGame> MainWindow::savedLibrary() const

@@ -204,31 +204,47 @@ bool SettingsStore::save(const StoredOptions &options, const QList<SavedGame> &l
     // The periodic save runs every few seconds while the library mostly stays the same; a
     // full rewrite of a large library costs tens of milliseconds each time.
     if (writtenOptions == options && writtenLibrary == library) {
-        QMutexLocker lock(&written);
-        if (writesPending > 0 || (writtenStamp.exists && stamp() == writtenStamp))
+        QMutexLocker lock(&writing);
+        if (writesPending > 0 || (!writeFailed && writtenStamp.exists && stamp() == writtenStamp))
             return false;
     }
 
     writtenOptions = options;
     writtenLibrary = library;
     if (!background) {
-        writeAll(options, library);
-        const FileStamp now = stamp();
-        QMutexLocker lock(&written);
-        writtenStamp = now;
+        written(writeAll(options, library));
         return true;
     }
     {
-        QMutexLocker lock(&written);
+        QMutexLocker lock(&writing);
         ++writesPending;
     }
     writer()->start([this, options, library] {
-        writeAll(options, library);
-        const FileStamp now = stamp();
-        QMutexLocker lock(&written);
-        writtenStamp = now;
+        const bool ok = writeAll(options, library);
+        written(ok);
+        QMutexLocker lock(&writing);
         --writesPending;
     });
+    return true;
+}
+
+void SettingsStore::written(bool ok)
+{
+    const FileStamp now = ok ? stamp() : FileStamp();
+    QMutexLocker lock(&writing);
+    writeFailed = !ok;
+    if (ok) {
+        writtenStamp = now;
+        failureTold = false;
+    }
+}
+
+bool SettingsStore::takeNewWriteFailure()
+{
+    QMutexLocker lock(&writing);
+    if (!writeFailed || failureTold)
+        return false;
+    failureTold = true;
     return true;
 }
 
@@ -237,7 +253,7 @@ bool SettingsStore::saveKeepingLibrary(const StoredOptions &options)
     return save(options, readLibrary());
 }
 
-void SettingsStore::writeAll(const StoredOptions &options, const QList<SavedGame> &library) const
+bool SettingsStore::writeAll(const StoredOptions &options, const QList<SavedGame> &library) const
 {
     // One sync at the end, nothing written before it: QSettings writes the whole file into an
     // unnamed temporary file beside it, syncs it to disk and then puts it in place of the old
@@ -263,6 +279,8 @@ void SettingsStore::writeAll(const StoredOptions &options, const QList<SavedGame
     }
     settings.endArray();
     settings.sync();
+    // A full disk, a read-only folder: the file keeps what it had.
+    return settings.status() == QSettings::NoError;
 }
 
 SettingsStore::FileStamp SettingsStore::stamp() const
