@@ -307,6 +307,14 @@ void SettingsStore::forgetLogin(bool removalOwed) const
     settings.sync();
 }
 
+void SettingsStore::clear() const
+{
+    finishWrites();
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
+    settings.clear();
+    settings.sync();
+}
+
 QString SettingsStore::fileName() const
 {
     return path;

@@ -88,6 +88,10 @@ public:
     // false until a save has succeeded and another one fails.
     bool takeNewWriteFailure();
 
+    // The options reset: every key goes, after the saves handed to the writer so far, so that
+    // none of them lands after it.
+    void clear() const;
+
     // The backing file, for diagnostics and tests.
     QString fileName() const;
 

@@ -42,6 +42,7 @@ private slots:
     void chooserStartingPoint();
     void closeHidesAndAsksForSave();
     void resetCancelledKeepsEverything();
+    void resetClearsAfterQueuedSaves();
     void dragWithLeftButtonOnly();
     void reportButtonStopsTimerAndShowsReport();
 
@@ -301,6 +302,37 @@ void OptionDialogTest::resetCancelledKeepsEverything()
     QCOMPARE(restarts.size(), 0);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
+}
+
+void OptionDialogTest::resetClearsAfterQueuedSaves()
+{
+    // Saves of a large library handed to the background writer, still on their way.
+    SettingsStore store;
+    store.setWritesInBackground(true);
+    QList<SavedGame> library;
+    for (int i = 0; i < 10000; ++i) {
+        GameRecord r;
+        r.gameTitle = QStringLiteral("Gra %1").arg(i);
+        r.torrentUrl = QStringLiteral("http://shop.test/t/%1.torrent").arg(i);
+        r.savePath = GameRecord::notDownloadedMarker;
+        library.append({r, std::nullopt});
+    }
+    StoredOptions options;
+    options.login = QStringLiteral("gracz@example.com");
+    QVERIFY(store.save(options, library));
+    options.downLimit = 321;
+    QVERIFY(store.save(options, library));
+
+    OptionDialog dialog;
+    QSignalSpy restarts(&dialog, &OptionDialog::restartDownloader);
+    ModalAnswer answer(QStringLiteral("OK"));
+    QTest::mouseClick(child<QPushButton>(&dialog, "resetBtn"), Qt::LeftButton);
+    QCOMPARE(answer.seen.size(), 1);
+    QCOMPARE(restarts.size(), 1);
+    // Nothing written before the reset lands after it.
+    SettingsStore::finishWrites();
+    QFile file(store.fileName());
+    QVERIFY(!file.exists() || (file.open(QIODevice::ReadOnly) && file.readAll().trimmed().isEmpty()));
 }
 
 void OptionDialogTest::dragWithLeftButtonOnly()
