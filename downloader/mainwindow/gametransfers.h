@@ -126,6 +126,8 @@ private:
     void fetchTorrent(ListElement *entry, Fetch kind);
     void fetchFailed(ListElement *entry, Fetch kind, const QString &reason);
     void filesNotDeleted(ListElement *entry, const QString &reason);
+    // A modal warning whose text is shown as plain text.
+    void warn(const QString &title, const QString &text) const;
     void reportDeleteFailures();
     void console(const QString &line) const;
     ListElement *entryForReply(QNetworkReply *reply) const;

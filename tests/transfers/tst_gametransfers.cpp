@@ -404,7 +404,9 @@ void GameTransfersTest::filesThatCannotBeDeletedAreReported()
         QVERIFY(writeFile(game + QStringLiteral("/inne.txt"), "inne"));
     QStringList lines;
     rig->transfers->setConsole([&](const QString &line) { lines << line; });
-    ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
+    // A title from the shop that holds markup is shown as it stands.
+    const QString title = QStringLiteral("<b>Gra</b> & <img src=x> Spółka");
+    ListElement *e = addEntry(title, QUrl::fromLocalFile(torrentFile).toString());
     QVERIFY(startIntoFolder(e));
     if (completedMeanwhile)
         QTRY_VERIFY_WITH_TIMEOUT(rig->session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
@@ -427,8 +429,9 @@ void GameTransfersTest::filesThatCannotBeDeletedAreReported()
         }(),
         10000);
     QCOMPARE(boxes.texts.at(1).section(QLatin1Char('\n'), 0, 0),
-             QStringLiteral("Nie udało się usunąć plików gry \"Gra & Spółka\"."));
-    QCOMPARE(lines.filter(QStringLiteral("Nie udało się usunąć plików gry - Gra & Spółka")).size(), 1);
+             QStringLiteral("Nie udało się usunąć plików gry \"") + title + QStringLiteral("\"."));
+    QCOMPARE(boxes.formats.at(1), Qt::PlainText);
+    QCOMPARE(lines.filter(QStringLiteral("Nie udało się usunąć plików gry - ") + title).size(), 1);
     QVERIFY(QFileInfo(game).isDir());
     QDir(chosenFolder).removeRecursively();
 }
