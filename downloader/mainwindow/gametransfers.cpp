@@ -306,7 +306,7 @@ void GameTransfers::refresh()
         if (completed) {
             entry->updatePlatformInfo(true, platform);
             // The client does not seed: the game's files stay, the torrent goes.
-            m_session->remove(status->infoHash, TorrentSession::Files::Keep);
+            m_session->remove(status->infoHash, TorrentSession::Files::Keep, &m_finishedResumeFiles);
             emit gameDownloaded(entry->gameTitle());
         }
     }

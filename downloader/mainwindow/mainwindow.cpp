@@ -33,6 +33,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QFile>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QMovie>
@@ -580,10 +581,19 @@ void MainWindow::saveSettings(bool keyring)
     options.winPosY = y();
     if (keyring)
         passwordStore.keep(options.rememberPass, ui->mPass->text());
-    if (libraryLoaded)
+    if (libraryLoaded) {
+        const QStringList finished = transfers->takeFinishedResumeFiles();
         settingsStore.save(options, savedLibrary());
-    else
+        // Needed until the saved library says these games are downloaded.
+        if (!finished.isEmpty()) {
+            settingsStore.whenWritten([finished] {
+                for (const QString &file : finished)
+                    QFile::remove(file);
+            });
+        }
+    } else {
         settingsStore.saveKeepingLibrary(options);
+    }
     // Written in the background: a failure shows at a later save, which also writes again.
     if (settingsStore.takeNewWriteFailure())
         writeToConsole(tr("Nie można zapisać ustawień - ") + settingsStore.fileName());

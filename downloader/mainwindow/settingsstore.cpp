@@ -211,32 +211,58 @@ bool SettingsStore::save(const StoredOptions &options, const QList<SavedGame> &l
 
     writtenOptions = options;
     writtenLibrary = library;
-    if (!background) {
-        written(writeAll(options, library));
-        return true;
-    }
+    quint64 save = 0;
     {
         QMutexLocker lock(&writing);
-        ++writesPending;
+        save = ++savesHanded;
+        if (background)
+            ++writesPending;
     }
-    writer()->start([this, options, library] {
-        const bool ok = writeAll(options, library);
-        written(ok);
+    if (!background) {
+        written(save, writeAll(options, library));
+        return true;
+    }
+    writer()->start([this, save, options, library] {
+        written(save, writeAll(options, library));
         QMutexLocker lock(&writing);
         --writesPending;
     });
     return true;
 }
 
-void SettingsStore::written(bool ok)
+void SettingsStore::written(quint64 save, bool ok)
 {
     const FileStamp now = ok ? stamp() : FileStamp();
-    QMutexLocker lock(&writing);
-    writeFailed = !ok;
-    if (ok) {
+    QList<std::function<void()>> due;
+    {
+        QMutexLocker lock(&writing);
+        writeFailed = !ok;
+        if (!ok)
+            return;
         writtenStamp = now;
         failureTold = false;
+        saveLanded = save;
+        for (qsizetype i = 0; i < whenWrittenActions.size();) {
+            if (whenWrittenActions.at(i).save <= save)
+                due.append(std::move(whenWrittenActions[i].action)), whenWrittenActions.removeAt(i);
+            else
+                ++i;
+        }
     }
+    for (const auto &action : std::as_const(due))
+        action();
+}
+
+void SettingsStore::whenWritten(std::function<void()> action)
+{
+    {
+        QMutexLocker lock(&writing);
+        if (saveLanded < savesHanded || writeFailed || savesHanded == 0) {
+            whenWrittenActions.append({savesHanded, std::move(action)});
+            return;
+        }
+    }
+    action();
 }
 
 bool SettingsStore::takeNewWriteFailure()

@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 // The top-level options of the settings store, each with its default when absent.
@@ -84,6 +86,11 @@ public:
     // With removalOwed the keyring's password is still to be removed ("forgetPass").
     void forgetLogin(bool removalOwed = false) const;
 
+    // Runs action once the last save handed to this store has reached the file (at once when
+    // it has; on the writer thread when it is written in the background). A save that fails
+    // leaves it to the next one that succeeds; a store destroyed first drops it.
+    void whenWritten(std::function<void()> action);
+
     // True once after a save failed to reach the file (a full disk, a read-only folder), then
     // false until a save has succeeded and another one fails.
     bool takeNewWriteFailure();
@@ -105,8 +112,8 @@ private:
     FileStamp stamp() const;
     // False when the file could not be written.
     bool writeAll(const StoredOptions &options, const QList<SavedGame> &library) const;
-    // After a write: what the file now holds, or that the write failed.
-    void written(bool ok);
+    // After the write of save number `save`: what the file now holds, or that it failed.
+    void written(quint64 save, bool ok);
 
     QString org;
     QString app;
@@ -121,4 +128,12 @@ private:
     int writesPending = 0;
     bool writeFailed = false;
     bool failureTold = false;
+    // Saves are counted as they are handed over; the last one that reached the file.
+    quint64 savesHanded = 0;
+    quint64 saveLanded = 0;
+    struct Pending {
+        quint64 save;
+        std::function<void()> action;
+    };
+    QList<Pending> whenWrittenActions;
 };

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+#include <atomic>
+
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -145,16 +147,24 @@ void SettingsDiskFullTest::failedSaveIsWrittenAgain()
     SettingsStore::finishWrites();
     QVERIFY(!fileBytes(store.fileName()).contains("/home/gry/nowy"));
     QVERIFY(store.takeNewWriteFailure());
+    // What waits for the file to say the game is downloaded (its resume file's removal) waits.
+    std::atomic<int> afterWrite = 0;
+    store.whenWritten([&afterWrite] { ++afterWrite; });
     // Told once, however often it fails again.
     QVERIFY(store.save(options, library));
     SettingsStore::finishWrites();
     QVERIFY(!store.takeNewWriteFailure());
+    QCOMPARE(afterWrite.load(), 0);
 
     // Room again: the same data is written, not taken for written already.
     freeDisk();
     QVERIFY(store.save(options, library));
     SettingsStore::finishWrites();
     QVERIFY(fileBytes(store.fileName()).contains("/home/gry/nowy"));
+    QCOMPARE(afterWrite.load(), 1);
+    // Once it is written, at once.
+    store.whenWritten([&afterWrite] { ++afterWrite; });
+    QCOMPARE(afterWrite.load(), 2);
     QVERIFY(!store.takeNewWriteFailure());
     QCOMPARE(SettingsStore().readLibrary().value(0).record.isDownloaded, true);
     // Written now: the same save again is skipped.

@@ -4,6 +4,7 @@
 
 #include "testbed.h"
 #include "transfersrig.h"
+#include "torrent/resumefile.h"
 
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
@@ -312,14 +313,26 @@ void GameTransfersTest::completionIsAnnouncedOnce()
                         chosenFolder + QStringLiteral("/Gra & Spółka/gra.bin")));
     ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
     QSignalSpy downloaded(rig->transfers.get(), &GameTransfers::gameDownloaded);
+    const QString accountDir = dir.filePath(QStringLiteral("cache/konto"));
+    QVERIFY(QDir().mkpath(accountDir));
     QVERIFY(startIntoFolder(e));
     QTRY_VERIFY_WITH_TIMEOUT(rig->session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
+    // The check wrote the torrent's resume file.
+    const QString resume = ResumeFile::path(accountDir, QStringLiteral("Gra & Spółka"), e->infoHash());
+    QTRY_VERIFY_WITH_TIMEOUT((rig->session->processAlerts(), QFile::exists(resume)), 10000);
     QCOMPARE(downloaded.count(), 0);
     for (int i = 0; i < 3; ++i)
         rig->transfers->refresh();
     QCOMPARE(downloaded.count(), 1);
     QCOMPARE(downloaded.first().first().toString(), QStringLiteral("Gra & Spółka"));
     QCOMPARE(statusOf(e), QStringLiteral("pobrano"));
+    // Until the saved library says the game is downloaded, a restart needs the resume file:
+    // it stays, handed to whoever saves the library.
+    QVERIFY(!rig->session->contains(e->infoHash()));
+    QVERIFY(QFile::exists(resume));
+    QCOMPARE(rig->transfers->takeFinishedResumeFiles(), QStringList{resume});
+    QVERIFY(rig->transfers->takeFinishedResumeFiles().isEmpty());
+    QFile::remove(resume);
     QDir(chosenFolder).removeRecursively();
 }
 
