@@ -718,7 +718,8 @@ void MainWindow::queueMerge(const QList<CatalogueGame> &games, bool atSignIn)
             else
                 CatalogueMerge::mergeRefresh({game}, email, *target);
         });
-    }}
+    }
+}
 
 bool MainWindow::isBuildingLibrary() const
 {
@@ -760,49 +761,9 @@ void MainWindow::winInstallerFinished(int exitCode, QProcess::ExitStatus exitSta
     installer->installerFinished(qobject_cast<QProcess *>(sender()), exitCode, exitStatus);
 }
 
-void MainWindow::startWinInstaller(ListElement *entry)
-{
-    installer->startWinInstaller(entry);
-}
-
-QString MainWindow::launchGame(ListElement *entry, bool start)
-{
-    return installer->launchGame(entry, start);
-}
-
-QString MainWindow::launchWinGame(ListElement *entry, bool start)
-{
-    return installer->launchWinGame(entry, start);
-}
-
-QString MainWindow::installerDir(ListElement *entry) const
-{
-    return installer->installerDir(entry);
-}
-
 void MainWindow::refreshInstallState(ListElement *entry)
 {
     installer->refreshInstallState(entry);
-}
-
-void MainWindow::startMacInstaller(ListElement *entry)
-{
-    installer->startMacInstaller(entry);
-}
-
-QString MainWindow::launchMacGame(ListElement *entry, bool start)
-{
-    return installer->launchMacGame(entry, start);
-}
-
-QString MainWindow::macImagePath(ListElement *entry) const
-{
-    return installer->macImagePath(entry);
-}
-
-QString MainWindow::macVolumePath(ListElement *entry) const
-{
-    return installer->macVolumePath(entry);
 }
 
 CatalogueMerge::Target MainWindow::catalogueTarget(bool translatedLines)
