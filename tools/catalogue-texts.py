@@ -83,6 +83,7 @@ ENGLISH = {
     "ponów": "retry",
     "Nie udało się pobrać pliku gry - ": "Could not download the game file - ",
     "Nie udało się usunąć plików gry - ": "Could not delete the game's files - ",
+    "Nie można zapisać ustawień - ": "Could not save the settings - ",
     "Nie udało się usunąć plików gry": "Could not delete the game's files",
     "brak pliku torrent": "no torrent file",
     "Ściągnięto danych (całość):": "Downloaded data (total):",
@@ -284,6 +285,7 @@ CZECH = {
     "Nie udało się pobrać pliku gry - ": "Soubor hry se nepodařilo stáhnout - ",
     "brak pliku torrent": "chybí soubor torrent",
     "Nie udało się usunąć plików gry - ": "Soubory hry se nepodařilo smazat - ",
+    "Nie można zapisać ustawień - ": "Nastavení se nepodařilo uložit - ",
     "Nie udało się usunąć plików gry": "Soubory hry se nepodařilo smazat",
     "Brak programu Wine": "Chybí program Wine",
     "Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na "
@@ -447,6 +449,7 @@ RUSSIAN = {
     "Nie udało się pobrać pliku gry - ": "Не удалось скачать файл игры - ",
     "brak pliku torrent": "нет торрент-файла",
     "Nie udało się usunąć plików gry - ": "Не удалось удалить файлы игры - ",
+    "Nie można zapisać ustawień - ": "Не удалось сохранить настройки - ",
     "Nie udało się usunąć plików gry": "Не удалось удалить файлы игры",
     "Brak programu Wine": "Программа Wine не найдена",
     "Gry dla Windows działają tu przez program Wine, którego nie znaleziono. Zainstaluj go (na "

@@ -242,12 +242,14 @@ void SettingsStore::written(quint64 save, bool ok)
         writtenStamp = now;
         failureTold = false;
         saveLanded = save;
-        for (qsizetype i = 0; i < whenWrittenActions.size();) {
-            if (whenWrittenActions.at(i).save <= save)
-                due.append(std::move(whenWrittenActions[i].action)), whenWrittenActions.removeAt(i);
+        QList<Pending> waiting;
+        for (Pending &pending : whenWrittenActions) {
+            if (pending.save <= save)
+                due.append(std::move(pending.action));
             else
-                ++i;
+                waiting.append(std::move(pending));
         }
+        whenWrittenActions = std::move(waiting);
     }
     for (const auto &action : std::as_const(due))
         action();
