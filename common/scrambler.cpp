@@ -44,15 +44,21 @@ QByteArray scrambleBytes(const QByteArray &bytes, quint8 start)
 
 QString scrambleText(const QString &text)
 {
-    return QString::fromLatin1(scrambleBytes(text.toLatin1()).toHex());
+    // A text that Latin-1 holds whole keeps the form that every earlier version reads.
+    const QByteArray latin1 = text.toLatin1();
+    if (QString::fromLatin1(latin1) == text)
+        return QString::fromLatin1(scrambleBytes(latin1).toHex());
+    return utf8Marker + QString::fromLatin1(scrambleBytes(text.toUtf8()).toHex());
 }
 
 QString unscrambleText(const QString &text)
 {
+    const bool utf8 = text.startsWith(utf8Marker);
     QByteArray bytes;
-    if (!fromLowerHex(text, &bytes))
+    if (!fromLowerHex(utf8 ? QStringView(text).mid(utf8Marker.size()) : QStringView(text), &bytes))
         return text;
-    return QString::fromLatin1(scrambleBytes(bytes));
+    bytes = scrambleBytes(bytes);
+    return utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
 }
 
 QString scrambleWithStart(const QByteArray &bytes, quint8 start)

@@ -117,8 +117,9 @@ ListElement *GameList::addGameEntry(const GameRecord &record,
             // Shown when the batch ends; the style is worked out now, a slice at a time.
             entry->ensurePolished();
             m_shownAtBatchEnd.append(entry);
+            m_heldForBatch.insert(entry);
         } else {
-            entry->show();
+            entry->setVisible(passesFilter(entry));
         }
     }
 
@@ -183,9 +184,12 @@ bool GameList::batchEndStep()
 qsizetype GameList::showBatchEntries(int count)
 {
     const qsizetype shown = std::min<qsizetype>(count, m_shownAtBatchEnd.size());
+    const StatusTable table;
     for (qsizetype i = 0; i < shown; ++i) {
-        if (ListElement *entry = m_shownAtBatchEnd.at(i))
-            entry->show();
+        if (ListElement *entry = m_shownAtBatchEnd.at(i)) {
+            m_heldForBatch.remove(entry);
+            entry->setVisible(passesFilter(entry, table));
+        }
     }
     m_shownAtBatchEnd.remove(0, shown);
     return m_shownAtBatchEnd.size();
@@ -392,14 +396,27 @@ bool GameList::sortList()
 
 void GameList::filter(const QString &searchText, const QString &groupItemText)
 {
+    m_searchText = searchText;
+    m_groupItemText = groupItemText;
     const StatusGroup selected = LibraryFilter::selectedGroup(groupItemText);
     const StatusTable table;
     const QString account = accountEmail();
     for (ListElement *entry : std::as_const(m_byCreation)) {
+        // Held for the batch's end: shown then, if it passes, once it can be placed.
+        if (m_heldForBatch.contains(entry))
+            continue;
         const LibraryFilter::Candidate candidate{table.lineGroup(entry->statusLine()),
                                                  entry->gameTitle(), entry->user()};
         entry->setVisible(LibraryFilter::isShown(candidate, selected, searchText, account));
     }
+}
+
+bool GameList::passesFilter(const ListElement *entry, const StatusTable &table) const
+{
+    const LibraryFilter::Candidate candidate{table.lineGroup(entry->statusLine()),
+                                             entry->gameTitle(), entry->user()};
+    return LibraryFilter::isShown(candidate, LibraryFilter::selectedGroup(m_groupItemText),
+                                  m_searchText, accountEmail());
 }
 
 void GameList::forget(QObject *entry)
@@ -409,6 +426,7 @@ void GameList::forget(QObject *entry)
             m_entries.remove(m_byCreation[i]);
             m_creationIndexOf.remove(m_byCreation[i]);
             m_weightOf.remove(m_byCreation[i]);
+            m_heldForBatch.remove(m_byCreation[i]);
             m_byCreation.removeAt(i);
             m_byIdentityStale = true;
             m_orderStale = true;

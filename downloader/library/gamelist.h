@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -81,7 +82,8 @@ public:
     static constexpr int paintedFormLimit = 48;
     int paintedFormCount() const { return int(m_painted.size()); }
     // Shows the signed-in account's entries of the group named by groupItemText whose
-    // title contains searchText, and hides the rest.
+    // title contains searchText, and hides the rest. The filter stays: entries added later,
+    // and those a batch holds back until its end, are shown only when they pass it.
     void filter(const QString &searchText, const QString &groupItemText);
 
 signals:
@@ -101,6 +103,8 @@ private:
     void forget(QObject *entry);
     // Shows up to count of the entries the batch held back; returns how many are left.
     qsizetype showBatchEntries(int count);
+    // Whether the current filter shows the entry.
+    bool passesFilter(const ListElement *entry, const StatusTable &table = StatusTable()) const;
     void formPainted(ListElement *entry);
     void dropFormsOutOfView();
 
@@ -120,6 +124,10 @@ private:
     bool m_batchEndSorted = false;
     bool m_listUpdatesHeld = false; // the list is not painted while batchEndStep() shows entries
     QList<QPointer<ListElement>> m_shownAtBatchEnd;
+    // The same entries, for the filter: it leaves them hidden until the batch's end.
+    QSet<const ListElement *> m_heldForBatch;
+    QString m_searchText;
+    QString m_groupItemText;
     // Identity of the torrent address -> the first entry with it, by creation. Rebuilt when
     // an entry goes or changes its address; a new entry only adds its identity.
     mutable QHash<QString, ListElement *> m_byIdentity;

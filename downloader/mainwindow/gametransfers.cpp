@@ -182,10 +182,10 @@ void GameTransfers::addTorrentToSession(QNetworkReply *reply)
             fetchFailed(entry, kind, reply->errorString());
         if (kind == Fetch::Restore)
             return;
-        QMessageBox::warning(
-            m_window, mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd serwera")),
-            mw(QT_TRANSLATE_NOOP("MainWindow", "Serwer gier nie odpowiada. Sprobuj za chwile."))
-                + QLatin1Char('\n') + reply->errorString());
+        // The error names the shop's address: plain text, as everything from the shop.
+        warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd serwera")),
+             mw(QT_TRANSLATE_NOOP("MainWindow", "Serwer gier nie odpowiada. Sprobuj za chwile."))
+                 + QLatin1Char('\n') + reply->errorString());
         return;
     }
     if (!entry)
@@ -306,7 +306,7 @@ void GameTransfers::refresh()
         if (completed) {
             entry->updatePlatformInfo(true, platform);
             // The client does not seed: the game's files stay, the torrent goes.
-            m_session->remove(status->infoHash, TorrentSession::Files::Keep);
+            m_session->remove(status->infoHash, TorrentSession::Files::Keep, &m_finishedResumeFiles);
             emit gameDownloaded(entry->gameTitle());
         }
     }
@@ -415,9 +415,17 @@ void GameTransfers::filesNotDeleted(ListElement *entry, const QString &reason)
     const QString title = entry ? entry->gameTitle() : QString();
     console(mw(QT_TRANSLATE_NOOP("MainWindow", "Nie udało się usunąć plików gry - ")) + title
             + QStringLiteral(": ") + reason);
-    QMessageBox::warning(m_window, mw(QT_TRANSLATE_NOOP("MainWindow", "Downloader")),
-                         mw(QT_TRANSLATE_NOOP("MainWindow", "Nie udało się usunąć plików gry"))
-                             + QStringLiteral(" \"") + title + QStringLiteral("\".\n") + reason);
+    warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Downloader")),
+         mw(QT_TRANSLATE_NOOP("MainWindow", "Nie udało się usunąć plików gry"))
+             + QStringLiteral(" \"") + title + QStringLiteral("\".\n") + reason);
+}
+
+void GameTransfers::warn(const QString &title, const QString &text) const
+{
+    // A game's title and the shop's addresses are text, never markup.
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, m_window);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void GameTransfers::reportDeleteFailures()

@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 class GameList;
 class ListElement;
@@ -113,6 +115,12 @@ public:
     // of files written.
     int saveTorrentState();
 
+    // The resume files of the games that completed since the last call. A completed game's
+    // torrent leaves the session, but its resume file stays until the saved library says the
+    // game is downloaded: a restart before that would restore the download and, without the
+    // file, check every file of the game again. Whoever saves the library deletes them then.
+    QStringList takeFinishedResumeFiles() { return std::exchange(m_finishedResumeFiles, {}); }
+
 signals:
     // A game's torrent has completed (seen by the refresh; the torrent leaves the session).
     void gameDownloaded(const QString &gameTitle);
@@ -126,6 +134,8 @@ private:
     void fetchTorrent(ListElement *entry, Fetch kind);
     void fetchFailed(ListElement *entry, Fetch kind, const QString &reason);
     void filesNotDeleted(ListElement *entry, const QString &reason);
+    // A modal warning whose text is shown as plain text.
+    void warn(const QString &title, const QString &text) const;
     void reportDeleteFailures();
     void console(const QString &line) const;
     ListElement *entryForReply(QNetworkReply *reply) const;
@@ -155,4 +165,5 @@ private:
     int m_ticks = 0;
     QList<GameSpeed> m_speeds;
     QList<std::exception_ptr> m_pendingErrors;
+    QStringList m_finishedResumeFiles;
 };

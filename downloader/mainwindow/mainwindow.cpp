@@ -33,6 +33,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QFile>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QMovie>
@@ -175,6 +176,9 @@ MainWindow::MainWindow(QWidget *parent)
     loginTimer->setObjectName(QStringLiteral("loginTimer"));
     reportTimer = new QTimer(this);
     reportTimer->setObjectName(QStringLiteral("reportTimer"));
+    // The bug report dialog starts it again with the interval it has, also before the first
+    // sign-in: never one of 0 ms, which would tick on every turn of the event loop.
+    reportTimer->setInterval(firstReportPeriodMs);
 
     bannerManager = new QNetworkAccessManager(this);
     bannerManager->setObjectName(QStringLiteral("bannerManager"));
@@ -577,10 +581,22 @@ void MainWindow::saveSettings(bool keyring)
     options.winPosY = y();
     if (keyring)
         passwordStore.keep(options.rememberPass, ui->mPass->text());
-    if (libraryLoaded)
+    if (libraryLoaded) {
+        const QStringList finished = transfers->takeFinishedResumeFiles();
         settingsStore.save(options, savedLibrary());
-    else
+        // Needed until the saved library says these games are downloaded.
+        if (!finished.isEmpty()) {
+            settingsStore.whenWritten([finished] {
+                for (const QString &file : finished)
+                    QFile::remove(file);
+            });
+        }
+    } else {
         settingsStore.saveKeepingLibrary(options);
+    }
+    // Written in the background: a failure shows at a later save, which also writes again.
+    if (settingsStore.takeNewWriteFailure())
+        writeToConsole(tr("Nie można zapisać ustawień - ") + settingsStore.fileName());
 }
 
 QList<SavedGame> MainWindow::savedLibrary() const
@@ -702,7 +718,8 @@ void MainWindow::queueMerge(const QList<CatalogueGame> &games, bool atSignIn)
             else
                 CatalogueMerge::mergeRefresh({game}, email, *target);
         });
-    }}
+    }
+}
 
 bool MainWindow::isBuildingLibrary() const
 {
@@ -744,49 +761,9 @@ void MainWindow::winInstallerFinished(int exitCode, QProcess::ExitStatus exitSta
     installer->installerFinished(qobject_cast<QProcess *>(sender()), exitCode, exitStatus);
 }
 
-void MainWindow::startWinInstaller(ListElement *entry)
-{
-    installer->startWinInstaller(entry);
-}
-
-QString MainWindow::launchGame(ListElement *entry, bool start)
-{
-    return installer->launchGame(entry, start);
-}
-
-QString MainWindow::launchWinGame(ListElement *entry, bool start)
-{
-    return installer->launchWinGame(entry, start);
-}
-
-QString MainWindow::installerDir(ListElement *entry) const
-{
-    return installer->installerDir(entry);
-}
-
 void MainWindow::refreshInstallState(ListElement *entry)
 {
     installer->refreshInstallState(entry);
-}
-
-void MainWindow::startMacInstaller(ListElement *entry)
-{
-    installer->startMacInstaller(entry);
-}
-
-QString MainWindow::launchMacGame(ListElement *entry, bool start)
-{
-    return installer->launchMacGame(entry, start);
-}
-
-QString MainWindow::macImagePath(ListElement *entry) const
-{
-    return installer->macImagePath(entry);
-}
-
-QString MainWindow::macVolumePath(ListElement *entry) const
-{
-    return installer->macVolumePath(entry);
 }
 
 CatalogueMerge::Target MainWindow::catalogueTarget(bool translatedLines)

@@ -140,15 +140,7 @@ private:
     // The keyring's answer at start: fills the empty password field, then signs in
     // automatically when the options allow it.
     void rememberedPasswordRead(const QString &password);
-    void startWinInstaller(ListElement *entry);
-    QString launchGame(ListElement *entry, bool start);
-    QString launchWinGame(ListElement *entry, bool start);
-    QString installerDir(ListElement *entry) const;
     void refreshInstallState(ListElement *entry);
-    void startMacInstaller(ListElement *entry);
-    QString launchMacGame(ListElement *entry, bool start);
-    QString macImagePath(ListElement *entry) const;
-    QString macVolumePath(ListElement *entry) const;
 
     Ui::MainWindow *ui;
     TorrentSession *torrentSession = nullptr;

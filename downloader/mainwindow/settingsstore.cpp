@@ -204,31 +204,75 @@ bool SettingsStore::save(const StoredOptions &options, const QList<SavedGame> &l
     // The periodic save runs every few seconds while the library mostly stays the same; a
     // full rewrite of a large library costs tens of milliseconds each time.
     if (writtenOptions == options && writtenLibrary == library) {
-        QMutexLocker lock(&written);
-        if (writesPending > 0 || (writtenStamp.exists && stamp() == writtenStamp))
+        QMutexLocker lock(&writing);
+        if (writesPending > 0 || (!writeFailed && writtenStamp.exists && stamp() == writtenStamp))
             return false;
     }
 
     writtenOptions = options;
     writtenLibrary = library;
+    quint64 save = 0;
+    {
+        QMutexLocker lock(&writing);
+        save = ++savesHanded;
+        if (background)
+            ++writesPending;
+    }
     if (!background) {
-        writeAll(options, library);
-        const FileStamp now = stamp();
-        QMutexLocker lock(&written);
-        writtenStamp = now;
+        written(save, writeAll(options, library));
         return true;
     }
-    {
-        QMutexLocker lock(&written);
-        ++writesPending;
-    }
-    writer()->start([this, options, library] {
-        writeAll(options, library);
-        const FileStamp now = stamp();
-        QMutexLocker lock(&written);
-        writtenStamp = now;
+    writer()->start([this, save, options, library] {
+        written(save, writeAll(options, library));
+        QMutexLocker lock(&writing);
         --writesPending;
     });
+    return true;
+}
+
+void SettingsStore::written(quint64 save, bool ok)
+{
+    const FileStamp now = ok ? stamp() : FileStamp();
+    QList<std::function<void()>> due;
+    {
+        QMutexLocker lock(&writing);
+        writeFailed = !ok;
+        if (!ok)
+            return;
+        writtenStamp = now;
+        failureTold = false;
+        saveLanded = save;
+        QList<Pending> waiting;
+        for (Pending &pending : whenWrittenActions) {
+            if (pending.save <= save)
+                due.append(std::move(pending.action));
+            else
+                waiting.append(std::move(pending));
+        }
+        whenWrittenActions = std::move(waiting);
+    }
+    for (const auto &action : std::as_const(due))
+        action();
+}
+
+void SettingsStore::whenWritten(std::function<void()> action)
+{
+    {
+        QMutexLocker lock(&writing);
+        if (saveLanded < savesHanded || writeFailed || savesHanded == 0) {
+            whenWrittenActions.append({savesHanded, std::move(action)});
+            return;
+        }
+    }
+    action();
+}
+
+bool SettingsStore::takeNewWriteFailure()
+{
+    QMutexLocker lock(&writing);
+    if (!writeFailed || failureTold)
+        return false;
+    failureTold = true;
     return true;
 }
 
@@ -237,7 +281,7 @@ bool SettingsStore::saveKeepingLibrary(const StoredOptions &options)
     return save(options, readLibrary());
 }
 
-void SettingsStore::writeAll(const StoredOptions &options, const QList<SavedGame> &library) const
+bool SettingsStore::writeAll(const StoredOptions &options, const QList<SavedGame> &library) const
 {
     // One sync at the end, nothing written before it: QSettings writes the whole file into an
     // unnamed temporary file beside it, syncs it to disk and then puts it in place of the old
@@ -263,6 +307,8 @@ void SettingsStore::writeAll(const StoredOptions &options, const QList<SavedGame
     }
     settings.endArray();
     settings.sync();
+    // A full disk, a read-only folder: the file keeps what it had.
+    return settings.status() == QSettings::NoError;
 }
 
 SettingsStore::FileStamp SettingsStore::stamp() const
@@ -286,6 +332,14 @@ void SettingsStore::forgetLogin(bool removalOwed) const
         settings.setValue(Key::forgetPass, true);
     else
         settings.remove(Key::forgetPass);
+    settings.sync();
+}
+
+void SettingsStore::clear() const
+{
+    finishWrites();
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
+    settings.clear();
     settings.sync();
 }
 

@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 // The top-level options of the settings store, each with its default when absent.
@@ -40,7 +42,8 @@ struct SavedGame {
 
 // The per-user settings store (native format, organisation "Corvane", the edition's settings
 // application name): the options and the saved library. The password is never written here;
-// it lives in the keyring (PasswordStore). Write failures are not reported.
+// it lives in the keyring (PasswordStore). A write that fails is retried by the next save and
+// reported through takeNewWriteFailure().
 class SettingsStore
 {
 public:
@@ -70,7 +73,8 @@ public:
     // "Torrents" (one element per game, in the given order) are written, then flushed.
     // A save of exactly what this store wrote last, into a file nobody has touched since
     // (or that is still being written), would write the same bytes again: it is skipped
-    // (false). Otherwise true.
+    // (false). Otherwise true. A save that did not reach the file counts as not written: the
+    // next one writes again.
     bool save(const StoredOptions &options, const QList<SavedGame> &library);
 
     // A save before the library has been read back (before the first successful sign-in):
@@ -81,6 +85,19 @@ public:
     // Logout: "login" becomes empty and a plain "pass" goes; the rest stays as last saved.
     // With removalOwed the keyring's password is still to be removed ("forgetPass").
     void forgetLogin(bool removalOwed = false) const;
+
+    // Runs action once the last save handed to this store has reached the file (at once when
+    // it has; on the writer thread when it is written in the background). A save that fails
+    // leaves it to the next one that succeeds; a store destroyed first drops it.
+    void whenWritten(std::function<void()> action);
+
+    // True once after a save failed to reach the file (a full disk, a read-only folder), then
+    // false until a save has succeeded and another one fails.
+    bool takeNewWriteFailure();
+
+    // The options reset: every key goes, after the saves handed to the writer so far, so that
+    // none of them lands after it.
+    void clear() const;
 
     // The backing file, for diagnostics and tests.
     QString fileName() const;
@@ -93,7 +110,10 @@ private:
         friend bool operator==(const FileStamp &, const FileStamp &) = default;
     };
     FileStamp stamp() const;
-    void writeAll(const StoredOptions &options, const QList<SavedGame> &library) const;
+    // False when the file could not be written.
+    bool writeAll(const StoredOptions &options, const QList<SavedGame> &library) const;
+    // After the write of save number `save`: what the file now holds, or that it failed.
+    void written(quint64 save, bool ok);
 
     QString org;
     QString app;
@@ -103,7 +123,17 @@ private:
     QList<SavedGame> writtenLibrary;
     bool background = false;
     // The stamp and the count of saves not yet written are shared with the writer thread.
-    mutable QMutex written;
+    mutable QMutex writing;
     FileStamp writtenStamp;
     int writesPending = 0;
+    bool writeFailed = false;
+    bool failureTold = false;
+    // Saves are counted as they are handed over; the last one that reached the file.
+    quint64 savesHanded = 0;
+    quint64 saveLanded = 0;
+    struct Pending {
+        quint64 save;
+        std::function<void()> action;
+    };
+    QList<Pending> whenWrittenActions;
 };

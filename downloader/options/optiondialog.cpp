@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 
 OptionDialog::OptionDialog(QWidget *parent)
@@ -149,11 +148,7 @@ void OptionDialog::remebrerPass(bool checked)
 
 void OptionDialog::clearStoredSettings()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                       SettingsStore::organisationName, SettingsStore::applicationName());
-    settings.clear();
-    settings.remove(QString());
-    settings.sync();
+    SettingsStore().clear();
 }
 
 void OptionDialog::reset()

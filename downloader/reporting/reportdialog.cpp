@@ -48,10 +48,15 @@ void ReportDialog::startReportTimer()
         reporting->reportTimer()->start();
 }
 
+void ReportDialog::done(int result)
+{
+    QDialog::done(result);
+    startReportTimer();
+}
+
 void ReportDialog::on_closeReportDialogButton_clicked()
 {
-    hide();
-    startReportTimer();
+    reject();
 }
 
 void ReportDialog::on_sendReportButton_clicked()
@@ -79,8 +84,7 @@ void ReportDialog::sendReportFinished()
     if (box.clickedButton() != ok)
         return;
     ui->textBrowser->clear();
-    hide();
-    startReportTimer();
+    accept();
 }
 
 void ReportDialog::on_textBrowser_textChanged()

@@ -13,7 +13,8 @@ class ReportDialog;
 // fields through the reporting service. Its texts are Polish in every edition.
 //
 // While it is open the report timer stands still, so that no status report goes out between;
-// the dialog starts the timer again when it is closed or after a report has gone through.
+// the dialog starts the timer again whenever it closes: "Zamknij", Escape, the window's close,
+// or after a report has gone through.
 // A report that fails shows nothing: the dialog stays open with its text.
 class ReportDialog : public QDialog
 {
@@ -33,6 +34,9 @@ public:
     static int characterCount(const QString &text);
     // The first count characters of text, never half of a character.
     static QString firstCharacters(const QString &text, int count);
+
+    // Every way of closing the dialog ends here.
+    void done(int result) override;
 
 private slots:
     void on_closeReportDialogButton_clicked();

@@ -9,7 +9,7 @@
 
 namespace SystemInfo {
 
-int windowsVersionCode(int major, int minor, int build)
+int windowsVersionCode(int major, int minor, int /*build*/)
 {
     if (major == 5)
         return minor >= 2 ? 0x40 : (minor == 1 ? 0x30 : 0);
@@ -18,10 +18,10 @@ int windowsVersionCode(int major, int minor, int build)
         static constexpr int codes[] = {0x80, 0x90, 0xa0, 0xb0};
         return codes[qBound(0, minor, 3)];
     }
-    if (major >= 10) {
-        // Windows 11 still calls itself 10.0; its builds start at 22000.
-        return build >= 22000 ? 0xd0 : 0xc0;
-    }
+    // Windows 11 calls itself 10.0 too, and the toolkit reported it as Windows 10: the report
+    // server knows no other code.
+    if (major >= 10)
+        return 0xc0;
     return 0;
 }
 

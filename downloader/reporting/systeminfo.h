@@ -6,8 +6,9 @@
 namespace SystemInfo {
 
 // The toolkit's old Windows version code for a Windows version: 48 XP, 64 Server 2003 / XP x64,
-// 128 Vista, 144 Windows 7, 160 Windows 8, 176 Windows 8.1, 192 Windows 10, 208 Windows 11
-// (build 22000 on), and so on in steps of 16; 0 for a version before XP.
+// 128 Vista, 144 Windows 7, 160 Windows 8, 176 Windows 8.1, 192 Windows 10 and everything that
+// calls itself 10.0 or later (Windows 11 too); 0 for a version before XP. The build number
+// decides nothing.
 int windowsVersionCode(int major, int minor, int build);
 
 // The code of the running system: the code above on Windows, 0 on any other system.

@@ -42,6 +42,19 @@ bool sameTorrent(const lt::info_hash_t &a, const lt::info_hash_t &b)
     return (a.has_v1() && b.has_v1() && a.v1 == b.v1) || (a.has_v2() && b.has_v2() && a.v2 == b.v2);
 }
 
+// Whether the file holds resume data of the torrent (and not of another one of the same name).
+bool holdsResumeDataOf(const QString &filePath, const lt::info_hash_t &torrent)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    lt::error_code ec;
+    const lt::add_torrent_params params =
+        lt::read_resume_data(lt::span<const char>(data.constData(), data.size()), ec);
+    return !ec && sameTorrent(params.info_hashes, torrent);
+}
+
 // An error of the torrent's own files (not of its metadata, a tracker or the like): the
 // library stopped the torrent on a failed read or write. The file is not always known: a
 // fault in the memory-mapped files names none.
@@ -139,6 +152,8 @@ struct TorrentSession::Private {
     QHash<QByteArray, lt::torrent_handle> handles;
     // The account directory of each game's torrent: where its resume file goes.
     QHash<QByteArray, QString> resumeDirs;
+    // Torrents the user opened by hand: nothing reads resume data for them, none is written.
+    QSet<QByteArray> openedByHand;
     // Resume data asked for and not answered yet, per torrent.
     QHash<QByteArray, int> resumeRequests;
     // While the close writes every torrent's file: where they go, and which were written.
@@ -254,7 +269,7 @@ struct TorrentSession::Private {
     bool requestResumeData(const lt::torrent_handle &h, lt::resume_data_flags_t flags)
     {
         const QByteArray key = keyOf(h);
-        if (key.isEmpty() || (!closingDir && !resumeDirs.contains(key)))
+        if (key.isEmpty() || openedByHand.contains(key) || (!closingDir && !resumeDirs.contains(key)))
             return false;
         try {
             if (!h.is_valid() || !h.torrent_file())
@@ -572,6 +587,7 @@ AddedTorrent TorrentSession::addTorrentFile(const QString &torrentFilePath, cons
         throw TorrentError("torrent not added: " + ec.message());
     const QByteArray key = hashKey(info->info_hashes());
     d->handles.insert(key, h);
+    d->openedByHand.insert(key);
     return AddedTorrent{key, fromStd(info->name()), false};
 }
 
@@ -642,22 +658,39 @@ bool TorrentSession::resume(const QByteArray &infoHash)
     return true;
 }
 
-bool TorrentSession::remove(const QByteArray &infoHash, Files files)
+bool TorrentSession::remove(const QByteArray &infoHash, Files files, QStringList *resumeFilesLeft)
 {
     lt::torrent_handle h = d->handle(infoHash);
     d->handles.remove(infoHash);
+    d->openedByHand.remove(infoHash);
     const QString resumeDir = d->resumeDirs.take(infoHash);
     // Its answers, if any still come, no longer matter.
     d->resumeRequests.remove(infoHash);
     if (!h.is_valid())
         return false;
-    // Nor does the resume file written while it ran: a game downloaded again later starts
-    // from its files, as it did before the file was written.
+    // Nor do the resume files written for it: a game downloaded again later starts from its
+    // files, as it did before they were written. That of the earlier naming goes too when it
+    // holds this torrent's data (torrents of the same name shared it).
     if (!resumeDir.isEmpty()) {
+        QStringList own;
         try {
-            if (const auto ti = h.torrent_file())
-                QFile::remove(ResumeFile::path(resumeDir, fromStd(ti->name()), infoHash));
+            if (const auto ti = h.torrent_file()) {
+                const QString name = fromStd(ti->name());
+                own << ResumeFile::path(resumeDir, name, infoHash);
+                const QString earlier = ResumeFile::legacyPath(resumeDir, name);
+                if (holdsResumeDataOf(earlier, ti->info_hashes()))
+                    own << earlier;
+            }
         } catch (const std::exception &) {
+        }
+        if (resumeFilesLeft) {
+            for (const QString &file : std::as_const(own)) {
+                if (QFileInfo::exists(file))
+                    *resumeFilesLeft << file;
+            }
+        } else {
+            for (const QString &file : std::as_const(own))
+                QFile::remove(file);
         }
     }
     d->session->remove_torrent(h, files == Files::Delete ? lt::session::delete_files

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -77,7 +78,8 @@ public:
     // addTorrent(): when neither file exists the torrent starts at once.
     AddedTorrent addGameTorrent(const QByteArray &torrentData, const QString &savePath,
                                 const QString &accountDir, const QString &previousName);
-    // Adds a torrent file from disk with the library's defaults. Throws TorrentError.
+    // Adds a torrent file from disk with the library's defaults; it gets no resume file (nothing
+    // would read it). Throws TorrentError.
     AddedTorrent addTorrentFile(const QString &torrentFilePath, const QString &savePath);
 
     bool contains(const QByteArray &infoHash) const;
@@ -92,9 +94,13 @@ public:
     // announce to the trackers at once.
     bool resume(const QByteArray &infoHash);
     enum class Files { Keep, Delete };
-    // Removes the torrent from the session, and a game's torrent's resume file with it; with
-    // Files::Delete the library then deletes its files on its own threads. A deletion that fails is reported by takeDeleteFailures().
-    bool remove(const QByteArray &infoHash, Files files);
+    // Removes the torrent from the session, and a game's torrent's resume files with it (its
+    // own, and the file of the earlier naming when that holds this torrent's data); given
+    // resumeFilesLeft, those files stay and their paths are added there instead, for the
+    // caller to delete when it no longer needs them. With Files::Delete the library then
+    // deletes the torrent's files on its own threads. A deletion that fails is reported by
+    // takeDeleteFailures().
+    bool remove(const QByteArray &infoHash, Files files, QStringList *resumeFilesLeft = nullptr);
     // Deletes exactly the files of a torrent that is no longer in the session (and the folders
     // of the torrent left empty), from the bytes of its torrent file. False, with the reason,
     // when one of them is still there afterwards.

@@ -90,6 +90,7 @@ private slots:
     void filter_data();
     void filter();
     void filterComparesTranslatedTexts();
+    void filterHoldsThroughABatch();
     void formsOnlyForEntriesInView();
 
 private:
@@ -735,6 +736,93 @@ void TestGameList::filterComparesTranslatedTexts()
 
 // In a scrolled list only the entries in view get their forms; scrolling through the whole
 // list leaves forms on those in view and on no more than a few others.
+// A filter typed while a large library is listed: at no moment of the batch, nor after it,
+// does the list show a title that does not match, and nothing shows (and builds its form)
+// before it is placed.
+void TestGameList::filterHoldsThroughABatch()
+{
+    ScrolledList scrolled;
+    GameList &list = scrolled.list;
+    scrolled.area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scrolled.area));
+    const QString search = QStringLiteral("gothic");
+    const auto matches = [&search](const QString &title) {
+        return title.contains(search, Qt::CaseInsensitive);
+    };
+    // Every entry shown matches. While entries are added nothing is shown; while the batch ends
+    // they are shown (the list not painted) but none builds its form.
+    enum Moment { Adding, Ending, Ended };
+    const auto check = [&](Moment moment) {
+        for (ListElement *entry : list.entriesByCreation()) {
+            if (!entry->isHidden()) {
+                QVERIFY2(matches(entry->gameTitle()), qPrintable(entry->gameTitle()));
+                QVERIFY(moment != Adding);
+            }
+            if (moment != Ended)
+                QVERIFY(!entry->hasForm());
+        }
+    };
+
+    constexpr int count = GameList::batchShowSlice + 300;
+    const auto title = [](int i) {
+        return (i % 7 == 0 ? QStringLiteral("Gothic %1") : QStringLiteral("Gra %1"))
+            .arg(i, 4, 10, QLatin1Char('0'));
+    };
+    list.beginBatch();
+    for (int i = 0; i < count / 2; ++i)
+        list.addGameEntry(game(title(i)), std::nullopt);
+    list.filter(search, QStringLiteral("Wszystkie"));
+    QCoreApplication::processEvents();
+    check(Adding);
+    if (QTest::currentTestFailed())
+        return;
+    for (int i = count / 2; i < count; ++i)
+        list.addGameEntry(game(title(i)), std::nullopt);
+    QCoreApplication::processEvents();
+    check(Adding);
+    if (QTest::currentTestFailed())
+        return;
+    while (list.batchEndStep()) {
+        QCoreApplication::processEvents();
+        check(Ending);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    list.endBatch();
+    QCoreApplication::processEvents();
+    check(Ended);
+
+    QStringList shown;
+    QStringList wanted;
+    for (ListElement *entry : list.entriesByCreation()) {
+        if (!entry->isHidden())
+            shown << entry->gameTitle();
+        if (matches(entry->gameTitle()))
+            wanted << entry->gameTitle();
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(wanted.begin(), wanted.end());
+    QVERIFY(!wanted.isEmpty());
+    QCOMPARE(shown, wanted);
+    // Placed in order, one below the other; only those in view build their forms.
+    QList<ListElement *> placed;
+    for (int j = 0; j < scrolled.layout->count(); ++j) {
+        auto *entry = qobject_cast<ListElement *>(scrolled.layout->itemAt(j)->widget());
+        if (entry && !entry->isHidden())
+            placed << entry;
+    }
+    for (int j = 1; j < placed.size(); ++j)
+        QVERIFY(placed[j]->y() > placed[j - 1]->y());
+    QTRY_VERIFY(placed.first()->hasForm());
+    QVERIFY(!placed.last()->hasForm());
+
+    // Outside a batch a new entry takes the filter too.
+    ListElement *late = list.addGameEntry(game(QStringLiteral("Inna gra")), std::nullopt);
+    QVERIFY(late->isHidden());
+    list.filter(QString(), QStringLiteral("Wszystkie"));
+    QVERIFY(late->isVisible());
+}
+
 void TestGameList::formsOnlyForEntriesInView()
 {
     ScrolledList scrolled;

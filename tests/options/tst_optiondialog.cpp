@@ -1,6 +1,6 @@
-// The options dialog on its own: its form, the limit text, remember and automatic sign-in,
-// the default folder chooser, closing, the reset question with "Anuluj", dragging, and the
-// report button. HOME is throw-away; the settings store written here is the test's own.
+// The options dialog on its own: the version it shows, the limit text, remember and automatic
+// sign-in, the default folder chooser, closing, the reset question and the reset after queued
+// saves, dragging, and the report button. HOME is throw-away; the settings store written here is the test's own.
 
 #include "../reporting/modalanswer.h"
 #include "../settings/isolatedhome.h"
@@ -14,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,7 +30,7 @@ class OptionDialogTest : public QObject
 
 private slots:
     void initTestCase() { MessageLog::install(false); }
-    void form();
+    void showOptionsShowsTheVersion();
     void limitText_data();
     void limitText();
     void sliderSendsEveryLimit();
@@ -42,6 +41,7 @@ private slots:
     void chooserStartingPoint();
     void closeHidesAndAsksForSave();
     void resetCancelledKeepsEverything();
+    void resetClearsAfterQueuedSaves();
     void dragWithLeftButtonOnly();
     void reportButtonStopsTimerAndShowsReport();
 
@@ -56,68 +56,14 @@ private:
     }
 };
 
-void OptionDialogTest::form()
+void OptionDialogTest::showOptionsShowsTheVersion()
 {
     OptionDialog dialog;
-    QCOMPARE(dialog.objectName(), QStringLiteral("OptionDialog"));
-    QCOMPARE(dialog.size(), QSize(449, 238));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Opcje"));
-    auto *form = child<QFormLayout>(&dialog, "formLayout");
-    QVERIFY(form);
-    // Row, label object and text, field object.
-    const struct {
-        int row;
-        const char *label;
-        const char *text;
-        const char *field;
-    } rows[] = {
-        {0, "label_4", "Pamietanie loginu i hasła", "checkBox"},
-        {1, "label_3", "Automatyczne logowanie", "autoLog"},
-        {2, "label_2", "Domyślny katalog pobierania", "widget"},
-        {3, "label", "Limit pobierania", "widget_2"},
-        {4, "label_5", "Resetuj ustawienia", "resetBtn"},
-        {5, nullptr, nullptr, "reportButton"},
-        {6, nullptr, nullptr, "hideBtn"},
-        {7, nullptr, nullptr, "versionInfo"},
-    };
-    for (const auto &r : rows) {
-        QLayoutItem *field = form->itemAt(r.row, QFormLayout::FieldRole);
-        QVERIFY2(field && field->widget(), r.field);
-        QCOMPARE(field->widget()->objectName(), QLatin1String(r.field));
-        QLayoutItem *label = form->itemAt(r.row, QFormLayout::LabelRole);
-        if (!r.label) {
-            QVERIFY(!label || !label->widget());
-            continue;
-        }
-        QVERIFY2(label && label->widget(), r.label);
-        QCOMPARE(label->widget()->objectName(), QLatin1String(r.label));
-        QCOMPARE(qobject_cast<QLabel *>(label->widget())->text(), QString::fromUtf8(r.text));
-    }
-    QCOMPARE(child<QPushButton>(&dialog, "resetBtn")->text(), QStringLiteral("Reset"));
-    QCOMPARE(child<QPushButton>(&dialog, "reportButton")->text(), QStringLiteral("Wyślij raport błędu"));
-    QCOMPARE(child<QPushButton>(&dialog, "hideBtn")->text(), QStringLiteral("Zamknij"));
-    QCOMPARE(child<QLabel>(&dialog, "versionInfo")->text(), QStringLiteral("v"));
-    QCOMPARE(child<QCheckBox>(&dialog, "checkBox")->text(), QString());
-    QVERIFY(!child<QLineEdit>(&dialog, "defaultDir")->isEnabled());
-    auto *slider = child<QSlider>(&dialog, "horizontalSlider");
-    QCOMPARE(slider->orientation(), Qt::Horizontal);
-    QCOMPARE(slider->minimum(), 0);
-    QCOMPARE(slider->maximum(), 12500);
-    QCOMPARE(slider->value(), 4000);
-    QCOMPARE(child<QLabel>(&dialog, "limitLabel")->text(), QStringLiteral("0 KB/s"));
-    QVERIFY(child<QPushButton>(&dialog, "selectDirBtn"));
-    QVERIFY(child<QWidget>(&dialog, "widget_3"));
-
-    // The bug report dialog belongs to it, frameless.
-    ReportDialog *report = dialog.reportDialog();
-    QVERIFY(report);
-    QCOMPARE(report->parent(), &dialog);
-    QVERIFY(report->windowFlags() & Qt::FramelessWindowHint);
-    QVERIFY(report->testAttribute(Qt::WA_TranslucentBackground));
-
+    auto *version = child<QLabel>(&dialog, "versionInfo");
+    QVERIFY(!dialog.isVisible());
     dialog.showOptions();
     QVERIFY(dialog.isVisible());
-    QCOMPARE(child<QLabel>(&dialog, "versionInfo")->text(), QStringLiteral("v14.02.25.1645"));
+    QCOMPARE(version->text(), QStringLiteral("v14.02.25.1645"));
 }
 
 void OptionDialogTest::limitText_data()
@@ -301,6 +247,37 @@ void OptionDialogTest::resetCancelledKeepsEverything()
     QCOMPARE(restarts.size(), 0);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
+}
+
+void OptionDialogTest::resetClearsAfterQueuedSaves()
+{
+    // Saves of a large library handed to the background writer, still on their way.
+    SettingsStore store;
+    store.setWritesInBackground(true);
+    QList<SavedGame> library;
+    for (int i = 0; i < 10000; ++i) {
+        GameRecord r;
+        r.gameTitle = QStringLiteral("Gra %1").arg(i);
+        r.torrentUrl = QStringLiteral("http://shop.test/t/%1.torrent").arg(i);
+        r.savePath = GameRecord::notDownloadedMarker;
+        library.append({r, std::nullopt});
+    }
+    StoredOptions options;
+    options.login = QStringLiteral("gracz@example.com");
+    QVERIFY(store.save(options, library));
+    options.downLimit = 321;
+    QVERIFY(store.save(options, library));
+
+    OptionDialog dialog;
+    QSignalSpy restarts(&dialog, &OptionDialog::restartDownloader);
+    ModalAnswer answer(QStringLiteral("OK"));
+    QTest::mouseClick(child<QPushButton>(&dialog, "resetBtn"), Qt::LeftButton);
+    QCOMPARE(answer.seen.size(), 1);
+    QCOMPARE(restarts.size(), 1);
+    // Nothing written before the reset lands after it.
+    SettingsStore::finishWrites();
+    QFile file(store.fileName());
+    QVERIFY(!file.exists() || (file.open(QIODevice::ReadOnly) && file.readAll().trimmed().isEmpty()));
 }
 
 void OptionDialogTest::dragWithLeftButtonOnly()

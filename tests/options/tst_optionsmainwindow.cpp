@@ -73,6 +73,7 @@ private slots:
     void storedOptionsRoundTrip();
     void limitReachesSession();
     void bugReportButtonsStopReportTimer();
+    void bugReportBeforeSignInLeavesTimerQuiet();
     void reset_data();
     void reset();
 
@@ -245,6 +246,43 @@ void OptionsMainWindowTest::bugReportButtonsStopReportTimer()
     QVERIFY2(line.contains("\"user_id\": \"1001\""), line.constData());
     QVERIFY2(line.contains("\"description\": \"test\""), line.constData());
     QVERIFY(timer->isActive());
+}
+
+void OptionsMainWindowTest::bugReportBeforeSignInLeavesTimerQuiet()
+{
+    window = new MainWindow;
+    window->show();
+    // A refused sign-in is enough to show the bug report button.
+    {
+        ModalAnswer refused(QStringLiteral("OK"));
+        child<QLineEdit>("mLogin")->setText(DemoShop::email);
+        child<QLineEdit>("mPass")->setText(QStringLiteral("nie to hasło"));
+        QTest::mouseClick(child<QPushButton>("logBtn"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(refused.seen.size(), 1, 30000);
+    }
+    QPushButton *bug = child<QPushButton>("reportBugButtton");
+    QTRY_VERIFY(bug->isVisible());
+    auto *timer = window->findChild<QTimer *>(QStringLiteral("reportTimer"));
+    ReportDialog *report = window->optionsDialog()->reportDialog();
+    for (const bool escape : {false, true}) {
+        QTest::mouseClick(bug, Qt::LeftButton);
+        QVERIFY(report->isVisible());
+        QVERIFY(!timer->isActive());
+        if (escape)
+            QTest::keyClick(report, Qt::Key_Escape);
+        else
+            QTest::mouseClick(report->findChild<QPushButton *>(QStringLiteral("closeReportDialogButton")),
+                              Qt::LeftButton);
+        QVERIFY(!report->isVisible());
+
+        // The timer runs again, at the period of the first report: no tick on every turn of
+        // the event loop.
+        const qsizetype first = MessageLog::count();
+        QTest::qWait(300);
+        QCOMPARE(MessageLog::since(first).count(QStringLiteral("void ReportingService::reportTimerTimeout()")), 0);
+        QVERIFY2(timer->isActive(), escape ? "Escape" : "Zamknij");
+        QCOMPARE(timer->interval(), ReportingService::firstIntervalMs);
+    }
 }
 
 void OptionsMainWindowTest::reset_data()

@@ -83,6 +83,8 @@ private slots:
     void dialogTwoPressesTwoBoxes();
     void dialogFailedSendKeepsText();
     void dialogStaysUsableWhileReplyHangs();
+    void dialogClosedAnyWayRestartsTimer_data();
+    void dialogClosedAnyWayRestartsTimer();
 
 private:
     static bool shopListens()
@@ -190,7 +192,8 @@ void ReportingTest::windowsVersionCodes_data()
     QTest::newRow("8") << 6 << 2 << 9200 << 160;
     QTest::newRow("8.1") << 6 << 3 << 9600 << 176;
     QTest::newRow("10") << 10 << 0 << 19045 << 192;
-    QTest::newRow("11") << 10 << 0 << 22631 << 208;
+    // Windows 11 calls itself 10.0: the report server knows it as Windows 10.
+    QTest::newRow("11") << 10 << 0 << 22631 << 192;
     QTest::newRow("2000") << 5 << 0 << 2195 << 0;
 }
 
@@ -550,6 +553,42 @@ void ReportingTest::dialogStaysUsableWhileReplyHangs()
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("closeReportDialogButton")), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QVERIFY(reportTimer.isActive());
+}
+
+void ReportingTest::dialogClosedAnyWayRestartsTimer_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Zamknij") << "Zamknij";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("window closed") << "window closed";
+}
+
+void ReportingTest::dialogClosedAnyWayRestartsTimer()
+{
+    QFETCH(QString, how);
+    ReportingService service;
+    setUpService(service);
+    ReportDialog dialog;
+    dialog.setReportingService(&service);
+    // Opened twice: a way of closing that works only once would show on the second round.
+    for (int round = 0; round < 2; ++round) {
+        reportTimer.stop();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (how == QLatin1String("Zamknij")) {
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("closeReportDialogButton")),
+                              Qt::LeftButton);
+        } else if (how == QLatin1String("Escape")) {
+            auto *editor = dialog.findChild<QTextEdit *>(QStringLiteral("textBrowser"));
+            editor->setFocus();
+            QTest::keyClick(editor, Qt::Key_Escape);
+        } else {
+            QVERIFY(dialog.close());
+        }
+        QVERIFY(!dialog.isVisible());
+        QVERIFY2(reportTimer.isActive(), qPrintable(QStringLiteral("round %1").arg(round)));
+        QCOMPARE(reportTimer.interval(), ReportingService::firstIntervalMs);
+    }
 }
 
 int main(int argc, char *argv[])

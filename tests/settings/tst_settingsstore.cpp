@@ -103,7 +103,9 @@ private slots:
     void libraryRoundTrip_data();
     void libraryRoundTrip();
     void httpKeysOnlyInHttpMode();
+    void torrentUrlIsScrambled_data();
     void torrentUrlIsScrambled();
+    void earlierVersionsValuesRead();
     void plainSourceFileNameIsTakenAsUrl();
     void missingElementKeysReadAsDefaults();
     void saveRewritesWholeStore();
@@ -226,14 +228,57 @@ void TestSettingsStore::httpKeysOnlyInHttpMode()
     QCOMPARE(read[1].httpState, std::nullopt);
 }
 
+void TestSettingsStore::torrentUrlIsScrambled_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("ASCII") << "Alfa" << "http://shop.test/torrents/Alfa.torrent?a=1&b=2";
+    QTest::newRow("Polish") << "Źdźbło i żółw" << "http://shop.test/torrenty/Źdźbło_żółw.torrent";
+    QTest::newRow("Czech") << "Příliš žluťoučký kůň" << "http://shop.test/hry/Příliš_žluťoučký_kůň.torrent";
+    QTest::newRow("Russian") << "Ёлка и щука" << "http://shop.test/игры/Ёлка_щука.torrent";
+    QTest::newRow("markup") << "<b>Gra</b> <img src=x>" << "http://shop.test/t/<b>.torrent";
+}
+
+// Every record of the library comes back as it was saved, its address whole; the address is
+// not readable in the file.
 void TestSettingsStore::torrentUrlIsScrambled()
 {
+    QFETCH(QString, title);
+    QFETCH(QString, url);
+    GameRecord r = record(title, "jan@example.com", false);
+    r.torrentUrl = url;
+    r.torrentName = title;
+    r.setupPath = title + "/setup.exe";
+    r.savePath = "/home/gry/" + title;
     SettingsStore store;
-    const GameRecord r = record("Alfa", "jan@example.com", false);
     store.save(StoredOptions(), {{r, std::nullopt}});
-    const QString stored = raw().value("Torrents/1/sourceFileName").toString();
-    QCOMPARE(stored, Scrambler::scrambleText(r.torrentUrl));
-    QVERIFY(!fileBytes(store).contains("shop.test/torrents"));
+    QVERIFY(!fileBytes(store).contains("shop.test/t"));
+    // As another run of the client reads it.
+    const Library read = SettingsStore().readLibrary();
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read[0].record.torrentUrl, url);
+    QCOMPARE(read[0].record.gameTitle, title);
+    QCOMPARE(read[0].record.savePath, r.savePath);
+    QCOMPARE(read[0], (SavedGame{r, std::nullopt}));
+}
+
+// Addresses as the earlier versions wrote them (Latin-1, scrambled) read as before.
+void TestSettingsStore::earlierVersionsValuesRead()
+{
+    {
+        QSettings settings = raw();
+        settings.beginWriteArray("Torrents", 2);
+        settings.setArrayIndex(0);
+        settings.setValue("sourceFileName", "3b15f7");
+        settings.setArrayIndex(1);
+        // "http://s.test/Café.torrent", Latin-1 bytes scrambled with the fixed start and step.
+        settings.setValue("sourceFileName", QString::fromLatin1(Scrambler::scrambleBytes("http://s.test/Caf\xe9.torrent").toHex()));
+        settings.endArray();
+    }
+    const Library read = SettingsStore().readLibrary();
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read[0].record.torrentUrl, QString("abc"));
+    QCOMPARE(read[1].record.torrentUrl, QString("http://s.test/Café.torrent"));
 }
 
 void TestSettingsStore::plainSourceFileNameIsTakenAsUrl()

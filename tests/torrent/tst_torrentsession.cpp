@@ -112,6 +112,8 @@ private slots:
     void resumeFileDecidesTheCheck();
     void sameNamedTorrentsKeepTheirOwnResumeData();
     void resumeFileOfTheEarlierNamingIsRead();
+    void removedTorrentLeavesNoResumeFile();
+    void openedByHandLeavesNoResumeFile();
     void unencryptedSeederIsNeverConnected();
     void invalidTorrentDataAddsNothing_data();
     void invalidTorrentDataAddsNothing();
@@ -714,6 +716,62 @@ void TstTorrentSession::resumeFileOfTheEarlierNamingIsRead()
     }, 30000));
     QCOMPARE(session.saveResumeData(account), 1);
     QVERIFY(QFile::exists(current));
+}
+
+// A torrent that leaves the session takes its resume files along, that of the earlier naming
+// too: a later download of the game must not pick up what they say. Another torrent's file of
+// the same name stays.
+void TstTorrentSession::removedTorrentLeavesNoResumeFile()
+{
+    const QString account = dir(QStringLiteral("removed/cache"));
+    QVERIFY(QDir().mkpath(account));
+    const QByteArray content = randomBytes(40000, 22);
+    const QByteArray torrent = craftTorrent("Gra usunięta", {{{}, content.size()}}, content, bed.announceUrl());
+    const QString save = dir(QStringLiteral("removed/save"));
+    QByteArray hash;
+    {
+        TorrentSession session;
+        hash = session.addGameTorrent(torrent, save, account, QString()).infoHash;
+        QVERIFY(waitFor(session, hash, [](const TorrentStatus &st) {
+            return st.state == TorrentState::Downloading;
+        }, 30000));
+        QCOMPARE(session.saveResumeData(account), 1);
+    }
+    const QString current = ResumeFile::path(account, QStringLiteral("Gra usunięta"), hash);
+    const QString earlier = ResumeFile::legacyPath(account, QStringLiteral("Gra usunięta"));
+    // Both namings of this torrent's data: a run of the earlier version, then one of this.
+    QVERIFY(QFile::copy(current, earlier));
+
+    for (const bool ours : {true, false}) {
+        if (!ours) {
+            // The earlier file holds another torrent's data.
+            const QByteArray other(20, '\x42');
+            QFile file(earlier);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("d11:file-format22:libtorrent resume file9:info-hash20:" + other + "e");
+        }
+        TorrentSession session;
+        const AddedTorrent added = session.addGameTorrent(torrent, save, account, QStringLiteral("Gra usunięta"));
+        QCOMPARE(added.infoHash, hash);
+        QVERIFY(session.remove(hash, TorrentSession::Files::Keep));
+        QVERIFY(!QFile::exists(current));
+        QCOMPARE(QFile::exists(earlier), !ours);
+    }
+}
+
+// A torrent file the user opened by hand gets no resume file: nothing would ever read it.
+void TstTorrentSession::openedByHandLeavesNoResumeFile()
+{
+    const DataSet &s = sets[QStringLiteral("slow")];
+    const QString account = dir(QStringLiteral("by-hand/cache"));
+    QVERIFY(QDir().mkpath(account));
+    TorrentSession session;
+    const AddedTorrent added = session.addTorrentFile(s.torrentFile, dir(QStringLiteral("by-hand/save")));
+    QVERIFY(waitFor(session, added.infoHash, [](const TorrentStatus &st) {
+        return st.state == TorrentState::Downloading;
+    }, 30000));
+    QCOMPARE(session.saveResumeData(account), 0);
+    QCOMPARE(filesUnder(account), QStringList());
 }
 
 void TstTorrentSession::unencryptedSeederIsNeverConnected()

@@ -58,6 +58,7 @@ public:
     QStringList names;
     QStringList titles;
     QStringList texts;
+    QList<Qt::TextFormat> formats;
 
 private:
     void look()
@@ -69,6 +70,7 @@ private:
         names << box->objectName();
         titles << box->windowTitle();
         texts << box->text();
+        formats << box->textFormat();
         if (m_beforeAnswer)
             std::exchange(m_beforeAnswer, {})();
         if (m_button.isEmpty()) {

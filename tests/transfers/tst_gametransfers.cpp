@@ -4,6 +4,7 @@
 
 #include "testbed.h"
 #include "transfersrig.h"
+#include "torrent/resumefile.h"
 
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
@@ -312,14 +313,26 @@ void GameTransfersTest::completionIsAnnouncedOnce()
                         chosenFolder + QStringLiteral("/Gra & Spółka/gra.bin")));
     ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
     QSignalSpy downloaded(rig->transfers.get(), &GameTransfers::gameDownloaded);
+    const QString accountDir = dir.filePath(QStringLiteral("cache/konto"));
+    QVERIFY(QDir().mkpath(accountDir));
     QVERIFY(startIntoFolder(e));
     QTRY_VERIFY_WITH_TIMEOUT(rig->session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
+    // The check wrote the torrent's resume file.
+    const QString resume = ResumeFile::path(accountDir, QStringLiteral("Gra & Spółka"), e->infoHash());
+    QTRY_VERIFY_WITH_TIMEOUT((rig->session->processAlerts(), QFile::exists(resume)), 10000);
     QCOMPARE(downloaded.count(), 0);
     for (int i = 0; i < 3; ++i)
         rig->transfers->refresh();
     QCOMPARE(downloaded.count(), 1);
     QCOMPARE(downloaded.first().first().toString(), QStringLiteral("Gra & Spółka"));
     QCOMPARE(statusOf(e), QStringLiteral("pobrano"));
+    // Until the saved library says the game is downloaded, a restart needs the resume file:
+    // it stays, handed to whoever saves the library.
+    QVERIFY(!rig->session->contains(e->infoHash()));
+    QVERIFY(QFile::exists(resume));
+    QCOMPARE(rig->transfers->takeFinishedResumeFiles(), QStringList{resume});
+    QVERIFY(rig->transfers->takeFinishedResumeFiles().isEmpty());
+    QFile::remove(resume);
     QDir(chosenFolder).removeRecursively();
 }
 
@@ -404,7 +417,9 @@ void GameTransfersTest::filesThatCannotBeDeletedAreReported()
         QVERIFY(writeFile(game + QStringLiteral("/inne.txt"), "inne"));
     QStringList lines;
     rig->transfers->setConsole([&](const QString &line) { lines << line; });
-    ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
+    // A title from the shop that holds markup is shown as it stands.
+    const QString title = QStringLiteral("<b>Gra</b> & <img src=x> Spółka");
+    ListElement *e = addEntry(title, QUrl::fromLocalFile(torrentFile).toString());
     QVERIFY(startIntoFolder(e));
     if (completedMeanwhile)
         QTRY_VERIFY_WITH_TIMEOUT(rig->session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
@@ -427,8 +442,9 @@ void GameTransfersTest::filesThatCannotBeDeletedAreReported()
         }(),
         10000);
     QCOMPARE(boxes.texts.at(1).section(QLatin1Char('\n'), 0, 0),
-             QStringLiteral("Nie udało się usunąć plików gry \"Gra & Spółka\"."));
-    QCOMPARE(lines.filter(QStringLiteral("Nie udało się usunąć plików gry - Gra & Spółka")).size(), 1);
+             QStringLiteral("Nie udało się usunąć plików gry \"") + title + QStringLiteral("\"."));
+    QCOMPARE(boxes.formats.at(1), Qt::PlainText);
+    QCOMPARE(lines.filter(QStringLiteral("Nie udało się usunąć plików gry - ") + title).size(), 1);
     QVERIFY(QFileInfo(game).isDir());
     QDir(chosenFolder).removeRecursively();
 }

@@ -40,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -644,10 +645,24 @@ void TransfersTest::closeAndRestore()
                              30000);
     QVERIFY(bed.shop().log().contains(QStringLiteral("/torrents/wielka1.torrent")));
     QVERIFY(bed.shop().log().contains(QStringLiteral("/torrents/wielka2.torrent")));
+    // A finished game's resume file goes only once the saved library says the game is
+    // downloaded: a kill in between would restore the download without it and check the game.
+    const auto savedAsDownloaded = [](const QString &title) {
+        const QList<SavedGame> library = SettingsStore().readLibrary();
+        return std::any_of(library.cbegin(), library.cend(), [&title](const SavedGame &game) {
+            return game.record.gameTitle == title && game.record.isDownloaded;
+        });
+    };
     QTRY_COMPARE_WITH_TIMEOUT(status(first), QStringLiteral("pobrano"), 120000);
+    if (!QFile::exists(resumeOne))
+        QVERIFY(savedAsDownloaded(one.title));
     QTRY_COMPARE_WITH_TIMEOUT(status(second), QStringLiteral("pobrano"), 120000);
+    if (!QFile::exists(resumeTwo))
+        QVERIFY(savedAsDownloaded(two.title));
     QCOMPARE(first->savePath(), folder);
     QVERIFY(first->isDownloaded() && second->isDownloaded());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(resumeOne) && !QFile::exists(resumeTwo), 15000);
+    QVERIFY(savedAsDownloaded(one.title) && savedAsDownloaded(two.title));
 
     QString difference;
     QVERIFY2(bed.sameFiles(two.id, folder, &difference), qPrintable(difference));

@@ -616,6 +616,10 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <translation>Soubory hry se nepodařilo smazat - </translation>
     </message>
     <message>
+        <source>Nie można zapisać ustawień - </source>
+        <translation>Nastavení se nepodařilo uložit - </translation>
+    </message>
+    <message>
         <source>Nie udało się usunąć plików gry</source>
         <translation>Soubory hry se nepodařilo smazat</translation>
     </message>

@@ -616,6 +616,10 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <translation>Could not delete the game's files - </translation>
     </message>
     <message>
+        <source>Nie można zapisać ustawień - </source>
+        <translation>Could not save the settings - </translation>
+    </message>
+    <message>
         <source>Nie udało się usunąć plików gry</source>
         <translation>Could not delete the game's files</translation>
     </message>

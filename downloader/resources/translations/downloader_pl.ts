@@ -679,6 +679,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <translation type="unfinished" />
     </message>
     <message>
+        <source>Nie można zapisać ustawień - </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
         <source>Nie udało się usunąć plików gry</source>
         <translation type="unfinished" />
     </message>

@@ -616,6 +616,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <translation>Не удалось удалить файлы игры - </translation>
     </message>
     <message>
+        <source>Nie można zapisać ustawień - </source>
+        <translation>Не удалось сохранить настройки - </translation>
+    </message>
+    <message>
         <source>Nie udało się usunąć plików gry</source>
         <translation>Не удалось удалить файлы игры</translation>
     </message>
