@@ -155,6 +155,7 @@ void BoxWatch::look()
     title = box->windowTitle();
     text = box->text();
     objectName = box->objectName();
+    format = box->textFormat();
     buttons.clear();
     for (QAbstractButton *button : box->buttons())
         buttons << QString(button->text()).remove(QLatin1Char('&'));

@@ -60,6 +60,7 @@ public:
     QString title;
     QString text;
     QString objectName;
+    Qt::TextFormat format = Qt::AutoText;
     QStringList buttons;
 
 private:

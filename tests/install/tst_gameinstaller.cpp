@@ -672,8 +672,9 @@ void GameInstallerTest::gameUnderDownloadOnlyWhileRegistered()
 
 void GameInstallerTest::gameOutsideEveryDriveShowsBox()
 {
+    // A path from the catalogue and the registry, with markup in it: shown as it is.
     QByteArray registry = installedRegistry;
-    registry.replace("C:\\\\Games\\\\Gra", "\\\\\\\\server\\\\share\\\\Gra");
+    registry.replace("C:\\\\Games\\\\Gra", "\\\\\\\\server\\\\share\\\\<b>Gra</b>");
     QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), registry));
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
     ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
@@ -683,7 +684,8 @@ void GameInstallerTest::gameOutsideEveryDriveShowsBox()
     QCOMPARE(installer->launchGame(entry, true), QString());
     QCOMPARE(boxes.count, 1);
     QCOMPARE(boxes.objectName, QStringLiteral("gameOutsideDrivesBox"));
-    QVERIFY2(boxes.text.contains(QStringLiteral("\\server\\share\\Gra\\bin\\game.exe")), qPrintable(boxes.text));
+    QVERIFY2(boxes.text.contains(QStringLiteral("\\server\\share\\<b>Gra</b>\\bin\\game.exe")), qPrintable(boxes.text));
+    QCOMPARE(boxes.format, Qt::PlainText);
     QTest::qWait(300);
     QVERIFY(standIns->log().isEmpty());
 }
