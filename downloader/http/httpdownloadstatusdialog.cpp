@@ -2,6 +2,7 @@
 #include "ui_httpdownloadstatusdialog.h"
 
 #include "downloadmanager.h"
+#include "gamefiles.h"
 #include "freespace.h"
 #include "library/gamerecord.h"
 #include "library/librarystatus.h"
@@ -274,26 +275,15 @@ void HttpDownloadStatusDialog::removeGameFiles()
     folderName.remove(QLatin1Char('\\'));
     const QString base = QDir::cleanPath(QDir(downloadLocationPath).absolutePath());
     bool ok = true;
-    QSet<QString> folders;
+    QStringList paths;
     for (const DownloadFile &file : std::as_const(files)) {
         const QString path = DownloadManager::localPath(base, folderName, file.path);
-        if (path.isEmpty()) {
+        if (path.isEmpty())
             ok = false;
-            continue;
-        }
-        const QFileInfo info(path);
-        if ((info.exists() || info.isSymLink()) && !info.isDir())
-            ok = QFile::remove(path) && ok;
-        for (QString dir = info.path(); dir.size() > base.size()
-             && dir.startsWith(base + QLatin1Char('/')); dir = QFileInfo(dir).path())
-            folders.insert(dir);
+        else
+            paths << path;
     }
-    // Deepest first; rmdir leaves a folder that still holds anything.
-    QStringList byDepth(folders.cbegin(), folders.cend());
-    std::sort(byDepth.begin(), byDepth.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &dir : std::as_const(byDepth))
-        QDir().rmdir(dir);
+    ok = GameFiles::removeWithEmptyFolders(paths, base).isEmpty() && ok;
     const QString shown = folderName.isEmpty() ? base : base + QLatin1Char('/') + folderName;
     qDebug().noquote() << QStringLiteral("HTTP - remove files in path ") + shown
                               + (ok ? QStringLiteral(" OK") : QStringLiteral(" ERROR"));

@@ -2,6 +2,8 @@
 
 #include "resumefile.h"
 
+#include "gamefiles.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -711,26 +713,15 @@ bool TorrentSession::deleteFiles(const QByteArray &torrentData, const QString &s
     }
     const lt::file_storage &files = info.files();
     const std::string base = localPath(savePath);
-    QStringList left;
-    QSet<QString> folders;
+    QStringList paths;
     for (const lt::file_index_t i : files.file_range()) {
-        if (files.pad_file_at(i))
-            continue;
         // The library's own paths of the torrent: cleaned of anything that would leave the
         // save folder when the torrent was read.
-        const QString path = QFile::decodeName(QByteArray::fromStdString(files.file_path(i, base)));
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            left << path;
-        for (QString dir = QFileInfo(path).path(); dir.size() > savePath.size()
-             && dir.startsWith(savePath); dir = QFileInfo(dir).path())
-            folders.insert(dir);
+        if (!files.pad_file_at(i))
+            paths << QFile::decodeName(QByteArray::fromStdString(files.file_path(i, base)));
     }
-    // Deepest first; a folder that still holds anything stays.
-    QStringList byDepth(folders.cbegin(), folders.cend());
-    std::sort(byDepth.begin(), byDepth.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &dir : std::as_const(byDepth))
-        QDir().rmdir(dir);
+    const QStringList left =
+        GameFiles::removeWithEmptyFolders(paths, QFile::decodeName(QByteArray::fromStdString(base)));
     if (!left.isEmpty() && error)
         *error = QStringLiteral("not removed: ") + left.join(QStringLiteral(", "));
     return left.isEmpty();

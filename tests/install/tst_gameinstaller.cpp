@@ -57,6 +57,25 @@ QString describe(ListElement *entry)
            + s.status + (s.busy ? QStringLiteral(" (busy)") : QString());
 }
 
+// The list's transfers over a torrent session of their own, whose every tenth refresh looks at
+// the install state of the downloaded entries.
+struct TickPass {
+    static TorrentSessionOptions options()
+    {
+        TorrentSessionOptions options;
+        options.listenInterfaces = QStringLiteral("127.0.0.1:0");
+        options.networkServices = false;
+        return options;
+    }
+    TickPass(GameList *games, QWidget *window, GameInstaller *installer)
+        : session(options()), transfers(&session, games, nullptr, window)
+    {
+        transfers.setInstallStateCheck([installer](ListElement *entry) { installer->refreshInstallState(entry); });
+    }
+    TorrentSession session;
+    GameTransfers transfers;
+};
+
 } // namespace
 
 class GameInstallerTest : public QObject {
@@ -513,12 +532,8 @@ void GameInstallerTest::pathsDifferInCaseFromTheCatalogue()
 
 void GameInstallerTest::downloadFolderAwayKeepsTheGame()
 {
-    TorrentSessionOptions options;
-    options.listenInterfaces = QStringLiteral("127.0.0.1:0");
-    options.networkServices = false;
-    TorrentSession session(options);
-    GameTransfers transfers(&session, games.get(), nullptr, content.get());
-    transfers.setInstallStateCheck([this](ListElement *entry) { installer->refreshInstallState(entry); });
+    TickPass pass(games.get(), content.get(), installer.get());
+    GameTransfers &transfers = pass.transfers;
 
     // The download folder is on a drive that is not mounted.
     const QString away = dir->filePath(QStringLiteral("usb/Gry"));
@@ -789,12 +804,8 @@ void GameInstallerTest::entriesListedAsDownloaded()
 
 void GameInstallerTest::tenthTickPass()
 {
-    TorrentSessionOptions options;
-    options.listenInterfaces = QStringLiteral("127.0.0.1:0");
-    options.networkServices = false;
-    TorrentSession session(options);
-    GameTransfers transfers(&session, games.get(), nullptr, content.get());
-    transfers.setInstallStateCheck([this](ListElement *entry) { installer->refreshInstallState(entry); });
+    TickPass pass(games.get(), content.get(), installer.get());
+    GameTransfers &transfers = pass.transfers;
 
     writeInstaller(QStringLiteral("Gra"), true, QStringLiteral("exit 0"));
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Usunieta")));

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Deleting a game's files from its download folder, whichever way it was downloaded.
+namespace GameFiles {
+
+// Removes exactly the given files (a folder named among them stays) and then the folders
+// between them and base that this leaves empty, deepest first; whatever else the folders hold
+// (saves, mods, another game) stays, and base itself and nothing outside it is ever removed.
+// Returns the files that are still there.
+QStringList removeWithEmptyFolders(const QStringList &files, const QString &base);
+
+} // namespace GameFiles
