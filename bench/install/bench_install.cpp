@@ -10,6 +10,7 @@
 // Also the ordinary tick (status of every entry, list order) as a share of its 500 ms period.
 //   bench_install [rounds=20] [work dir] [entries=1000]
 
+#include "benchloop.h"
 #include "benchfigure.h"
 
 #include "install/gameinstaller.h"
@@ -38,11 +39,7 @@ int entryCount = 1000;
 constexpr qint64 registryTarget = 5 * 1024 * 1024;
 const QString account = QStringLiteral("gracz@example.com");
 
-void say(const QString &text)
-{
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
+using BenchLoop::say;
 
 void quiet(QtMsgType type, const QMessageLogContext &, const QString &text)
 {

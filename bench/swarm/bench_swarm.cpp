@@ -12,6 +12,7 @@
 //      alternating, time and CPU seconds per GiB.
 //
 //   tools/in-loopback-netns.sh build/bench/swarm/bench_swarm [game MiB (1024)] [work dir]
+#include "benchloop.h"
 #include "benchfigure.h"
 #include "testbed.h"
 #include "torrent/torrentsession.h"
@@ -50,28 +51,9 @@ constexpr int fileCount = 4;
 constexpr int openRounds = 3;               // rounds of each downloader without caps
 const QString gameName = QStringLiteral("Gra_roju");
 
-void say(const QString &text)
-{
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
-
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-QNetworkReply *wait(QNetworkReply *reply)
-{
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    return reply;
-}
+using BenchLoop::say;
+using BenchLoop::pump;
+using BenchLoop::wait;
 
 double processCpuSeconds()
 {

@@ -4,6 +4,7 @@
 // status refresh tick with 10 torrents downloading.
 //
 //   tools/in-loopback-netns.sh build/bench/torrent/bench_torrent [work dir]
+#include "benchloop.h"
 #include "benchfigure.h"
 #include "testbed.h"
 #include "torrent/sessionfigures.h"
@@ -34,28 +35,9 @@ namespace {
 
 const QString seederAddress = QStringLiteral("127.0.0.2");
 
-void say(const QString &text)
-{
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
-
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-QNetworkReply *wait(QNetworkReply *reply)
-{
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    return reply;
-}
+using BenchLoop::say;
+using BenchLoop::pump;
+using BenchLoop::wait;
 
 double ours(const QByteArray &torrent, const QString &save)
 {

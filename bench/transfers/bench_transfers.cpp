@@ -9,6 +9,7 @@
 // The shop takes the build's fixed shop port: run inside tools/in-loopback-netns.sh.
 //   bench_transfers [rounds=3] [work dir] [entries=1000,10000]
 
+#include "benchloop.h"
 #include "benchfigure.h"
 #include "settings/isolatedhome.h"
 #include "transferbed.h"
@@ -38,11 +39,7 @@
 
 namespace {
 
-void say(const QString &text)
-{
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
+using BenchLoop::say;
 
 void quiet(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
