@@ -16,8 +16,10 @@ QStringList removeWithEmptyFolders(const QStringList &files, const QString &base
     QStringList left;
     QSet<QString> folders;
     for (const QString &path : files) {
+        // A folder where a file of the game belongs is someone else's: it stays, and counts as
+        // left.
         const QFileInfo info(path);
-        if ((info.exists() || info.isSymLink()) && !info.isDir() && !QFile::remove(path))
+        if ((info.exists() || info.isSymLink()) && ((info.isDir() && !info.isSymLink()) || !QFile::remove(path)))
             left << path;
         for (QString dir = QDir::cleanPath(info.path()); dir.startsWith(inside);
              dir = QFileInfo(dir).path())

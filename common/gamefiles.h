@@ -6,10 +6,10 @@
 // Deleting a game's files from its download folder, whichever way it was downloaded.
 namespace GameFiles {
 
-// Removes exactly the given files (a folder named among them stays) and then the folders
-// between them and base that this leaves empty, deepest first; whatever else the folders hold
-// (saves, mods, another game) stays, and base itself and nothing outside it is ever removed.
-// Returns the files that are still there.
+// Removes exactly the given files (a folder where one of them belongs stays) and then the
+// folders between them and base that this leaves empty, deepest first; whatever else the
+// folders hold (saves, mods, another game) stays, and base itself and nothing outside it is
+// ever removed. Returns the files that are still there, such a folder among them.
 QStringList removeWithEmptyFolders(const QStringList &files, const QString &base);
 
 } // namespace GameFiles
