@@ -13,6 +13,7 @@
 //
 //   tools/in-loopback-netns.sh build/bench/swarm/bench_swarm [game MiB (1024)] [work dir]
 #include "benchloop.h"
+#include "qbittorrentnox.h"
 #include "benchfigure.h"
 #include "testbed.h"
 #include "torrent/torrentsession.h"
@@ -242,74 +243,24 @@ Outcome qbittorrent(const QString &torrentFile, const QByteArray &hashHex, const
                     const QString &profile)
 {
     Outcome outcome;
-    const int webPort = TestBed::freePort(QStringLiteral("127.0.0.1"));
-    const int peerPort = TestBed::freePort(QStringLiteral("127.0.0.1"));
-    QDir().mkpath(profile + QStringLiteral("/qBittorrent/config"));
-    QFile conf(profile + QStringLiteral("/qBittorrent/config/qBittorrent.conf"));
-    if (!conf.open(QIODevice::WriteOnly))
+    QbittorrentNox qbt;
+    if (!qbt.start(profile))
         return outcome;
-    conf.write("[LegalNotice]\nAccepted=true\n\n"
-               "[BitTorrent]\nSession\\DHTEnabled=false\nSession\\LSDEnabled=false\n"
-               "Session\\PeXEnabled=false\nSession\\Encryption=1\n\n"
-               "[Preferences]\nWebUI\\LocalHostAuth=false\nConnection\\ResolvePeerCountries=false\n");
-    conf.close();
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("qbittorrent-nox"),
-            {QStringLiteral("--profile=") + profile, QStringLiteral("--webui-port=%1").arg(webPort),
-             QStringLiteral("--torrenting-port=%1").arg(peerPort)});
-    if (!p.waitForStarted())
+    const double cpu = cpuSecondsOf(qbt.processId());
+    QElapsedTimer t;
+    t.start();
+    if (!qbt.add(torrentFile, save))
         return outcome;
-    QNetworkAccessManager net;
-    const QString api = QStringLiteral("http://127.0.0.1:%1/api/v2/").arg(webPort);
-    bool up = false;
-    for (int i = 0; i < 200 && !up; ++i) {
-        QNetworkReply *r = wait(net.get(QNetworkRequest(QUrl(api + QStringLiteral("app/version")))));
-        up = r->error() == QNetworkReply::NoError;
-        r->deleteLater();
-        if (!up)
-            pump(50);
-    }
-    if (up) {
-        QFile f(torrentFile);
-        f.open(QIODevice::ReadOnly);
-        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart file;
-        file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"torrents\"; filename=\"game.torrent\""));
-        file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-bittorrent"));
-        file.setBody(f.readAll());
-        QHttpPart path;
-        path.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"savepath\""));
-        path.setBody(save.toUtf8());
-        multi->append(file);
-        multi->append(path);
-        const double cpu = cpuSecondsOf(p.processId());
-        QElapsedTimer t;
-        t.start();
-        QNetworkReply *r = wait(net.post(QNetworkRequest(QUrl(api + QStringLiteral("torrents/add"))), multi));
-        multi->setParent(r);
-        const bool added = r->error() == QNetworkReply::NoError;
-        r->deleteLater();
-        while (added && t.elapsed() < 900000) {
-            QNetworkReply *info = wait(net.get(QNetworkRequest(
-                QUrl(api + QStringLiteral("torrents/info?hashes=") + QString::fromLatin1(hashHex)))));
-            const QJsonArray list = QJsonDocument::fromJson(info->readAll()).array();
-            info->deleteLater();
-            if (!list.isEmpty() && list.first().toObject().value(QStringLiteral("progress")).toDouble() >= 1.0) {
-                outcome.seconds = t.nsecsElapsed() / 1e9;
-                outcome.cpuSeconds = cpuSecondsOf(p.processId()) - cpu;
-                outcome.payloadBytes = qint64(list.first().toObject().value(QStringLiteral("downloaded")).toDouble());
-                break;
-            }
-            pump(50);
+    while (t.elapsed() < 900000) {
+        const QJsonObject info = qbt.info(hashHex);
+        if (info.value(QStringLiteral("progress")).toDouble() >= 1.0) {
+            outcome.seconds = t.nsecsElapsed() / 1e9;
+            outcome.cpuSeconds = cpuSecondsOf(qbt.processId()) - cpu;
+            outcome.payloadBytes = qint64(info.value(QStringLiteral("downloaded")).toDouble());
+            break;
         }
+        pump(50);
     }
-    p.terminate();
-    if (!p.waitForFinished(10000))
-        p.kill();
-    p.waitForFinished();
     return outcome;
 }
 

@@ -5,6 +5,7 @@
 //
 //   tools/in-loopback-netns.sh build/bench/torrent/bench_torrent [work dir]
 #include "benchloop.h"
+#include "qbittorrentnox.h"
 #include "benchfigure.h"
 #include "testbed.h"
 #include "torrent/sessionfigures.h"
@@ -86,74 +87,19 @@ double aria2(const QString &torrentFile, const QString &save)
 double qbittorrent(const QString &torrentFile, const QByteArray &hashHex, const QString &save,
                    const QString &profile)
 {
-    const int webPort = TestBed::freePort(QStringLiteral("127.0.0.1"));
-    const int peerPort = TestBed::freePort(QStringLiteral("127.0.0.1"));
-    QDir().mkpath(profile + QStringLiteral("/qBittorrent/config"));
-    QFile conf(profile + QStringLiteral("/qBittorrent/config/qBittorrent.conf"));
-    if (!conf.open(QIODevice::WriteOnly))
+    QbittorrentNox qbt;
+    if (!qbt.start(profile))
         return -1;
-    conf.write("[LegalNotice]\nAccepted=true\n\n"
-               "[BitTorrent]\nSession\\DHTEnabled=false\nSession\\LSDEnabled=false\n"
-               "Session\\PeXEnabled=false\nSession\\Encryption=1\n\n"
-               "[Preferences]\nWebUI\\LocalHostAuth=false\nConnection\\ResolvePeerCountries=false\n");
-    conf.close();
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("qbittorrent-nox"),
-            {QStringLiteral("--profile=") + profile, QStringLiteral("--webui-port=%1").arg(webPort),
-             QStringLiteral("--torrenting-port=%1").arg(peerPort)});
-    if (!p.waitForStarted())
+    QElapsedTimer t;
+    t.start();
+    if (!qbt.add(torrentFile, save))
         return -1;
-    QNetworkAccessManager net;
-    const QString api = QStringLiteral("http://127.0.0.1:%1/api/v2/").arg(webPort);
-    bool up = false;
-    for (int i = 0; i < 200 && !up; ++i) {
-        QNetworkReply *r = wait(net.get(QNetworkRequest(QUrl(api + QStringLiteral("app/version")))));
-        up = r->error() == QNetworkReply::NoError;
-        r->deleteLater();
-        if (!up)
-            pump(50);
+    while (t.elapsed() < 600000) {
+        if (qbt.info(hashHex).value(QStringLiteral("progress")).toDouble() >= 1.0)
+            return t.nsecsElapsed() / 1e9;
+        pump(10);
     }
-    double result = -1;
-    if (up) {
-        QFile f(torrentFile);
-        f.open(QIODevice::ReadOnly);
-        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart file;
-        file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"torrents\"; filename=\"game.torrent\""));
-        file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-bittorrent"));
-        file.setBody(f.readAll());
-        QHttpPart path;
-        path.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"savepath\""));
-        path.setBody(save.toUtf8());
-        multi->append(file);
-        multi->append(path);
-        QNetworkRequest add(QUrl(api + QStringLiteral("torrents/add")));
-        QElapsedTimer t;
-        t.start();
-        QNetworkReply *r = wait(net.post(add, multi));
-        multi->setParent(r);
-        const bool added = r->error() == QNetworkReply::NoError;
-        r->deleteLater();
-        while (added && t.elapsed() < 600000) {
-            QNetworkReply *info = wait(net.get(QNetworkRequest(
-                QUrl(api + QStringLiteral("torrents/info?hashes=") + QString::fromLatin1(hashHex)))));
-            const QJsonArray list = QJsonDocument::fromJson(info->readAll()).array();
-            info->deleteLater();
-            if (!list.isEmpty() && list.first().toObject().value(QStringLiteral("progress")).toDouble() >= 1.0) {
-                result = t.nsecsElapsed() / 1e9;
-                break;
-            }
-            pump(10);
-        }
-    }
-    p.terminate();
-    if (!p.waitForFinished(10000))
-        p.kill();
-    p.waitForFinished();
-    return result;
+    return -1;
 }
 
 bool sameAsSeed(const QString &seedFile, const QString &gotFile)
