@@ -47,5 +47,10 @@ else()
   set(CLIENT_TARGET_NAME "Downloader")
 endif()
 
+# The client carries "<mark> <version>" in its program file, so that the desktop starter can
+# tell an installed client newer than the user's copy without running either.
+set(CLIENT_BUILD_MARK "client-build-version")
+set(CLIENT_VERSION "${PROJECT_VERSION}")
+
 configure_file(${CMAKE_SOURCE_DIR}/cmake/buildsettings.h.in
                ${CMAKE_BINARY_DIR}/generated/buildsettings.h @ONLY)

@@ -13,6 +13,10 @@
 #include <QSystemTrayIcon>
 #include <QTranslator>
 
+// The build's version in the program file, for the desktop starter, which compares an
+// installed client with the user's copy without running either.
+[[gnu::used]] static constexpr char buildMark[] = CLIENT_BUILD_MARK_TEXT;
+
 int main(int argc, char *argv[])
 {
     MApplication application(argc, argv);

@@ -13,6 +13,10 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString package = QStringLiteral(DESKTOP_PACKAGE);
@@ -75,10 +79,16 @@ private slots:
     void menuEntryValidates();
     void appStreamMetadataValidates();
     void menuEntryRunsTheClientInTheUsersFolder();
+    void starterKeepsToTheUsersOwnFiles_data();
+    void starterKeepsToTheUsersOwnFiles();
+    void interruptedStarterLeavesNoCopy();
 
 private:
     QString installed(const QString &relative) const { return root + QStringLiteral("/usr/") + relative; }
     QString programs() const { return installed(QStringLiteral("libexec/") + package); }
+    // A copy of the installed starter in a tree of stand-in programs under dir: a launcher
+    // that records the folder it runs in, and a client file carrying build version 2.0.
+    QString standInTree(const QString &dir) const;
 
     QTemporaryDir tmp;
     QString root;
@@ -261,6 +271,214 @@ void DesktopInstallTest::menuEntryRunsTheClientInTheUsersFolder()
     QCOMPARE(QDir(programs()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                         QDir::Name),
              expected);
+}
+
+namespace {
+
+// What a client program carries to say its build version, as the build writes it.
+QByteArray buildMark(const char *version)
+{
+    return QByteArray(CLIENT_BUILD_MARK " ") + version + QByteArray(1, '\0');
+}
+
+} // namespace
+
+QString DesktopInstallTest::standInTree(const QString &dir) const
+{
+    const QString bin = dir + QStringLiteral("/bin");
+    const QString libexec = dir + QStringLiteral("/libexec/") + package;
+    if (!QDir().mkpath(bin) || !QDir().mkpath(libexec)
+        || !QFile::copy(installed(QStringLiteral("bin/") + package), bin + QLatin1Char('/') + package))
+        return {};
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+                && file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    };
+    if (!write(libexec + QStringLiteral("/Launcher"),
+               "#!/bin/sh\nprintf '%s' \"$PWD\" > \"$STARTER_TEST_RECORD\"\n")
+        || !write(libexec + QLatin1Char('/') + clientName,
+                  QByteArray("ELF\0installed client", 20) + buildMark("2.0")))
+        return {};
+    return bin + QLatin1Char('/') + package;
+}
+
+namespace {
+
+constexpr uint otherUser = 65534;
+
+bool setOwner(const QString &path, uint uid)
+{
+    return ::lchown(QFile::encodeName(path).constData(), uid, uid) == 0;
+}
+
+uint ownerOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uint(-1);
+}
+
+bool othersMayWrite(const QString &path)
+{
+    return QFileInfo(path).permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void DesktopInstallTest::starterKeepsToTheUsersOwnFiles_data()
+{
+    QTest::addColumn<int>("dataMode");
+    QTest::addColumn<bool>("dataOfAnother");
+    QTest::addColumn<bool>("folderOfAnother");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<QByteArray>("usersClient");    // empty: none yet
+    QTest::addColumn<bool>("clientOfAnother");
+    QTest::addColumn<bool>("launcherLinkToAnother");
+    QTest::addColumn<QString>("refusal");           // empty: the launcher runs
+    QTest::addColumn<bool>("clientFromInstall");
+
+    const QByteArray older = buildMark("1.9");
+    const QByteArray same = QByteArray("other bytes", 12) + buildMark("2.0");
+    const QByteArray newer = buildMark("10.0");
+    const QString anotherUser = QStringLiteral("belongs to another user");
+    const QString othersWrite = QStringLiteral("others may write");
+
+    QTest::newRow("first start") << 0755 << false << false << 0755 << QByteArray() << false << false << QString() << true;
+    QTest::newRow("installed build newer") << 0755 << false << false << 0755 << older << false << false << QString() << true;
+    QTest::newRow("user's client without a version") << 0755 << false << false << 0755 << QByteArray("an old client") << false << false << QString() << true;
+    QTest::newRow("same build") << 0755 << false << false << 0755 << same << false << false << QString() << false;
+    QTest::newRow("user's build newer (10.0 after 2.0)") << 0755 << false << false << 0755 << newer << false << false << QString() << false;
+    QTest::newRow("shared data folder with the sticky bit") << 01777 << false << false << 0755 << newer << false << false << QString() << false;
+    QTest::newRow("data folder all may write") << 0777 << false << false << 0755 << newer << false << false << othersWrite << false;
+    QTest::newRow("data folder of another user") << 0755 << true << false << 0755 << newer << false << false << anotherUser << false;
+    QTest::newRow("user folder of another user") << 0755 << false << true << 0755 << newer << false << false << anotherUser << false;
+    QTest::newRow("folder and client the group may write") << 0755 << false << false << 0775 << newer << false << false << QString() << false;
+    QTest::newRow("client of another user") << 0755 << false << false << 0755 << newer << true << false << QString() << true;
+    QTest::newRow("launcher a link to another's file") << 0755 << false << false << 0755 << newer << false << true << QString() << false;
+}
+
+// The starter runs nothing that another user put in place or can change, and replaces the
+// user's client when the install holds a newer build.
+void DesktopInstallTest::starterKeepsToTheUsersOwnFiles()
+{
+    QFETCH(int, dataMode);
+    QFETCH(bool, dataOfAnother);
+    QFETCH(bool, folderOfAnother);
+    QFETCH(int, folderMode);
+    QFETCH(QByteArray, usersClient);
+    QFETCH(bool, clientOfAnother);
+    QFETCH(bool, launcherLinkToAnother);
+    QFETCH(QString, refusal);
+    QFETCH(bool, clientFromInstall);
+    if ((dataOfAnother || folderOfAnother || clientOfAnother || launcherLinkToAnother) && ::geteuid() != 0)
+        QSKIP("files of another user can be made by root only");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString starter = standInTree(dir.path());
+    QVERIFY(!starter.isEmpty());
+    const QString installedPrograms = dir.filePath(QStringLiteral("libexec/") + package);
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString folder = data + QLatin1Char('/') + package;
+    const QString client = folder + QLatin1Char('/') + clientName;
+    const QString launcher = folder + QStringLiteral("/Launcher");
+    const QString planted = dir.filePath(QStringLiteral("planted"));
+    QVERIFY(QDir().mkpath(data));
+    if (!usersClient.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(client);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(usersClient);
+        file.close();
+        QVERIFY(QFile::setPermissions(client, QFileDevice::Permissions(0x7755)));
+        if (clientOfAnother)
+            QVERIFY(setOwner(client, otherUser));
+    }
+    if (launcherLinkToAnother) {
+        QVERIFY(QFile::copy(installedPrograms + QStringLiteral("/Launcher"), planted));
+        QVERIFY(setOwner(planted, otherUser));
+        QVERIFY(QFile::link(planted, launcher));
+        QVERIFY(setOwner(launcher, otherUser));
+    }
+    if (QFileInfo::exists(folder)) {
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+        if (folderMode & 020)
+            QVERIFY(::chmod(QFile::encodeName(client).constData(), 0775) == 0);
+    }
+    if (folderOfAnother)
+        QVERIFY(setOwner(folder, otherUser));
+    QVERIFY(::chmod(QFile::encodeName(data).constData(), mode_t(dataMode)) == 0);
+    if (dataOfAnother)
+        QVERIFY(setOwner(data, otherUser));
+    const QByteArray plantedBytes = contents(planted);
+
+    const QString record = dir.filePath(QStringLiteral("launcher-ran"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.insert(QStringLiteral("STARTER_TEST_RECORD"), record);
+    const Run started = run(starter, {}, env, dir.path());
+
+    if (!refusal.isEmpty()) {
+        QCOMPARE(started.exitCode, 1);
+        QVERIFY2(started.output.contains(refusal), qPrintable(started.output));
+        QVERIFY2(!QFileInfo::exists(record), "the launcher ran");
+        QCOMPARE(contents(client), usersClient);
+        QVERIFY(!QFileInfo::exists(launcher));
+        return;
+    }
+    QVERIFY2(started.exitCode == 0, qPrintable(started.output));
+    QCOMPARE(contents(record), QFile::encodeName(folder));
+    QCOMPARE(contents(client), clientFromInstall ? contents(installedPrograms + QLatin1Char('/') + clientName)
+                                                 : usersClient);
+    QCOMPARE(contents(launcher), contents(installedPrograms + QStringLiteral("/Launcher")));
+    for (const QString &path : {folder, client, launcher}) {
+        QVERIFY2(!QFileInfo(path).isSymLink(), qPrintable(path));
+        QCOMPARE(ownerOf(path), uint(::geteuid()));
+        QVERIFY2(!othersMayWrite(path), qPrintable(path));
+    }
+    QCOMPARE(contents(planted), plantedBytes);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A start cut off while it copies a program into the user's folder (the session ends, the
+// user presses Ctrl+C) leaves no half copy behind.
+void DesktopInstallTest::interruptedStarterLeavesNoCopy()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString starter = standInTree(dir.path());
+    QVERIFY(!starter.isEmpty());
+    // The client's copy waits on a pipe nobody writes to, so the start is caught mid-copy.
+    const QString installedClient = dir.filePath(QStringLiteral("libexec/%1/%2").arg(package, clientName));
+    QVERIFY(QFile::remove(installedClient));
+    QVERIFY(::mkfifo(QFile::encodeName(installedClient).constData(), 0644) == 0);
+    const QString folder = dir.filePath(QStringLiteral("data/") + package);
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("STARTER_TEST_RECORD"), dir.filePath(QStringLiteral("launcher-ran")));
+    process.setProcessEnvironment(env);
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start(starter, {});
+    QVERIFY(process.waitForStarted());
+    const auto halfCopies = [&] {
+        return QDir(folder).entryList({QLatin1Char('.') + clientName + QStringLiteral(".*")},
+                                      QDir::Files | QDir::Hidden);
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !halfCopies().isEmpty(); }, 30000));
+    // The signal goes to the whole start, as a terminal or the session sends it.
+    QVERIFY(::kill(-pid_t(process.processId()), SIGTERM) == 0);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(halfCopies(), QStringList());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("launcher-ran"))));
+    QVERIFY(process.exitStatus() == QProcess::NormalExit && process.exitCode() != 0);
 }
 
 QTEST_GUILESS_MAIN(DesktopInstallTest)

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <limits.h>
 
+[[gnu::used]] static constexpr char buildMark[] = CLIENT_BUILD_MARK_TEXT;
+
 int main(int argc, char **argv)
 {
     char self[PATH_MAX] = {};
