@@ -80,6 +80,7 @@ private slots:
     void diskFillingUpIsTheEntrysErrorAndKeepsTheData();
     void restoredGameWaitsOnItsEntryUntilItFits_data();
     void restoredGameWaitsOnItsEntryUntilItFits();
+    void cancelWhileWaitingForSpaceDeletesWhatWasThere();
 
 private:
     bool trackerRuns();
@@ -489,6 +490,33 @@ void FreeSpaceTest::restoredGameWaitsOnItsEntryUntilItFits()
     QFile got(gameFile);
     QVERIFY(got.open(QIODevice::ReadOnly));
     QVERIFY(got.readAll() == game);
+}
+
+void FreeSpaceTest::cancelWhileWaitingForSpaceDeletesWhatWasThere()
+{
+    // Space is freed the other way: the game is given up with its files. They are found from
+    // the torrent file fetched at the restore, though the torrent never reached the session.
+    const QString folder = mountTmpfs(2 * mib);
+    QVERIFY(!folder.isEmpty());
+    QVERIFY(placeGameFile(folder, mib, false));
+    QVERIFY(writeFile(folder + QStringLiteral("/inne.bin"), QByteArray(512 * 1024, 'x')));
+    GameRecord record;
+    record.gameTitle = QStringLiteral("Gra");
+    record.torrentUrl = QUrl::fromLocalFile(torrentFile).toString();
+    record.user = account;
+    record.savePath = folder;
+    record.torrentName = QStringLiteral("gra.bin");
+    ListElement *entry = rig->games->addGameEntry(record, std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(entry->entryState() == EntryState::NoSpace, 10000);
+
+    ModalBoxes boxes(QStringLiteral("Tak (usuń także ściągnięte pliki z dysku)"));
+    rig->transfers->cancelClicked(entry);
+    QCOMPARE(boxes.names, QStringList{QStringLiteral("cancelBox")});
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/gra.bin")));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/inne.bin")));
+    QCOMPARE(entry->statusLine(), QStringLiteral("nie pobrano"));
+    QCOMPARE(entry->savePath(), GameRecord::notDownloadedMarker);
+    QVERIFY(rig->session->torrents().isEmpty());
 }
 
 QTEST_MAIN(FreeSpaceTest)
