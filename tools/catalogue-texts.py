@@ -155,6 +155,8 @@ ENGLISH = {
         "Not enough disk space in the folder %1.\nThe game still needs %2, and %3 is free.",
     "Za mało miejsca na dysku - ": "Not enough disk space - ",
     "dysk jest pełny": "the disk is full",
+    "brak miejsca": "no space",
+    "potrzeba %1, wolne %2": "needs %1, %2 free",
     "Pobieranie zakończone. Gra jest gotowa do instalacji.":
         "Download finished. The game is ready to install.",
     "Instalacja zakończona. Gra jest gotowa do uruchomienia.":
@@ -359,6 +361,8 @@ CZECH = {
     # Disk space and the tray's messages
     "Brak miejsca na dysku": "Nedostatek místa na disku",
     "dysk jest pełny": "disk je plný",
+    "brak miejsca": "málo místa",
+    "potrzeba %1, wolne %2": "potřeba %1, volné %2",
     "Za mało miejsca na dysku w katalogu %1.\nGra potrzebuje jeszcze %2, a wolne jest %3.":
         "Ve složce %1 není na disku dost místa.\nHra potřebuje ještě %2, volné je %3.",
     "Za mało miejsca na dysku - ": "Nedostatek místa na disku - ",
@@ -560,6 +564,8 @@ RUSSIAN = {
     # Disk space and the tray's messages
     "Brak miejsca na dysku": "Недостаточно места на диске",
     "dysk jest pełny": "диск заполнен",
+    "brak miejsca": "мало места",
+    "potrzeba %1, wolne %2": "нужно %1, свободно %2",
     "Za mało miejsca na dysku w katalogu %1.\nGra potrzebuje jeszcze %2, a wolne jest %3.":
         "Недостаточно места на диске в папке %1.\nИгре нужно ещё %2, а свободно %3.",
     "Za mało miejsca na dysku - ": "Недостаточно места на диске - ",

@@ -69,7 +69,10 @@ qint64 FreeSpace::available(const QString &folder)
 
 FreeSpace::Check FreeSpace::check(const TorrentMetadata &torrent, const QString &folder)
 {
-    return Check{stillNeeded(torrent, folder), available(folder)};
+    qint64 size = 0;
+    for (const DownloadFile &file : torrent.fileList())
+        size += qMax<qint64>(0, file.size);
+    return Check{stillNeeded(torrent, folder), available(folder), size};
 }
 
 FreeSpace::Check FreeSpace::check(const QByteArray &torrentFile, const QString &folder)
@@ -89,6 +92,11 @@ QString FreeSpace::text(const Check &check, const QString &folder)
 {
     return tr("Za mało miejsca na dysku w katalogu %1.\nGra potrzebuje jeszcze %2, a wolne jest %3.")
         .arg(QDir::toNativeSeparators(folder), sizeText(check.needed), sizeText(check.available));
+}
+
+QString FreeSpace::entryText(const Check &check)
+{
+    return tr("potrzeba %1, wolne %2").arg(sizeText(check.needed), sizeText(check.available));
 }
 
 void FreeSpace::warn(QWidget *parent, const Check &check, const QString &folder)

@@ -19,8 +19,11 @@ public:
     struct Check {
         qint64 needed = 0;     // bytes the game's files still need in the folder
         qint64 available = -1; // bytes free for the user there; -1 when not known
+        qint64 size = 0;       // the game's files in all
         // An unknown free space blocks nothing: the transfer reports a full disk itself.
         bool fits() const { return available < 0 || needed <= available; }
+        // How much of the game is on disk already, in whole percent.
+        int percentOnDisk() const { return size > 0 ? int((size - needed) * 100 / size) : 0; }
     };
 
     // The files' lengths less the bytes already allocated on disk for each of them (the
@@ -37,6 +40,8 @@ public:
     // The warning shown when a game does not fit: both sizes in the client's units.
     static QString title();
     static QString text(const Check &check, const QString &folder);
+    // The same, short, for the line under a game's entry.
+    static QString entryText(const Check &check);
     // The modal warning box ("noSpaceBox") over parent.
     static void warn(QWidget *parent, const Check &check, const QString &folder);
 };

@@ -85,6 +85,8 @@ EntryDisplay entryDisplay(EntryState state)
         return {fetchFailed, false, true, false, ActionText::retry, true, true};
     case EntryState::FolderMissing:
         return {folderMissing, false, true, false, ActionText::lookAgain, true, false};
+    case EntryState::NoSpace:
+        return {noSpace, true, true, false, ActionText::resume, true, true};
     }
     Q_UNREACHABLE();
 }

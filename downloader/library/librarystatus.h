@@ -21,6 +21,7 @@ inline constexpr char notDownloaded[] = QT_TRANSLATE_NOOP("ListElement", "nie po
 inline constexpr char failed[] = QT_TRANSLATE_NOOP("ListElement", "błąd");
 inline constexpr char fetchFailed[] = QT_TRANSLATE_NOOP("ListElement", "plik gry niedostępny");
 inline constexpr char folderMissing[] = QT_TRANSLATE_NOOP("ListElement", "brak folderu gry");
+inline constexpr char noSpace[] = QT_TRANSLATE_NOOP("ListElement", "brak miejsca");
 } // namespace StatusText
 
 // Texts of the action button; the game actions dispatch on them.
@@ -61,7 +62,7 @@ struct StatusTextRow {
     bool showsPercentage; // the line carries " NN%" after the text
 };
 
-inline constexpr std::array<StatusTextRow, 12> statusTextRows{{
+inline constexpr std::array<StatusTextRow, 13> statusTextRows{{
     {StatusText::downloading, StatusGroup::Downloading, true},
     {StatusText::paused, StatusGroup::Downloading, true},
     {StatusText::allocating, StatusGroup::Downloading, true},
@@ -76,6 +77,8 @@ inline constexpr std::array<StatusTextRow, 12> statusTextRows{{
     {StatusText::fetchFailed, StatusGroup::Downloading, false},
     // Downloaded into a folder that is away for now (a drive not mounted).
     {StatusText::folderMissing, StatusGroup::Downloaded, false},
+    // A download to be continued that does not fit where it goes: it waits for the user.
+    {StatusText::noSpace, StatusGroup::Downloading, true},
 }};
 
 // The status texts translated with the catalogue in force when it was built. Cheap to
@@ -119,6 +122,10 @@ enum class EntryState {
     // Downloaded, but the download folder itself cannot be found (a drive not mounted, a
     // share not connected): the game keeps its folder, and "sprawdź" looks again.
     FolderMissing,
+    // A download to be continued does not fit on its folder's file system: nothing was added
+    // or written. The percentage is what of the game is on disk; the speed line says what it
+    // still needs and what is free. "wznów" looks again.
+    NoSpace,
 };
 
 struct EntryDisplay {

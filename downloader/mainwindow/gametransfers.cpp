@@ -195,19 +195,29 @@ void GameTransfers::addTorrentToSession(QNetworkReply *reply)
     qDebug().noquote() << QLatin1Char('"') + entry->gameTitle() + QLatin1Char('"')
                        << QLatin1Char('"') + entry->savePath() + QLatin1Char('"')
                        << QLatin1Char('"') + entry->torrentName() + QLatin1Char('"');
-    // A game the user starts (or fetches again) must fit where it goes; a restored download
-    // goes on, and a disk that fills up shows as its entry's error.
-    if (kind != Fetch::Restore) {
-        const QString folder = entry->savePath();
-        const FreeSpace::Check space = FreeSpace::check(torrentFile, folder);
-        if (!space.fits()) {
-            console(mw(QT_TRANSLATE_NOOP("MainWindow", "Za mało miejsca na dysku - "))
-                    + entry->gameTitle());
-            if (kind == Fetch::Start)
-                entry->setSavePath(GameRecord::notDownloadedMarker);
-            FreeSpace::warn(m_window, space, folder);
-            return;
+    addWhenItFits(entry, torrentFile, kind);
+}
+
+void GameTransfers::addWhenItFits(ListElement *entry, const QByteArray &torrentFile, Fetch kind)
+{
+    // Nothing is added (and nothing written) until the game fits where it goes.
+    const QString folder = entry->savePath();
+    const FreeSpace::Check space = FreeSpace::check(torrentFile, folder);
+    if (!space.fits()) {
+        console(mw(QT_TRANSLATE_NOOP("MainWindow", "Za mało miejsca na dysku - "))
+                + entry->gameTitle());
+        if (kind == Fetch::Start) {
+            entry->setSavePath(GameRecord::notDownloadedMarker);
+        } else {
+            // A download to be continued waits on its entry, with what it still needs and what
+            // is free; "wznów" looks again, with the torrent file kept here.
+            entry->setTorrentContent(torrentFile);
+            entry->showState(EntryState::NoSpace, space.percentOnDisk());
+            entry->setSpeedText(FreeSpace::entryText(space));
         }
+        if (kind != Fetch::Restore)
+            FreeSpace::warn(m_window, space, folder);
+        return;
     }
     const QString accountDir = m_accountDirectory ? m_accountDirectory() : QString();
     try {
@@ -222,6 +232,15 @@ void GameTransfers::addTorrentToSession(QNetworkReply *reply)
         if (kind != Fetch::Restore)
             raiseToGuard(std::current_exception());
     }
+}
+
+void GameTransfers::checkSpaceAgain(ListElement *entry)
+{
+    const QByteArray torrentFile = entry->torrentContent();
+    if (entry->isTorrentContentFetched() && !torrentFile.isEmpty())
+        addWhenItFits(entry, torrentFile, Fetch::Retry);
+    else
+        fetchTorrent(entry, Fetch::Retry);
 }
 
 void GameTransfers::openTorrent()
@@ -258,8 +277,10 @@ void GameTransfers::refresh()
         const auto status = statuses.isEmpty() ? statuses.cend()
                                                : statuses.constFind(entry->infoHash());
         if (status == statuses.cend()) {
-            // A download whose torrent file could not be fetched keeps its cancel button.
-            if (entry->entryState() != EntryState::FetchFailed)
+            // A download waiting on its entry (its torrent file could not be fetched, or the
+            // game does not fit) keeps its cancel button.
+            const std::optional<EntryState> shown = entry->entryState();
+            if (shown != EntryState::FetchFailed && shown != EntryState::NoSpace)
                 entry->setCancelVisible(false);
             // Every 5 s: the buttons of entries without a torrent are shown again, a
             // downloaded game's only on its own platform, and its install state looked at.
@@ -338,7 +359,10 @@ void GameTransfers::actionClicked(ListElement *entry)
     } else if (isAction(text, ActionText::pause)) {
         m_session->pause(entry->infoHash());
     } else if (isAction(text, ActionText::resume)) {
-        m_session->resume(entry->infoHash());
+        if (entry->entryState() == EntryState::NoSpace)
+            checkSpaceAgain(entry);
+        else
+            m_session->resume(entry->infoHash());
     } else if (isAction(text, ActionText::retry)) {
         fetchTorrent(entry, Fetch::Retry);
     } else if (isAction(text, ActionText::install)) {

@@ -93,8 +93,10 @@ public:
     // the user started the download (or pressed "ponów"), a network error shows the
     // server-error box and data that is not a torrent is raised to the application's
     // exception guard; a restored download that fails shows it on its entry ("ponów", cancel)
-    // and the console only. Nothing is added. What the user starts (or fetches again) is
-    // added only when it fits on the folder's file system (FreeSpace); else a box says so.
+    // and the console only. Nothing is added. A game is added only when it fits on its
+    // folder's file system (FreeSpace): else a download the user starts gets a box, and one
+    // to be continued shows it on its entry ("brak miejsca", "wznów" looks again), with the
+    // box too when the user asked for it.
     void addTorrentToSession(QNetworkReply *reply);
     // Adds a torrent file chosen by the user to the session, saved to "./pobrane/", without
     // any entry.
@@ -133,6 +135,9 @@ private:
     enum class Fetch { Start, Restore, Retry };
     void fetchTorrent(ListElement *entry, Fetch kind);
     void fetchFailed(ListElement *entry, Fetch kind, const QString &reason);
+    void addWhenItFits(ListElement *entry, const QByteArray &torrentFile, Fetch kind);
+    // "wznów" of a download that did not fit.
+    void checkSpaceAgain(ListElement *entry);
     void filesNotDeleted(ListElement *entry, const QString &reason);
     // A modal warning whose text is shown as plain text.
     void warn(const QString &title, const QString &text) const;

@@ -97,6 +97,8 @@ void TestListElement::displayStates_data()
     QTest::newRow("torrent file not fetched") << int(EntryState::FetchFailed) << 0
                                               << "plik gry niedostępny" << false << "#ff6601"
                                               << false << "ponów" << true << true;
+    QTest::newRow("game does not fit") << int(EntryState::NoSpace) << 25 << "brak miejsca 25%" << true
+                                       << "#ff6601" << false << "wznów" << true << true;
 }
 
 void TestListElement::displayStates()

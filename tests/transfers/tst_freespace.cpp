@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -39,6 +40,7 @@ namespace {
 const QString account = QStringLiteral("gracz@example.com");
 constexpr qint64 gameSize = 3000000;
 constexpr qint64 mib = 1048576;
+constexpr qint64 bigGameSize = 64 * mib;
 
 QString nsLink(const char *path)
 {
@@ -76,8 +78,14 @@ private slots:
     void httpTransferMustFit_data();
     void httpTransferMustFit();
     void diskFillingUpIsTheEntrysErrorAndKeepsTheData();
+    void restoredGameWaitsOnItsEntryUntilItFits_data();
+    void restoredGameWaitsOnItsEntryUntilItFits();
+    void cancelWhileWaitingForSpaceDeletesWhatWasThere();
 
 private:
+    bool trackerRuns();
+    // A seeder of a 64 MiB game on its own address; started once, for the rest of the run.
+    bool bigGameSeeded();
     // A fresh tmpfs of the given size; empty when it could not be mounted.
     QString mountTmpfs(qint64 bytes);
 
@@ -87,6 +95,9 @@ private:
     QByteArray torrentBytes;
     QStringList mounts;
     int mountCount = 0;
+    bool trackerStarted = false;
+    QString bigTorrent;
+    QByteArray bigHashHex;
     std::unique_ptr<TransfersRig> rig;
     QString chosenFolder;
 };
@@ -122,6 +133,37 @@ void FreeSpaceTest::cleanup()
     for (const QString &mount : std::as_const(mounts))
         umount2(QFile::encodeName(mount).constData(), MNT_DETACH);
     mounts.clear();
+}
+
+bool FreeSpaceTest::trackerRuns()
+{
+    if (!trackerStarted)
+        trackerStarted = bed.startTracker(dir.filePath(QStringLiteral("tracker")));
+    return trackerStarted;
+}
+
+bool FreeSpaceTest::bigGameSeeded()
+{
+    if (!bigHashHex.isEmpty())
+        return true;
+    if (!trackerRuns())
+        return false;
+    const QString seedDir = dir.filePath(QStringLiteral("seed64"));
+    if (!writeFile(seedDir + QStringLiteral("/gra64.bin"), randomBytes(bigGameSize, 11)))
+        return false;
+    const QString torrent = dir.filePath(QStringLiteral("gra64.torrent"));
+    const QByteArray hashHex = bed.makeTorrent(seedDir + QStringLiteral("/gra64.bin"), torrent);
+    if (hashHex.isEmpty() || !bed.allow(hashHex))
+        return false;
+    TestBed::SeedOptions fast;
+    fast.tcpOnly = true;
+    const QString address = QStringLiteral("127.0.13.2");
+    if (bed.startSeeder(TestBed::Seeder::Libtorrent, address, torrent, seedDir, fast) < 0
+        || !bed.waitForSeeder(hashHex, address))
+        return false;
+    bigTorrent = torrent;
+    bigHashHex = hashHex;
+    return true;
 }
 
 QString FreeSpaceTest::mountTmpfs(qint64 bytes)
@@ -268,7 +310,7 @@ void FreeSpaceTest::httpTransferMustFit()
 void FreeSpaceTest::diskFillingUpIsTheEntrysErrorAndKeepsTheData()
 {
     // A real transfer from a slow seeder; the file system fills up behind the check.
-    QVERIFY(bed.startTracker(dir.filePath(QStringLiteral("tracker"))));
+    QVERIFY(trackerRuns());
     const QString seedDir = dir.filePath(QStringLiteral("seed"));
     QVERIFY(writeFile(seedDir + QStringLiteral("/pelna.bin"), randomBytes(gameSize, 9)));
     const QString torrent = dir.filePath(QStringLiteral("pelna.torrent"));
@@ -335,6 +377,146 @@ void FreeSpaceTest::diskFillingUpIsTheEntrysErrorAndKeepsTheData()
     QVERIFY(got.open(QIODevice::ReadOnly));
     QVERIFY(got.readAll() == randomBytes(gameSize, 9));
     bed.stopSeeder(seeder);
+}
+
+void FreeSpaceTest::restoredGameWaitsOnItsEntryUntilItFits_data()
+{
+    QTest::addColumn<qint64>("onDisk"); // of the game, from the run before
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<QString>("statusLine"); // empty: the game fits and goes on at once
+    QTest::addColumn<QString>("needed");
+
+    QTest::newRow("nothing there yet") << qint64(0) << 16 * mib << "brak miejsca 0%" << "64.00MB";
+    QTest::newRow("a quarter there") << 16 * mib << 16 * mib << "brak miejsca 25%" << "48.00MB";
+    // Only what is missing counts: the game as a whole would not fit.
+    QTest::newRow("three quarters there") << 48 * mib << 20 * mib << QString() << QString();
+}
+
+void FreeSpaceTest::restoredGameWaitsOnItsEntryUntilItFits()
+{
+    // After sign-in an unfinished game comes back into a folder whose file system has less
+    // free than the game still needs: nothing is added or written, no box; the entry says it,
+    // and "wznów" looks again once space is made.
+    QFETCH(qint64, onDisk);
+    QFETCH(qint64, free);
+    QFETCH(QString, statusLine);
+    QFETCH(QString, needed);
+    QVERIFY(bigGameSeeded());
+    const QByteArray game = randomBytes(bigGameSize, 11);
+
+    // The file system holds what the run before wrote, something else, and the free space.
+    const QString folder = mountTmpfs(onDisk + 64 * mib + free);
+    QVERIFY(!folder.isEmpty());
+    const QString gameFile = folder + QStringLiteral("/gra64.bin");
+    if (onDisk > 0)
+        QVERIFY(writeFile(gameFile, game.left(onDisk)));
+    const QString filler = folder + QStringLiteral("/inne.bin");
+    QVERIFY(writeFile(filler, QByteArray(64 * mib, 'x')));
+    const qint64 freeBefore = FreeSpace::available(folder);
+    QVERIFY2(freeBefore > 0 && freeBefore <= free, qPrintable(QString::number(freeBefore)));
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files);
+
+    // Each case its own account folder: no resume file of an earlier case.
+    const QString accountDir = dir.filePath(QStringLiteral("konto%1").arg(mountCount));
+    rig->transfers->setAccountDirectory([accountDir] { return accountDir; });
+    QStringList lines;
+    rig->transfers->setConsole([&](const QString &line) { lines << line; });
+    auto watcher = std::make_unique<ModalBoxes>();
+    ModalBoxes &boxes = *watcher;
+
+    GameRecord record;
+    record.gameTitle = QStringLiteral("Duża");
+    record.torrentUrl = QUrl::fromLocalFile(bigTorrent).toString();
+    record.user = account;
+    record.savePath = folder;
+    record.torrentName = QStringLiteral("gra64.bin");
+    ListElement *entry = rig->games->addGameEntry(record, std::nullopt);
+    QLabel *speedLine = entry->form()->findChild<QLabel *>(QStringLiteral("statusLabel"));
+    QPushButton *cancel = entry->form()->findChild<QPushButton *>(QStringLiteral("cancelAndDeleteBtn"));
+
+    if (!statusLine.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(entry->entryState() == EntryState::NoSpace, 10000);
+        QCOMPARE(entry->statusLine(), statusLine);
+        const HttpDownloadStatusDialog::Formatted freeText =
+            HttpDownloadStatusDialog::formatSize(double(freeBefore));
+        QCOMPARE(speedLine->text(),
+                 QStringLiteral("potrzeba %1, wolne %2").arg(needed, freeText.value + freeText.unit));
+        QVERIFY(speedLine->isVisibleTo(entry));
+        QCOMPARE(entry->actionButtonText(), QStringLiteral("wznów"));
+        QVERIFY(cancel->isVisibleTo(entry));
+        // No box for a restore; the console names the game.
+        QCOMPARE(boxes.names, QStringList());
+        QCOMPARE(lines.filter(QStringLiteral("Za mało miejsca na dysku - Duża")).size(), 1);
+
+        // The refresh loop leaves it waiting; nothing reaches the disk.
+        for (int i = 0; i < 20; ++i)
+            rig->transfers->refresh();
+        QCOMPARE(entry->statusLine(), statusLine);
+        QVERIFY(cancel->isVisibleTo(entry));
+        QVERIFY(rig->session->torrents().isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), filesBefore);
+        QCOMPARE(QFileInfo(gameFile).size(), onDisk);
+        QCOMPARE(FreeSpace::available(folder), freeBefore);
+
+        // "wznów" while the space is still missing: the user asked, so a box says it.
+        rig->transfers->actionClicked(entry);
+        QCOMPARE(boxes.names, QStringList{QStringLiteral("noSpaceBox")});
+        QCOMPARE(entry->statusLine(), statusLine);
+        QVERIFY(rig->session->torrents().isEmpty());
+
+        // Space made, "wznów": the game goes on.
+        QVERIFY(QFile::remove(filler));
+        rig->transfers->actionClicked(entry);
+        QVERIFY(rig->session->contains(entry->infoHash()));
+    } else {
+        // The other file stays: the rest of the game fits in what was free.
+        QTRY_VERIFY_WITH_TIMEOUT(rig->session->contains(entry->infoHash()), 10000);
+        QVERIFY(entry->entryState() != EntryState::NoSpace);
+    }
+    QCOMPARE(entry->infoHash().toHex(), bigHashHex);
+    QCOMPARE(boxes.names.size(), qsizetype(statusLine.isEmpty() ? 0 : 1));
+    watcher.reset();
+
+    // To the end, and the file is the seeder's.
+    const QByteArray infoHash = entry->infoHash();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            rig->transfers->refresh();
+            return !rig->session->contains(infoHash);
+        }(),
+        120000);
+    QVERIFY(entry->isDownloaded());
+    QCOMPARE(entry->statusLine(), QStringLiteral("pobrano"));
+    QFile got(gameFile);
+    QVERIFY(got.open(QIODevice::ReadOnly));
+    QVERIFY(got.readAll() == game);
+}
+
+void FreeSpaceTest::cancelWhileWaitingForSpaceDeletesWhatWasThere()
+{
+    // Space is freed the other way: the game is given up with its files. They are found from
+    // the torrent file fetched at the restore, though the torrent never reached the session.
+    const QString folder = mountTmpfs(2 * mib);
+    QVERIFY(!folder.isEmpty());
+    QVERIFY(placeGameFile(folder, mib, false));
+    QVERIFY(writeFile(folder + QStringLiteral("/inne.bin"), QByteArray(512 * 1024, 'x')));
+    GameRecord record;
+    record.gameTitle = QStringLiteral("Gra");
+    record.torrentUrl = QUrl::fromLocalFile(torrentFile).toString();
+    record.user = account;
+    record.savePath = folder;
+    record.torrentName = QStringLiteral("gra.bin");
+    ListElement *entry = rig->games->addGameEntry(record, std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(entry->entryState() == EntryState::NoSpace, 10000);
+
+    ModalBoxes boxes(QStringLiteral("Tak (usuń także ściągnięte pliki z dysku)"));
+    rig->transfers->cancelClicked(entry);
+    QCOMPARE(boxes.names, QStringList{QStringLiteral("cancelBox")});
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/gra.bin")));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/inne.bin")));
+    QCOMPARE(entry->statusLine(), QStringLiteral("nie pobrano"));
+    QCOMPARE(entry->savePath(), GameRecord::notDownloadedMarker);
+    QVERIFY(rig->session->torrents().isEmpty());
 }
 
 QTEST_MAIN(FreeSpaceTest)

@@ -58,6 +58,7 @@ const StateCase stateCases[] = {
     {EntryState::Failed, StatusGroup::Downloading},
     {EntryState::FetchFailed, StatusGroup::Downloading},
     {EntryState::FolderMissing, StatusGroup::Downloaded},
+    {EntryState::NoSpace, StatusGroup::Downloading},
 };
 
 int weightOf(StatusGroup group)

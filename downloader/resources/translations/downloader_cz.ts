@@ -23,6 +23,10 @@ Gra potrzebuje jeszcze %2, a wolne jest %3.</source>
         <translation>Ve složce %1 není na disku dost místa.
 Hra potřebuje ještě %2, volné je %3.</translation>
     </message>
+    <message>
+        <source>potrzeba %1, wolne %2</source>
+        <translation>potřeba %1, volné %2</translation>
+    </message>
 </context>
 <context>
     <name>HttpDownloadStatusDialog</name>
@@ -384,6 +388,10 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     <message>
         <source>Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.</source>
         <translation>Soubor torrent této hry je větší než %1 MiB, takže to není torrent hry. Pošlete prosím hlášení o chybě.</translation>
+    </message>
+    <message>
+        <source>brak miejsca</source>
+        <translation>málo místa</translation>
     </message>
 </context>
 <context>

@@ -23,6 +23,10 @@ Gra potrzebuje jeszcze %2, a wolne jest %3.</source>
         <translation>Not enough disk space in the folder %1.
 The game still needs %2, and %3 is free.</translation>
     </message>
+    <message>
+        <source>potrzeba %1, wolne %2</source>
+        <translation>needs %1, %2 free</translation>
+    </message>
 </context>
 <context>
     <name>HttpDownloadStatusDialog</name>
@@ -384,6 +388,10 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.</source>
         <translation>This game's torrent file is larger than %1 MiB, so it is not a game's torrent. Please send a bug report.</translation>
+    </message>
+    <message>
+        <source>brak miejsca</source>
+        <translation>no space</translation>
     </message>
 </context>
 <context>

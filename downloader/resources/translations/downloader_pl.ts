@@ -22,6 +22,10 @@
 Gra potrzebuje jeszcze %2, a wolne jest %3.</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>potrzeba %1, wolne %2</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>HttpDownloadStatusDialog</name>
@@ -446,6 +450,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>brak miejsca</source>
         <translation type="unfinished" />
     </message>
 </context>

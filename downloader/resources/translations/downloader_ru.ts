@@ -23,6 +23,10 @@ Gra potrzebuje jeszcze %2, a wolne jest %3.</source>
         <translation>Недостаточно места на диске в папке %1.
 Игре нужно ещё %2, а свободно %3.</translation>
     </message>
+    <message>
+        <source>potrzeba %1, wolne %2</source>
+        <translation>нужно %1, свободно %2</translation>
+    </message>
 </context>
 <context>
     <name>HttpDownloadStatusDialog</name>
@@ -384,6 +388,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <message>
         <source>Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.</source>
         <translation>Торрент-файл этой игры больше %1 МиБ, значит это не торрент игры. Пожалуйста, отправьте отчёт об ошибке.</translation>
+    </message>
+    <message>
+        <source>brak miejsca</source>
+        <translation>мало места</translation>
     </message>
 </context>
 <context>
