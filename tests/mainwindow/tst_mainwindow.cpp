@@ -4,7 +4,7 @@
 #include "app/restart.h"
 #include "library/gamelist.h"
 #include "library/listelement.h"
-#include "http/httpdownloadstatusdialog.h"
+#include "http/httptransfer.h"
 #include "install/gameinstaller.h"
 #include "mainwindow/completionnotices.h"
 #include "mainwindow/consoleline.h"
@@ -467,8 +467,14 @@ void MainWindowTest::finishedGamesAreToldWhileHidden()
     auto *notices = child<CompletionNotices>("completionNotices");
     QVERIFY(notices);
     QSignalSpy told(notices, &CompletionNotices::messageDue);
-    const auto httpDownloaded = HttpDownloadStatusDialog::environment().gameDownloaded;
-    QVERIFY(httpDownloaded);
+    // A game fetched over HTTP: its entry's transfer says so.
+    const auto httpDownloaded = [this](const QString &title) {
+        GameRecord record;
+        record.gameTitle = title;
+        record.torrentUrl = QStringLiteral("http://127.0.0.1:1/t/") + title + QStringLiteral(".torrent");
+        ListElement *entry = window->gameList()->addGameEntry(record, std::nullopt);
+        emit entry->httpTransfer()->downloaded();
+    };
 
     // In sight, the list says it already.
     window->show();
