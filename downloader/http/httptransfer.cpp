@@ -75,7 +75,6 @@ void HttpTransfer::setDownloadLocation(const QString &folder)
 void HttpTransfer::setState(const HttpDownloadState &state)
 {
     m_state = state;
-    emit changed(-1);
 }
 
 void HttpTransfer::resetRun()

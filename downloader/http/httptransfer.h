@@ -45,7 +45,7 @@ public:
     const TorrentMetadata &metadata() const { return m_metadata; }
 
     HttpDownloadState state() const { return m_state; }
-    // Replaces the progress (a restored library) and lets the views show it.
+    // Replaces the progress (a restored library); the views show it when they next look.
     void setState(const HttpDownloadState &state);
 
     // Reads the torrent anew and ends any check; the reason of an earlier stop is forgotten.

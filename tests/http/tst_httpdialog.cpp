@@ -310,6 +310,7 @@ void TestHttpDialog::updateViewTexts()
     s.fileTotal = 3;
     s.isPaused = false;
     entry.setHttpDownloadState(s);
+    entry.showHttpTransferState();
 
     d->updateView(2048);
     QCOMPARE(labelText(d, "speedInfoLabel"), QStringLiteral("2.00 KB/s"));
@@ -324,6 +325,7 @@ void TestHttpDialog::updateViewTexts()
     s.isPaused = true;
     s.bytesReceivedGlobal = 1048576 * 3;
     entry.setHttpDownloadState(s);
+    entry.showHttpTransferState();
     d->updateView(-1);
     QCOMPARE(labelText(d, "speedInfoLabel"), QStringLiteral("-"));
     QCOMPARE(labelText(d, "downloadedDataAllLabel"), QStringLiteral("3.00MB z 4.00MB"));
@@ -333,6 +335,7 @@ void TestHttpDialog::updateViewTexts()
 
     // Nothing known: bars and percentage 0, "Uruchom pobieranie".
     entry.setHttpDownloadState(HttpDownloadState());
+    entry.showHttpTransferState();
     d->updateView(0);
     QCOMPARE(child<QProgressBar>(d, "totalProgressBar")->value(), 0);
     QCOMPARE(child<QProgressBar>(d, "partialProgressBar")->value(), 0);

@@ -171,7 +171,8 @@ void TestHttpTransfer::damagedFileComesAgainFromAnotherSeed()
 {
     HttpTransfer transfer;
     Recorder r(&transfer);
-    transfer.setTorrentData(makeTorrent(game, {seeds.url("damaged"), seeds.url("good")}));
+    const QByteArray torrent = makeTorrent(game, {seeds.url("damaged"), seeds.url("good")});
+    transfer.setTorrentData(torrent);
     // The draw takes the damaged seed first.
     for (quint32 s = 0;; ++s) {
         QRandomGenerator probe(s);
@@ -201,7 +202,9 @@ void TestHttpTransfer::damagedFileComesAgainFromAnotherSeed()
     QCOMPARE(again, QStringList{QStringLiteral("bytes=0-")});
     // The second fetch counts against the whole game: the figures stay at the whole game.
     QCOMPARE(transfer.state().fileCurrent, 3);
-    QCOMPARE(transfer.state().bytesReceivedGlobal, transfer.state().bytesTotalGlobal);
+    QCOMPARE(transfer.state().fileTotal, 3);
+    QCOMPARE(qint64(transfer.state().bytesReceivedGlobal), gameSize(torrent));
+    QCOMPARE(qint64(transfer.state().bytesTotalGlobal), gameSize(torrent));
     QCOMPARE(r.statusLines.count(QStringLiteral("sprawdzanie danych")), 2);
 }
 
