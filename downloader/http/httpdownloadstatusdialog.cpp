@@ -82,8 +82,12 @@ HttpDownloadStatusDialog::HttpDownloadStatusDialog(HttpTransfer *transfer, QWidg
     connect(transfer, &HttpTransfer::badData, this, &HttpDownloadStatusDialog::showBadDataMessage);
     connect(transfer, &HttpTransfer::downloaded, this, &QWidget::hide);
     connect(transfer, &HttpTransfer::cancelled, this, &QWidget::hide);
-    // The dialog goes with its transfer, after any box of its own has closed.
-    connect(transfer, &QObject::destroyed, this, &QObject::deleteLater);
+    // The dialog goes with its transfer, after any box of its own has closed; it is no
+    // longer the dialog of that transfer's address at once.
+    connect(transfer, &QObject::destroyed, this, [this, transfer] {
+        dialogs().remove(transfer);
+        deleteLater();
+    });
 
     ui->productNameLabel->clear();
     clearLabels();
