@@ -1,8 +1,8 @@
 #include "freespace.h"
 
 #include "downloadmanager.h"
-#include "httpdownloadstatusdialog.h"
 #include "torrentmetadata.h"
+#include "transferformat.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,8 +31,8 @@ qint64 allocatedBytes(const QString &path)
 
 QString sizeText(qint64 bytes)
 {
-    const HttpDownloadStatusDialog::Formatted size =
-        HttpDownloadStatusDialog::formatSize(double(qMax<qint64>(0, bytes)));
+    const TransferFormat::Formatted size =
+        TransferFormat::formatSize(double(qMax<qint64>(0, bytes)));
     return size.value + size.unit;
 }
 

@@ -1,7 +1,7 @@
 #include "listelement.h"
 #include "ui_listelement.h"
 
-#include "http/httpdownloadstatusdialog.h"
+#include "http/httptransfer.h"
 #include "http/torrentmetadata.h"
 #include "shop/shopaddress.h"
 #include "shop/requestthrottle.h"
@@ -48,6 +48,24 @@ ListElement::ListElement(QWidget *parent, QNetworkAccessManager *network)
     m_infoHash = QByteArray(20, '\0');
     m_torrentContentFetched = false;
     m_record.httpDownloadMode = false;
+
+    m_httpTransfer = new HttpTransfer(this);
+    connect(m_httpTransfer, &HttpTransfer::changed, this, &ListElement::showHttpTransfer);
+    connect(m_httpTransfer, &HttpTransfer::downloadLocationChosen, this,
+            [this](const QString &folder) { m_record.savePath = folder; });
+    connect(m_httpTransfer, &HttpTransfer::downloaded, this, [this] {
+        // "pobrano" with "instaluj": a downloaded game like one fetched by torrent.
+        setDownloaded(true);
+        showState(EntryState::Downloaded);
+        setHttpMode(false);
+    });
+    connect(m_httpTransfer, &HttpTransfer::cancelled, this, [this] {
+        setSavePath(GameRecord::notDownloadedMarker);
+        setDownloaded(false);
+        // "nie pobrano" with "pobierz", the cancel button hidden.
+        showState(EntryState::NotDownloaded);
+        setHttpMode(false);
+    });
 }
 
 ListElement::~ListElement() = default;
@@ -193,59 +211,44 @@ void ListElement::setTorrentUrl(const QString &url)
 void ListElement::setSavePath(const QString &path)
 {
     m_record.savePath = path;
-    const QString location = path == GameRecord::notDownloadedMarker ? QString() : path;
-    if (m_httpDialog) {
-        m_httpDialog->setDownloadLocation(location);
-        return;
-    }
-    m_httpDownloadLocation = location;
-    m_httpState.downloadLocation = location;
-}
-
-HttpDownloadStatusDialog *ListElement::httpDialog()
-{
-    if (!m_httpDialog) {
-        m_httpDialog = new HttpDownloadStatusDialog(this);
-        m_httpDialog->setAttribute(Qt::WA_TranslucentBackground);
-        m_httpDialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        m_httpDialog->setListElement(this);
-        m_httpDialog->setDownloadLocation(m_httpDownloadLocation);
-        m_httpDialog->setState(m_httpState);
-        if (m_torrentContentFetched) {
-            m_httpDialog->setTorrentData(m_torrentContent);
-            m_httpDialog->setProductName(gameTitle());
-        }
-    }
-    return m_httpDialog;
+    m_httpTransfer->setDownloadLocation(path == GameRecord::notDownloadedMarker ? QString() : path);
 }
 
 HttpDownloadState ListElement::httpDownloadState() const
 {
-    return m_httpDialog ? m_httpDialog->state() : m_httpState;
+    return m_httpTransfer->state();
 }
 
 void ListElement::setHttpDownloadState(const HttpDownloadState &state)
 {
-    if (m_httpDialog)
-        m_httpDialog->setState(state);
-    else
-        m_httpState = state;
+    m_httpTransfer->setState(state);
 }
 
 QString ListElement::httpDownloadLocation() const
 {
-    return m_httpDialog ? m_httpDialog->downloadLocation() : m_httpDownloadLocation;
+    return m_httpTransfer->downloadLocation();
 }
 
 void ListElement::showHttpTransferState()
 {
-    httpDialog()->updateView(-1);
+    showHttpTransfer(-1);
+}
+
+void ListElement::showHttpTransfer(double speed)
+{
+    const HttpTransfer::EntryStatus status = m_httpTransfer->entryStatus(speed);
+    setStatus(status.percent, status.failed ? tr(StatusText::failed) : status.text, true,
+              status.failed, false);
+    if (status.speedText)
+        setSpeedText(*status.speedText);
 }
 
 void ListElement::on_httpDownloadButton_clicked()
 {
     if (m_torrentContentFetched) {
-        httpDialog()->show();
+        // The details show the transfer as it stands, on the entry too.
+        showHttpTransfer(-1);
+        emit httpDetailsRequested();
         switchHttpSections(true);
         return;
     }
@@ -287,8 +290,7 @@ void ListElement::torrentFileContentDownloadFinished(QNetworkReply *reply)
         return;
     }
     setTorrentContent(content);
-    httpDialog()->setTorrentData(m_torrentContent);
-    httpDialog()->setProductName(gameTitle());
+    m_httpTransfer->setTorrentData(m_torrentContent);
     on_httpDownloadButton_clicked();
 }
 

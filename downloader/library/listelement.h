@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class HttpDownloadStatusDialog;
+class HttpTransfer;
 class QMovie;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -87,15 +87,14 @@ public:
     // Decides the target platform from regPath (done once, when the entry is listed).
     void decideTargetPlatform();
 
-    // The HTTP-mode transfer's progress, kept by the entry's HTTP status dialog.
+    // The game's HTTP-mode transfer; the entry shows it on its status line. Its status dialog
+    // is not the entry's: "Szczegóły" asks for it with httpDetailsRequested().
+    HttpTransfer *httpTransfer() const { return m_httpTransfer; }
+    // The HTTP-mode transfer's progress, kept by the transfer.
     HttpDownloadState httpDownloadState() const;
     void setHttpDownloadState(const HttpDownloadState &state);
     // The folder an HTTP transfer writes to: savePath, empty while not downloaded.
     QString httpDownloadLocation() const;
-    // The entry's HTTP status dialog, made when it is first needed: a list of a thousand
-    // games would otherwise build a thousand dialogs with their network managers.
-    HttpDownloadStatusDialog *httpDialog();
-    bool hasHttpDialog() const { return m_httpDialog != nullptr; }
     // A restored HTTP-mode entry shows its saved progress ("pauza" and the percentage).
     void showHttpTransferState();
 
@@ -149,6 +148,8 @@ signals:
     void cancelAndDeleteClicked();
     void statusChanged();
     void torrentUrlChanged();
+    // "Szczegóły" was pressed and the torrent is at hand: show the transfer's dialog.
+    void httpDetailsRequested();
 
 public slots:
     void on_httpDownloadButton_clicked();
@@ -173,6 +174,8 @@ private:
     void applyPlatformInfo();
     void applyHttpSections();
     void applyCover();
+    // Shows what the HTTP transfer says of itself on the status line.
+    void showHttpTransfer(double speed);
 
     std::unique_ptr<Ui::ListElement> ui;
     QPointer<QNetworkAccessManager> m_network;
@@ -182,10 +185,7 @@ private:
     QByteArray m_torrentContent;
     bool m_torrentContentFetched = false;
     int m_targetPlatform = GameRecord::windowsPlatform;
-    HttpDownloadStatusDialog *m_httpDialog = nullptr;
-    // Kept here until the dialog exists, then by the dialog.
-    HttpDownloadState m_httpState;
-    QString m_httpDownloadLocation;
+    HttpTransfer *m_httpTransfer = nullptr;
     // The reply the cover waits for; replies of earlier cover paths are ignored.
     QPointer<QNetworkReply> m_coverReply;
     int m_coverRedirects = 0;

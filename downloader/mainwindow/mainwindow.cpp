@@ -7,6 +7,7 @@
 
 #include "app/restart.h"
 #include "http/httpdownloadstatusdialog.h"
+#include "http/httptransfer.h"
 #include "install/gameinstaller.h"
 #include "library/gamelist.h"
 #include "library/listelement.h"
@@ -150,6 +151,14 @@ MainWindow::MainWindow(QWidget *parent)
         connect(entry, &ListElement::buttonClicked, this, &MainWindow::listButtonClicked);
         connect(entry, &ListElement::cancelAndDeleteClicked, this,
                 &MainWindow::listCancelAndDeleteClicked);
+        // The window makes the HTTP status dialogs: one per game, shown by "Szczegóły".
+        connect(entry, &ListElement::httpDetailsRequested, this, [this, entry] {
+            HttpDownloadStatusDialog::open(entry->httpTransfer(), entry->gameTitle(), this);
+        });
+        connect(entry->httpTransfer(), &HttpTransfer::downloaded, this, [this, entry] {
+            entry->updatePlatformInfo(true, platform);
+            notices->gameDownloaded(entry->gameTitle());
+        });
     });
 
     libraryBuild = new SlicedQueue(this);
@@ -256,9 +265,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     platform = GameInstaller::clientPlatform();
     games->setPlatform(platform);
-    HttpDownloadStatusDialog::setEnvironment(
-        {[this] { return options.defaultDir; }, {}, platform,
-         [this](const QString &title) { notices->gameDownloaded(title); }});
+    HttpDownloadStatusDialog::setEnvironment({[this] { return options.defaultDir; }, {}});
 }
 
 MainWindow::~MainWindow()

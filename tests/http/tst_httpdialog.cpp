@@ -3,8 +3,10 @@
 // the piece check with a damaged seed, the failure boxes and cancel.
 #include "http/downloadmanager.h"
 #include "http/httpdownloadstatusdialog.h"
+#include "http/httptransfer.h"
 #include "http/piececheck.h"
 #include "http/torrentmetadata.h"
+#include "http/transferformat.h"
 #include "library/gamerecord.h"
 #include "library/listelement.h"
 #include "webseeds.h"
@@ -24,6 +26,20 @@ template <typename T>
 T *child(QObject *parent, const char *name)
 {
     return parent->findChild<T *>(QLatin1String(name));
+}
+
+// The dialog of the entry's transfer; null until "Szczegóły" opened it.
+HttpDownloadStatusDialog *dialogOf(ListElement *entry)
+{
+    return HttpDownloadStatusDialog::of(entry->httpTransfer());
+}
+
+// What the main window does for each listed entry: "Szczegóły" opens the transfer's dialog.
+void openDialogOnDetails(ListElement *entry)
+{
+    QObject::connect(entry, &ListElement::httpDetailsRequested, entry, [entry] {
+        HttpDownloadStatusDialog::open(entry->httpTransfer(), entry->gameTitle(), nullptr);
+    });
 }
 
 QString labelText(HttpDownloadStatusDialog *d, const char *name)
@@ -137,8 +153,7 @@ void TestHttpDialog::initTestCase()
          [this](QWidget *, const QString &, const QString &) {
              ++chooserCalls;
              return chosenFolder;
-         },
-         0, [this](const QString &title) { downloadedGames << title; }});
+         }});
 }
 
 void TestHttpDialog::init()
@@ -161,18 +176,21 @@ std::unique_ptr<ListElement> TestHttpDialog::makeEntry(const QString &torrentNam
     entry->setGameTitle(QStringLiteral("Gra Ćma"));
     entry->setTorrentUrl(seeds.url("damaged") + QStringLiteral("torrents/") + torrentName);
     entry->setSavePath(GameRecord::notDownloadedMarker);
+    openDialogOnDetails(entry.get());
+    connect(entry->httpTransfer(), &HttpTransfer::downloaded, this,
+            [this, title = entry->gameTitle()] { downloadedGames << title; });
     return entry;
 }
 
 bool TestHttpDialog::openDetails(ListElement *entry)
 {
     child<QPushButton>(entry->form(), "httpDownloadButton")->click();
-    return QTest::qWaitFor([&] { return entry->httpDialog()->isVisible(); }, 30000);
+    return QTest::qWaitFor([&] { return dialogOf(entry) && dialogOf(entry)->isVisible(); }, 30000);
 }
 
 void TestHttpDialog::pressStart(ListElement *entry)
 {
-    child<QPushButton>(entry->httpDialog(), "startDownloadButton")->click();
+    child<QPushButton>(dialogOf(entry), "startDownloadButton")->click();
 }
 
 void TestHttpDialog::formatting_data()
@@ -223,44 +241,65 @@ void TestHttpDialog::formatting()
     QFETCH(double, b);
     QFETCH(QString, expected);
     if (kind == QLatin1String("speed")) {
-        const auto f = HttpDownloadStatusDialog::formatSpeed(a);
+        const auto f = TransferFormat::formatSpeed(a);
         QCOMPARE(f.value + QLatin1Char(' ') + f.unit, expected);
     } else if (kind == QLatin1String("size")) {
-        const auto f = HttpDownloadStatusDialog::formatSize(a);
+        const auto f = TransferFormat::formatSize(a);
         QCOMPARE(f.value + QLatin1Char(' ') + f.unit, expected);
     } else {
-        QCOMPARE(HttpDownloadStatusDialog::formatRemaining(a, b, 3), expected);
+        QCOMPARE(TransferFormat::formatRemaining(a, b, 3), expected);
     }
 }
 
 void TestHttpDialog::formObjectsAndSize()
 {
     ListElement entry(nullptr, &network);
-    // Made when first needed: a listed entry that never enters HTTP mode has none.
     entry.setSavePath(QStringLiteral("/gry"));
-    QVERIFY(!entry.hasHttpDialog());
-    HttpDownloadStatusDialog *d = entry.httpDialog();
-    QVERIFY(entry.hasHttpDialog());
-    QCOMPARE(d->downloadLocation(), QStringLiteral("/gry"));
-    QCOMPARE(d->size(), QSize(806, 349));
-    QVERIFY(d->windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(d->parent(), &entry);
-    for (const char *name : {"productNameLabel", "downloadedDataAllLabel", "downloadedDataFileLabel",
-                             "downloadedFilesLabel", "speedInfoLabel", "currentFileUrlLabel",
-                             "downloadPathLabel"})
-        QVERIFY2(child<QLabel>(d, name), name);
-    for (const char *name : {"totalProgressBar", "partialProgressBar"})
-        QCOMPARE(child<QProgressBar>(d, name)->maximum(), 10000);
-    QCOMPARE(child<QPushButton>(d, "startDownloadButton")->text(), QStringLiteral("Wznów pobieranie"));
-    QVERIFY(child<QPushButton>(d, "stopDownloadButton")->isHidden());
-    QCOMPARE(labelText(d, "speedInfoLabel"), QStringLiteral("-"));
-    QCOMPARE(labelText(d, "productNameLabel"), QString());
+    // The window makes the dialog when "Szczegóły" is first pressed: an entry has none.
+    QVERIFY(!dialogOf(&entry));
+    {
+        // As constructed, before it is shown.
+        HttpDownloadStatusDialog d(entry.httpTransfer());
+        QCOMPARE(d.size(), QSize(806, 349));
+        for (const char *name : {"productNameLabel", "downloadedDataAllLabel",
+                                 "downloadedDataFileLabel", "downloadedFilesLabel",
+                                 "speedInfoLabel", "currentFileUrlLabel", "downloadPathLabel"})
+            QVERIFY2(child<QLabel>(&d, name), name);
+        for (const char *name : {"totalProgressBar", "partialProgressBar"})
+            QCOMPARE(child<QProgressBar>(&d, name)->maximum(), 10000);
+        QCOMPARE(child<QPushButton>(&d, "startDownloadButton")->text(),
+                 QStringLiteral("Wznów pobieranie"));
+        QVERIFY(child<QPushButton>(&d, "stopDownloadButton")->isHidden());
+        QCOMPARE(labelText(&d, "speedInfoLabel"), QStringLiteral("-"));
+        QCOMPARE(labelText(&d, "productNameLabel"), QString());
+    }
+
+    // One frameless dialog per transfer, showing the game's title and folder; it goes with
+    // its transfer.
+    QPointer<HttpDownloadStatusDialog> d;
+    {
+        ListElement other(nullptr, &network);
+        other.setSavePath(QStringLiteral("/gry"));
+        d = HttpDownloadStatusDialog::open(other.httpTransfer(), QStringLiteral("Gra Ćma"), nullptr);
+        QVERIFY(d);
+        QCOMPARE(dialogOf(&other), d.data());
+        QCOMPARE(HttpDownloadStatusDialog::open(other.httpTransfer(), QStringLiteral("Gra Ćma"), nullptr),
+                 d.data());
+        QVERIFY(!dialogOf(&entry));
+        QVERIFY(d->isVisible());
+        QVERIFY(d->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(labelText(d, "productNameLabel"), QStringLiteral("Gra Ćma"));
+        QCOMPARE(labelText(d, "downloadPathLabel"), QDir::toNativeSeparators(QStringLiteral("/gry/")));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(d.isNull());
 }
 
 void TestHttpDialog::updateViewTexts()
 {
     ListElement entry(nullptr, &network);
-    HttpDownloadStatusDialog *d = entry.httpDialog();
+    HttpDownloadStatusDialog dialog(entry.httpTransfer());
+    HttpDownloadStatusDialog *d = &dialog;
     entry.setSavePath(QStringLiteral("/gry/x"));
     HttpDownloadState s;
     s.bytesReceived = 1536;
@@ -271,6 +310,7 @@ void TestHttpDialog::updateViewTexts()
     s.fileTotal = 3;
     s.isPaused = false;
     entry.setHttpDownloadState(s);
+    entry.showHttpTransferState();
 
     d->updateView(2048);
     QCOMPARE(labelText(d, "speedInfoLabel"), QStringLiteral("2.00 KB/s"));
@@ -285,6 +325,7 @@ void TestHttpDialog::updateViewTexts()
     s.isPaused = true;
     s.bytesReceivedGlobal = 1048576 * 3;
     entry.setHttpDownloadState(s);
+    entry.showHttpTransferState();
     d->updateView(-1);
     QCOMPARE(labelText(d, "speedInfoLabel"), QStringLiteral("-"));
     QCOMPARE(labelText(d, "downloadedDataAllLabel"), QStringLiteral("3.00MB z 4.00MB"));
@@ -294,6 +335,7 @@ void TestHttpDialog::updateViewTexts()
 
     // Nothing known: bars and percentage 0, "Uruchom pobieranie".
     entry.setHttpDownloadState(HttpDownloadState());
+    entry.showHttpTransferState();
     d->updateView(0);
     QCOMPARE(child<QProgressBar>(d, "totalProgressBar")->value(), 0);
     QCOMPARE(child<QProgressBar>(d, "partialProgressBar")->value(), 0);
@@ -344,7 +386,7 @@ void TestHttpDialog::wholePathFromDetailsToDownloaded()
     QVERIFY(!entry->httpDownloadMode());
     QVERIFY(openDetails(entry.get()));
     QVERIFY(entry->isTorrentContentFetched());
-    QCOMPARE(labelText(entry->httpDialog(), "productNameLabel"), QStringLiteral("Gra Ćma"));
+    QCOMPARE(labelText(dialogOf(entry.get()), "productNameLabel"), QStringLiteral("Gra Ćma"));
     QVERIFY(entry->httpDownloadMode());
 
     QStringList lines;
@@ -364,7 +406,7 @@ void TestHttpDialog::wholePathFromDetailsToDownloaded()
     QCOMPARE(statusOf(entry.get()), QStringLiteral("pobrano"));
     QCOMPARE(entry->actionButtonText(), QStringLiteral("instaluj"));
     QVERIFY(!entry->httpDownloadMode());
-    QVERIFY(!entry->httpDialog()->isVisible());
+    QVERIFY(!dialogOf(entry.get())->isVisible());
     for (const QString &rel : {QStringLiteral("/data/świat.pak"), QStringLiteral("/setup.exe"),
                                QStringLiteral("/readme.txt")})
         QCOMPARE(readFileAt(target + QLatin1Char('/') + gameName + rel), readFileAt(game + rel));
@@ -425,7 +467,7 @@ void TestHttpDialog::hybridTorrentWithPaddingArrives()
     QCOMPARE(state.fileTotal, 3);
     QCOMPARE(state.fileCurrent, 3);
     QCOMPARE(qint64(state.bytesTotalGlobal), realTotal);
-    QCOMPARE(labelText(entry->httpDialog(), "downloadedFilesLabel"), QStringLiteral("3 z 3"));
+    QCOMPARE(labelText(dialogOf(entry.get()), "downloadedFilesLabel"), QStringLiteral("3 z 3"));
 }
 
 void TestHttpDialog::symbolicLinkEntryIsRefused()
@@ -446,7 +488,7 @@ void TestHttpDialog::symbolicLinkEntryIsRefused()
     seeds.clearLogs();
     pressStart(entry.get());
     QCOMPARE(refused.seen, 1);
-    QVERIFY(!entry->httpDialog()->downloadManager()->isRunning());
+    QVERIFY(!entry->httpTransfer()->downloadManager()->isRunning());
     QVERIFY(seeds.requests("good").isEmpty());
     QVERIFY(QDir(target).isEmpty());
     QVERIFY(!entry->isDownloaded());
@@ -460,14 +502,14 @@ void TestHttpDialog::pauseRestartResume()
     auto first = makeEntry(QStringLiteral("resume.torrent"));
     QVERIFY(openDetails(first.get()));
     pressStart(first.get());
-    DownloadManager *m = first->httpDialog()->downloadManager();
+    DownloadManager *m = first->httpTransfer()->downloadManager();
     QVERIFY(QTest::qWaitFor([&] { return first->httpDownloadState().bytesReceivedGlobal > 600000; }, 60000));
-    child<QPushButton>(first->httpDialog(), "stopDownloadButton")->click();
+    child<QPushButton>(dialogOf(first.get()), "stopDownloadButton")->click();
     QVERIFY(!m->isRunning());
     QVERIFY(!first->isDownloaded());
     const HttpDownloadState saved = first->httpDownloadState();
     QVERIFY(saved.isPaused);
-    QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(first->httpDialog(), "startDownloadButton")->isVisible(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return child<QPushButton>(dialogOf(first.get()), "startDownloadButton")->isVisible(); }, 5000));
     const QString savePath = first->savePath();
     first.reset();
 
@@ -492,7 +534,7 @@ void TestHttpDialog::pauseRestartResume()
     QVERIFY(!second->isTorrentContentFetched());
 
     QVERIFY(openDetails(second.get()));
-    QCOMPARE(child<QPushButton>(second->httpDialog(), "startDownloadButton")->text(),
+    QCOMPARE(child<QPushButton>(dialogOf(second.get()), "startDownloadButton")->text(),
              QStringLiteral("Wznów pobieranie"));
     pressStart(second.get());
     QCOMPARE(chooserCalls, 1); // the folder is known: no chooser this time
@@ -539,7 +581,7 @@ void TestHttpDialog::damagedSeedIsReplacedByAnother()
     auto entry = makeEntry(QStringLiteral("damaged.torrent"));
     QVERIFY(openDetails(entry.get()));
     // The draw takes the damaged seed first.
-    DownloadManager *m = entry->httpDialog()->downloadManager();
+    DownloadManager *m = entry->httpTransfer()->downloadManager();
     for (quint32 s = 0;; ++s) {
         QRandomGenerator probe(s);
         if (probe.bounded(2u) == 0) {
@@ -607,7 +649,7 @@ void TestHttpDialog::everySeedFailsShowsNoSeedBox()
     BoxAnswer answer(QStringLiteral("noHttpSeedBox"), QStringLiteral("OK"));
     auto entry = makeEntry(QStringLiteral("missing.torrent"));
     QVERIFY(openDetails(entry.get()));
-    DownloadManager *manager = entry->httpDialog()->downloadManager();
+    DownloadManager *manager = entry->httpTransfer()->downloadManager();
     pressStart(entry.get());
     QVERIFY(QTest::qWaitFor([&] { return answer.seen > 0; }, 60000));
     // Confirming the box stopped the transfer: the second file is never asked for.
@@ -620,11 +662,11 @@ void TestHttpDialog::everySeedFailsShowsNoSeedBox()
     QVERIFY(!entry->isDownloaded());
     QCOMPARE(answer.seen, 1);
     // The entry says why instead of showing progress; the dialog names the file.
-    QCOMPARE(entry->httpDialog()->stopReason(), HttpDownloadStatusDialog::StopReason::NoSeed);
+    QCOMPARE(entry->httpTransfer()->stopReason(), HttpTransfer::StopReason::NoSeed);
     QCOMPARE(statusOf(entry.get()), QStringLiteral("błąd 0%"));
     QCOMPARE(child<QLabel>(entry->form(), "statusLabel")->text(),
              QStringLiteral("żaden serwer nie ma pliku"));
-    QVERIFY(labelText(entry->httpDialog(), "stopReasonLabel").contains(lacking));
+    QVERIFY(labelText(dialogOf(entry.get()), "stopReasonLabel").contains(lacking));
 
     // A torrent without web seeds: the box at once, nothing queued.
     const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
@@ -634,7 +676,7 @@ void TestHttpDialog::everySeedFailsShowsNoSeedBox()
     const int before = answer.seen;
     pressStart(bare.get());
     QCOMPARE(answer.seen, before + 1);
-    QVERIFY(!bare->httpDialog()->downloadManager()->isRunning());
+    QVERIFY(!bare->httpTransfer()->downloadManager()->isRunning());
 }
 
 void TestHttpDialog::failedTorrentFetchIsAskedAgain()
@@ -675,17 +717,17 @@ void TestHttpDialog::everySeedExcludedStaysIdle()
     publishTorrent(QStringLiteral("excluded.torrent"), makeTorrent(game, {seeds.url("excluded")}));
     BoxAnswer any(QStringLiteral("noHttpSeedBox"), QStringLiteral("OK"));
     auto entry = makeEntry(QStringLiteral("excluded.torrent"));
-    entry->httpDialog()->downloadManager()->setExcludedSeedHost(QStringLiteral("127.0.0.9"));
+    entry->httpTransfer()->downloadManager()->setExcludedSeedHost(QStringLiteral("127.0.0.9"));
     QVERIFY(openDetails(entry.get()));
     pressStart(entry.get());
     QTest::qWait(300);
     QCOMPARE(any.seen, 0);
-    QVERIFY(!entry->httpDialog()->downloadManager()->isRunning());
-    QCOMPARE(entry->httpDialog()->stopReason(), HttpDownloadStatusDialog::StopReason::NoSeed);
+    QVERIFY(!entry->httpTransfer()->downloadManager()->isRunning());
+    QCOMPARE(entry->httpTransfer()->stopReason(), HttpTransfer::StopReason::NoSeed);
     QCOMPARE(statusOf(entry.get()), QStringLiteral("błąd 0%"));
     QCOMPARE(child<QLabel>(entry->form(), "statusLabel")->text(),
              QStringLiteral("żaden serwer nie ma pliku"));
-    QVERIFY(child<QPushButton>(entry->httpDialog(), "startDownloadButton")->isVisible());
+    QVERIFY(child<QPushButton>(dialogOf(entry.get()), "startDownloadButton")->isVisible());
     QVERIFY(seeds.requests("excluded").isEmpty());
     QVERIFY(!entry->isDownloaded());
 }
@@ -706,14 +748,14 @@ void TestHttpDialog::cancelRemovesOnlyTheGamesFiles()
 
     // "Anuluj" in the box changes nothing.
     BoxAnswer no(QStringLiteral("httpCancelBox"), QStringLiteral("Anuluj"));
-    child<QPushButton>(entry->httpDialog(), "cancelDownloadButton")->click();
+    child<QPushButton>(dialogOf(entry.get()), "cancelDownloadButton")->click();
     QCOMPARE(no.seen, 1);
     QVERIFY(entry->httpDownloadMode());
     QVERIFY(QFileInfo::exists(target + QStringLiteral("/jeden plik.exe")));
     no.stop();
 
     BoxAnswer yes(QStringLiteral("httpCancelBox"), QStringLiteral("Tak"));
-    child<QPushButton>(entry->httpDialog(), "cancelDownloadButton")->click();
+    child<QPushButton>(dialogOf(entry.get()), "cancelDownloadButton")->click();
     QCOMPARE(yes.seen, 1);
     yes.stop();
     QVERIFY(!QFileInfo::exists(target + QStringLiteral("/jeden plik.exe")));
@@ -723,7 +765,7 @@ void TestHttpDialog::cancelRemovesOnlyTheGamesFiles()
     QCOMPARE(entry->savePath(), GameRecord::notDownloadedMarker);
     QCOMPARE(statusOf(entry.get()), QStringLiteral("nie pobrano"));
     QCOMPARE(entry->actionButtonText(), QStringLiteral("pobierz"));
-    QVERIFY(!entry->httpDialog()->isVisible());
+    QVERIFY(!dialogOf(entry.get())->isVisible());
 
     // A multi-file game: its files go, and the folders that this leaves empty; a save the
     // user keeps in the game's folder stays, and so does that folder.
@@ -739,7 +781,7 @@ void TestHttpDialog::cancelRemovesOnlyTheGamesFiles()
     multi->setHttpMode(true);
     multi->setDownloaded(false);
     BoxAnswer yes2(QStringLiteral("httpCancelBox"), QStringLiteral("Tak"));
-    child<QPushButton>(multi->httpDialog(), "cancelDownloadButton")->click();
+    child<QPushButton>(dialogOf(multi.get()), "cancelDownloadButton")->click();
     QCOMPARE(yes2.seen, 1);
     yes2.stop();
     for (const char *rel : {"/data/świat.pak", "/setup.exe", "/readme.txt"})
@@ -759,7 +801,7 @@ void TestHttpDialog::cancelRemovesOnlyTheGamesFiles()
     restored->setHttpMode(true);
     QVERIFY(openDetails(restored.get()));
     BoxAnswer yes3(QStringLiteral("httpCancelBox"), QStringLiteral("Tak"));
-    child<QPushButton>(restored->httpDialog(), "cancelDownloadButton")->click();
+    child<QPushButton>(dialogOf(restored.get()), "cancelDownloadButton")->click();
     QCOMPARE(yes3.seen, 1);
     yes3.stop();
     QVERIFY(!QFileInfo::exists(installed));
@@ -780,7 +822,7 @@ void TestHttpDialog::cancelRemovesOnlyTheGamesFiles()
     dotdot->setHttpMode(true);
     QVERIFY(openDetails(dotdot.get()));
     BoxAnswer yes4(QStringLiteral("httpCancelBox"), QStringLiteral("Tak"));
-    child<QPushButton>(dotdot->httpDialog(), "cancelDownloadButton")->click();
+    child<QPushButton>(dialogOf(dotdot.get()), "cancelDownloadButton")->click();
     QCOMPARE(yes4.seen, 1);
     yes4.stop();
     QCOMPARE(readFileAt(inner + QStringLiteral("/x.bin")), QByteArray("data"));

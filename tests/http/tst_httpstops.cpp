@@ -5,6 +5,7 @@
 // it refuses to mount anything in the host's namespace).
 #include "http/downloadmanager.h"
 #include "http/httpdownloadstatusdialog.h"
+#include "http/httptransfer.h"
 #include "library/gamerecord.h"
 #include "library/listelement.h"
 #include "webseeds.h"
@@ -24,6 +25,20 @@ template <typename T>
 T *child(QObject *parent, const char *name)
 {
     return parent->findChild<T *>(QLatin1String(name));
+}
+
+// The dialog of the entry's transfer; null until "Szczegóły" opened it.
+HttpDownloadStatusDialog *dialogOf(ListElement *entry)
+{
+    return HttpDownloadStatusDialog::of(entry->httpTransfer());
+}
+
+// What the main window does for each listed entry: "Szczegóły" opens the transfer's dialog.
+void openDialogOnDetails(ListElement *entry)
+{
+    QObject::connect(entry, &ListElement::httpDetailsRequested, entry, [entry] {
+        HttpDownloadStatusDialog::open(entry->httpTransfer(), entry->gameTitle(), nullptr);
+    });
 }
 
 QString nsLink(const char *path)
@@ -74,7 +89,7 @@ void TestHttpStops::initTestCase()
     QVERIFY(writeFileAt(game + QStringLiteral("/maly.txt"), randomData(5000, 62)));
     HttpDownloadStatusDialog::setEnvironment(
         {[] { return QStringLiteral("/nonexistent"); },
-         [this](QWidget *, const QString &, const QString &) { return chosenFolder; }, 0, {}});
+         [this](QWidget *, const QString &, const QString &) { return chosenFolder; }});
 }
 
 void TestHttpStops::init()
@@ -110,18 +125,19 @@ std::unique_ptr<ListElement> TestHttpStops::makeEntry(const QString &torrentName
     entry->setGameTitle(gameName);
     entry->setTorrentUrl(seeds.url("damaged") + QStringLiteral("torrents/") + torrentName);
     entry->setSavePath(GameRecord::notDownloadedMarker);
+    openDialogOnDetails(entry.get());
     return entry;
 }
 
 bool TestHttpStops::openDetails(ListElement *entry)
 {
     child<QPushButton>(entry->form(), "httpDownloadButton")->click();
-    return QTest::qWaitFor([&] { return entry->httpDialog()->isVisible(); }, 30000);
+    return QTest::qWaitFor([&] { return dialogOf(entry) && dialogOf(entry)->isVisible(); }, 30000);
 }
 
 void TestHttpStops::press(ListElement *entry, const char *button)
 {
-    child<QPushButton>(entry->httpDialog(), button)->click();
+    child<QPushButton>(dialogOf(entry), button)->click();
 }
 
 QString TestHttpStops::entryReason(ListElement *entry)
@@ -131,7 +147,7 @@ QString TestHttpStops::entryReason(ListElement *entry)
 
 QString TestHttpStops::dialogReason(ListElement *entry)
 {
-    QLabel *label = child<QLabel>(entry->httpDialog(), "stopReasonLabel");
+    QLabel *label = child<QLabel>(dialogOf(entry), "stopReasonLabel");
     return label->isHidden() ? QString() : label->text();
 }
 
@@ -157,15 +173,15 @@ void TestHttpStops::diskFillingUpStopsAndResumes()
     }
     filler.close();
 
-    DownloadManager *manager = entry->httpDialog()->downloadManager();
+    DownloadManager *manager = entry->httpTransfer()->downloadManager();
     QVERIFY(QTest::qWaitFor([&] { return !manager->isRunning(); }, 30000));
-    QCOMPARE(entry->httpDialog()->stopReason(), HttpDownloadStatusDialog::StopReason::DiskFull);
+    QCOMPARE(entry->httpTransfer()->stopReason(), HttpTransfer::StopReason::DiskFull);
     QVERIFY2(entry->statusLine().startsWith(QStringLiteral("błąd ")), qPrintable(entry->statusLine()));
     QCOMPARE(entryReason(entry.get()), QStringLiteral("dysk jest pełny"));
     QVERIFY2(dialogReason(entry.get()).contains(QStringLiteral("dysk jest pełny"))
                  && dialogReason(entry.get()).contains(QStringLiteral("Wznów pobieranie")),
              qPrintable(dialogReason(entry.get())));
-    QPushButton *start = child<QPushButton>(entry->httpDialog(), "startDownloadButton");
+    QPushButton *start = child<QPushButton>(dialogOf(entry.get()), "startDownloadButton");
     QVERIFY(start->isVisible());
     QCOMPARE(start->text(), QStringLiteral("Wznów pobieranie"));
     // Nothing moves while it stands: no request, no progress shown.
@@ -180,7 +196,7 @@ void TestHttpStops::diskFillingUpStopsAndResumes()
     QVERIFY(QFile::remove(filler.fileName()));
     seeds.clearLogs();
     press(entry.get(), "startDownloadButton");
-    QCOMPARE(entry->httpDialog()->stopReason(), HttpDownloadStatusDialog::StopReason::None);
+    QCOMPARE(entry->httpTransfer()->stopReason(), HttpTransfer::StopReason::None);
     QVERIFY(dialogReason(entry.get()).isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return entry->isDownloaded(); }, 60000));
     QCOMPARE(entry->statusLine(), QStringLiteral("pobrano"));
@@ -210,16 +226,16 @@ void TestHttpStops::readOnlyFolderSaysSo()
     QVERIFY(openDetails(entry.get()));
     press(entry.get(), "startDownloadButton");
     QVERIFY(QTest::qWaitFor([&] {
-        return entry->httpDialog()->stopReason() != HttpDownloadStatusDialog::StopReason::None;
+        return entry->httpTransfer()->stopReason() != HttpTransfer::StopReason::None;
     }, 30000));
-    QCOMPARE(entry->httpDialog()->stopReason(),
-             HttpDownloadStatusDialog::StopReason::FolderNotWritable);
+    QCOMPARE(entry->httpTransfer()->stopReason(),
+             HttpTransfer::StopReason::FolderNotWritable);
     QCOMPARE(entry->statusLine(), QStringLiteral("błąd 0%"));
     QCOMPARE(entryReason(entry.get()), QStringLiteral("nie można zapisać w katalogu"));
     QVERIFY2(dialogReason(entry.get()).contains(QDir::toNativeSeparators(folder)),
              qPrintable(dialogReason(entry.get())));
     QVERIFY(seeds.requests("good").isEmpty());
-    QVERIFY(child<QPushButton>(entry->httpDialog(), "startDownloadButton")->isVisible());
+    QVERIFY(child<QPushButton>(dialogOf(entry.get()), "startDownloadButton")->isVisible());
 
     // Writable again: the same button fetches the game.
     QVERIFY(mount(nullptr, QFile::encodeName(folder).constData(), nullptr,
@@ -250,9 +266,9 @@ void TestHttpStops::refusedNameSaysSo()
     QVERIFY(openDetails(entry.get()));
     press(entry.get(), "startDownloadButton");
     QVERIFY(QTest::qWaitFor([&] {
-        return entry->httpDialog()->stopReason() != HttpDownloadStatusDialog::StopReason::None;
+        return entry->httpTransfer()->stopReason() != HttpTransfer::StopReason::None;
     }, 30000));
-    QCOMPARE(entry->httpDialog()->stopReason(), HttpDownloadStatusDialog::StopReason::NameRefused);
+    QCOMPARE(entry->httpTransfer()->stopReason(), HttpTransfer::StopReason::NameRefused);
     QVERIFY2(entry->statusLine().startsWith(QStringLiteral("błąd ")), qPrintable(entry->statusLine()));
     QCOMPARE(entryReason(entry.get()), QStringLiteral("niedozwolona nazwa pliku"));
     QVERIFY2(dialogReason(entry.get()).contains(QStringLiteral("C:evil")),

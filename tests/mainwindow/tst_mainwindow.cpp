@@ -5,6 +5,7 @@
 #include "library/gamelist.h"
 #include "library/listelement.h"
 #include "http/httpdownloadstatusdialog.h"
+#include "http/httptransfer.h"
 #include "install/gameinstaller.h"
 #include "mainwindow/completionnotices.h"
 #include "mainwindow/consoleline.h"
@@ -87,6 +88,7 @@ private slots:
     void iconActivation();
     void minimisingHidesTheWindow();
     void finishedGamesAreToldWhileHidden();
+    void detailsOpenTheGamesOwnHttpDialog();
     void dragging_data();
     void dragging();
 
@@ -467,8 +469,14 @@ void MainWindowTest::finishedGamesAreToldWhileHidden()
     auto *notices = child<CompletionNotices>("completionNotices");
     QVERIFY(notices);
     QSignalSpy told(notices, &CompletionNotices::messageDue);
-    const auto httpDownloaded = HttpDownloadStatusDialog::environment().gameDownloaded;
-    QVERIFY(httpDownloaded);
+    // A game fetched over HTTP: its entry's transfer says so.
+    const auto httpDownloaded = [this](const QString &title) {
+        GameRecord record;
+        record.gameTitle = title;
+        record.torrentUrl = QStringLiteral("http://127.0.0.1:1/t/") + title + QStringLiteral(".torrent");
+        ListElement *entry = window->gameList()->addGameEntry(record, std::nullopt);
+        emit entry->httpTransfer()->downloaded();
+    };
 
     // In sight, the list says it already.
     window->show();
@@ -498,6 +506,37 @@ void MainWindowTest::finishedGamesAreToldWhileHidden()
     QVERIFY(child<QAction>("minimizeAction")->isEnabled());
     QVERIFY(!child<QAction>("restoreAction")->isEnabled());
     QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+void MainWindowTest::detailsOpenTheGamesOwnHttpDialog()
+{
+    // "Szczegóły" of an entry opens the dialog of that game's transfer, made by the window
+    // the first time; each game has its own.
+    auto add = [this](const QString &title) {
+        GameRecord record;
+        record.gameTitle = title;
+        record.torrentUrl = QStringLiteral("http://127.0.0.1:1/t/") + title;
+        return window->gameList()->addGameEntry(record, std::nullopt);
+    };
+    ListElement *first = add(QStringLiteral("Gra A"));
+    ListElement *second = add(QStringLiteral("Gra B"));
+    QVERIFY(!HttpDownloadStatusDialog::of(first->httpTransfer()));
+    emit first->httpDetailsRequested();
+    HttpDownloadStatusDialog *dialog = HttpDownloadStatusDialog::of(first->httpTransfer());
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->parent(), window);
+    QCOMPARE(dialog->transfer(), first->httpTransfer());
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("productNameLabel"))->text(),
+             QStringLiteral("Gra A"));
+    dialog->hide();
+    emit first->httpDetailsRequested();
+    QCOMPARE(HttpDownloadStatusDialog::of(first->httpTransfer()), dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!HttpDownloadStatusDialog::of(second->httpTransfer()));
+    emit second->httpDetailsRequested();
+    QVERIFY(HttpDownloadStatusDialog::of(second->httpTransfer()));
+    QVERIFY(HttpDownloadStatusDialog::of(second->httpTransfer()) != dialog);
 }
 
 void MainWindowTest::minimisingHidesTheWindow()

@@ -9,7 +9,9 @@
 #include "http/downloadmanager.h"
 #include "http/freespace.h"
 #include "http/httpdownloadstatusdialog.h"
+#include "http/httptransfer.h"
 #include "http/torrentmetadata.h"
+#include "http/transferformat.h"
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
 #include "library/listelement.h"
@@ -124,7 +126,7 @@ void FreeSpaceTest::init()
     rig->transfers->setDirectoryChooser(
         [this](QWidget *, const QString &, const QString &) { return chosenFolder; });
     HttpDownloadStatusDialog::setEnvironment(
-        {{}, [this](QWidget *, const QString &, const QString &) { return chosenFolder; }, 0});
+        {{}, [this](QWidget *, const QString &, const QString &) { return chosenFolder; }});
 }
 
 void FreeSpaceTest::cleanup()
@@ -257,7 +259,7 @@ void FreeSpaceTest::startedGameMustFit()
     // Both sizes, in the client's units.
     const QString text = boxes.texts.first();
     QVERIFY2(text.contains(QStringLiteral("2.86MB")), qPrintable(text));
-    const HttpDownloadStatusDialog::Formatted free = HttpDownloadStatusDialog::formatSize(double(freeBefore));
+    const TransferFormat::Formatted free = TransferFormat::formatSize(double(freeBefore));
     QVERIFY2(text.contains(free.value + free.unit), qPrintable(text));
     QVERIFY(text.contains(chosenFolder));
     // Nothing added; the entry is as before the start.
@@ -288,8 +290,9 @@ void FreeSpaceTest::httpTransferMustFit()
     ListElement entry(nullptr, rig->network.get());
     entry.setGameTitle(QStringLiteral("Gra"));
     entry.setSavePath(GameRecord::notDownloadedMarker);
-    HttpDownloadStatusDialog *dialog = entry.httpDialog();
-    dialog->setTorrentData(torrentBytes);
+    entry.httpTransfer()->setTorrentData(torrentBytes);
+    HttpDownloadStatusDialog *dialog =
+        HttpDownloadStatusDialog::open(entry.httpTransfer(), entry.gameTitle(), nullptr);
 
     ModalBoxes boxes;
     dialog->findChild<QPushButton *>(QStringLiteral("startDownloadButton"))->click();
@@ -302,9 +305,9 @@ void FreeSpaceTest::httpTransferMustFit()
     }
     QCOMPARE(boxes.names, QStringList{QStringLiteral("noSpaceBox")});
     QVERIFY2(boxes.texts.first().contains(QStringLiteral("2.86MB")), qPrintable(boxes.texts.first()));
-    QCOMPARE(dialog->downloadLocation(), QString());
+    QCOMPARE(entry.httpTransfer()->downloadLocation(), QString());
     QCOMPARE(entry.savePath(), GameRecord::notDownloadedMarker);
-    QVERIFY(!dialog->downloadManager()->isRunning());
+    QVERIFY(!entry.httpTransfer()->isRunning());
 }
 
 void FreeSpaceTest::diskFillingUpIsTheEntrysErrorAndKeepsTheData()

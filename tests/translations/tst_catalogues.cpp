@@ -1,4 +1,4 @@
-#include "http/httpdownloadstatusdialog.h"
+#include "http/transferformat.h"
 #include "library/gamelist.h"
 #include "library/librarystatus.h"
 #include "library/listelement.h"
@@ -315,7 +315,7 @@ void TestCatalogues::remainingTime()
     QFETCH(QString, expected);
     InstalledCatalogue catalogue(code);
     QVERIFY(catalogue.loaded());
-    QCOMPARE(HttpDownloadStatusDialog::formatRemaining(seconds, 1.0, parts), expected);
+    QCOMPARE(TransferFormat::formatRemaining(seconds, 1.0, parts), expected);
 }
 
 void TestCatalogues::everyTextTranslated_data()
