@@ -1,0 +1,327 @@
+// A game fetched in HTTP mode by the built client, as a person does it: the game restored in
+// HTTP mode from the saved library, "Szczegóły", "Uruchom pobieranie"; its hybrid multi-file
+// torrent served by two nginx web seeds, one of which dies in the middle of a file; the client
+// killed with -9 in the middle of the transfer, started again, "Wznów pobieranie"; in the end
+// the files equal the source and the entry reads "pobrano" with "instaluj". The client is
+// driven through its accessibility tree (ScreenReader), never through its classes.
+// Runs in a loopback and a D-Bus session of its own (the shop's fixed port, the accessibility
+// bus), with a throw-away keyring.
+#include "clientrun.h"
+#include "isolatedhome.h"
+#include "mainwindow/settingsstore.h"
+#include "screenreader.h"
+#include "transferbed.h"
+#include "webseeds.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString gameId = QStringLiteral("sieciowa");
+const QString gameTitle = QStringLiteral("Gra Sieciowa");
+const QString torrentName = QStringLiteral("Gra Sieciowa");
+// Bytes per second per connection of each seed: the transfer takes its time.
+constexpr qint64 seedRate = 512 * 1024;
+// What the client fetches again of a partial file: the end of what it holds may be damaged.
+constexpr qint64 resumeOverlap = 128 * 1024;
+// How long a step of the transfer may take before the test gives up on it (the whole game
+// takes some seconds at the seeds' rate).
+constexpr int transferPatience = 3 * patience;
+
+struct GameFile {
+    QString path;  // below the torrent's folder
+    qint64 size;
+};
+// Sizes that do not fill their last piece: the hybrid torrent pads after them.
+const QList<GameFile> gameFiles{{QStringLiteral("data/świat.pak"), 4 * 1048576 + 4097},
+                                {QStringLiteral("bin/start.exe"), 2 * 1048576 + 5000},
+                                {QStringLiteral("czytaj.txt"), 777}};
+
+} // namespace
+
+class HttpResumeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void seedDiesClientKilledGameComplete();
+
+private:
+    QString gameFolder() const { return root.path() + QStringLiteral("/Gry"); }
+    QString sourceFile(const GameFile &file) const
+    {
+        return bed.seedDir() + QLatin1Char('/') + torrentName + QLatin1Char('/') + file.path;
+    }
+    QString fetchedFile(const GameFile &file) const
+    {
+        return gameFolder() + QLatin1Char('/') + torrentName + QLatin1Char('/') + file.path;
+    }
+    QList<qint64> lengthsOnDisk() const;
+    // The library the client left, with the game restored in HTTP mode into the game folder.
+    void writeLibrary();
+    // The game's HTTP progress as the client last saved it; -1 when none is saved.
+    qint64 savedBytesReceived() const;
+    // Presses the shown button with that text; fails with what is shown otherwise.
+    bool pressButton(const QString &text, QString *problem);
+    // Waits for the entry to show the game as downloaded, or for a message box.
+    bool waitForDownloaded(QString *problem);
+
+    QTemporaryDir root;
+    TransferBed bed;
+    WebSeedServer seeds[2];
+    Desktop desktop;
+    ScreenReader reader;
+    std::unique_ptr<ClientRun> run;
+};
+
+void HttpResumeTest::initTestCase()
+{
+    if (DemoShop::shopPort() == 0)
+        QSKIP("the build's shop host is not on loopback");
+    for (const char *tool : {"Xvfb", "trayer", "xdotool", "xwininfo", "import", "nginx"})
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
+    QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), "run inside a D-Bus session");
+    QVERIFY(root.isValid());
+
+    QString error;
+    QVERIFY2(bed.setUp(root.path(), &error, false), qPrintable(error));
+    quint32 content = 41;
+    for (const GameFile &file : gameFiles)
+        QVERIFY(writeFileAt(sourceFile(file), randomData(file.size, content++)));
+    // libtorrent's own torrent: a hybrid (v1 + v2) whose v1 list pads every file to a piece.
+    const QByteArray torrent = makeTorrent(bed.seedDir() + QLatin1Char('/') + torrentName, {},
+                                           65536, TorrentKind::Hybrid);
+    QVERIFY(!torrent.isEmpty());
+    QVERIFY2(torrent.contains("4:attr1:p"), "the torrent has padding entries");
+    QVERIFY(writeFileAt(bed.shop().dataDir() + QStringLiteral("/torrents/") + gameId
+                            + QStringLiteral(".torrent"),
+                        torrent));
+
+    // Two web seeds of their own, each on its own address, both throttled.
+    QVERIFY(seeds[0].start(QStringLiteral("127.0.7.1"), bed.seedDir(), seedRate));
+    QVERIFY(seeds[1].start(QStringLiteral("127.0.7.2"), bed.seedDir(), seedRate));
+    bed.writeCatalogue(QList<TransferBed::Extra>{
+        {gameId, gameTitle, QStringLiteral("/torrents/") + gameId + QStringLiteral(".torrent")}});
+    // The shop puts these into the torrent's url-list.
+    bed.shop().writeOptions(QJsonObject{{QStringLiteral("seed_urls"),
+                                         QJsonArray{seeds[0].url(), seeds[1].url()}}});
+    QVERIFY2(bed.shop().start(&error), qPrintable(error));
+
+    QDir().mkpath(gameFolder());
+    QDir().mkpath(root.path() + QStringLiteral("/work"));
+    const QString problem = desktop.start(true);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QString noReader = reader.start();
+    QVERIFY2(noReader.isEmpty(), qPrintable(noReader));
+    run = std::make_unique<ClientRun>(desktop, root.path() + QStringLiteral("/work"), root.path());
+}
+
+QList<qint64> HttpResumeTest::lengthsOnDisk() const
+{
+    QList<qint64> lengths;
+    for (const GameFile &file : gameFiles)
+        lengths << QFileInfo(fetchedFile(file)).size();
+    return lengths;
+}
+
+void HttpResumeTest::writeLibrary()
+{
+    StoredOptions options;
+    options.login = TransferBed::email;
+    options.autoLog = false;
+    options.rememberPass = false;
+    options.defaultDir = gameFolder();
+    GameRecord record;
+    record.gameTitle = gameTitle;
+    const QString shop = QStringLiteral("http://127.0.0.1:%1").arg(DemoShop::shopPort());
+    record.coverPath = shop + QStringLiteral("/images/covers/kurier.png");
+    record.gameSite = shop + QStringLiteral("/games/201");
+    record.torrentUrl = shop + QStringLiteral("/torrents/") + gameId + QStringLiteral(".torrent");
+    record.user = TransferBed::email;
+    // The folder chosen when the transfer was first started.
+    record.savePath = gameFolder();
+    record.setupPath = QStringLiteral("setup.exe");
+    record.gameExe = QStringLiteral("bin\\start");
+    record.regPath = QStringLiteral("HKEY_CURRENT_USER\\Software\\Corvane Test\\") + gameId;
+    record.httpDownloadMode = true;
+    HttpDownloadState state;
+    state.downloadLocation = gameFolder();
+    SettingsStore().save(options, {SavedGame{record, state}});
+}
+
+qint64 HttpResumeTest::savedBytesReceived() const
+{
+    for (const SavedGame &saved : SettingsStore().readLibrary()) {
+        if (saved.record.gameTitle == gameTitle && saved.record.httpDownloadMode && saved.httpState)
+            return qint64(saved.httpState->bytesReceivedGlobal);
+    }
+    return -1;
+}
+
+bool HttpResumeTest::pressButton(const QString &text, QString *problem)
+{
+    const qint64 pid = run->client()->processId();
+    const auto button = reader.waitFor(pid, QStringLiteral("push button"), ScreenReader::exactly(text), patience);
+    if (!button) {
+        *problem = QStringLiteral("no button \"%1\" among:\n%2").arg(text, reader.describe(pid));
+        return false;
+    }
+    if (!reader.press(*button)) {
+        *problem = QStringLiteral("\"%1\" could not be pressed").arg(text);
+        return false;
+    }
+    return true;
+}
+
+bool HttpResumeTest::waitForDownloaded(QString *problem)
+{
+    const qint64 pid = run->client()->processId();
+    QDeadlineTimer deadline(transferPatience);
+    while (!deadline.hasExpired() && run->client()->state() == QProcess::Running) {
+        const QList<ScreenReader::Element> shown = reader.shown(pid);
+        bool downloaded = false;
+        bool install = false;
+        for (const ScreenReader::Element &element : shown) {
+            if (element.role == QLatin1String("alert")) {
+                *problem = QStringLiteral("a message box instead:\n") + reader.describe(pid);
+                return false;
+            }
+            downloaded = downloaded || (element.role == QLatin1String("label") && element.name == QLatin1String("pobrano"));
+            install = install || (element.role == QLatin1String("push button") && element.name == QLatin1String("instaluj"));
+        }
+        if (downloaded && install)
+            return true;
+        QTest::qWait(500);
+    }
+    *problem = QStringLiteral("not downloaded; shown:\n") + reader.describe(pid) + QStringLiteral("\noutput:\n")
+               + run->output();
+    return false;
+}
+
+void HttpResumeTest::seedDiesClientKilledGameComplete()
+{
+    writeLibrary();
+
+    // First start: the restored entry, its details, the transfer started.
+    QString problem = run->startAndSignIn({}, TransferBed::email, TransferBed::password);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY2(pressButton(QStringLiteral("Szczegóły"), &problem), qPrintable(problem));
+    QVERIFY2(pressButton(QStringLiteral("Uruchom pobieranie"), &problem), qPrintable(problem));
+
+    // The seed that sends a file dies once a good part of that file has arrived.
+    int dying = -1;
+    int cutFile = -1;
+    QVERIFY2(QTest::qWaitFor([&] {
+        const QList<qint64> lengths = lengthsOnDisk();
+        for (int i = 0; i < gameFiles.size(); ++i) {
+            if (lengths[i] >= 4 * resumeOverlap && lengths[i] < gameFiles[i].size - 4 * resumeOverlap) {
+                cutFile = i;
+                break;
+            }
+        }
+        if (cutFile < 0)
+            return false;
+        for (int s = 0; s < 2; ++s) {
+            if (seeds[s].isSending())
+                dying = s;
+        }
+        return dying >= 0;
+    }, transferPatience), qPrintable(run->output()));
+    seeds[dying].kill();
+    WebSeedServer &living = seeds[1 - dying];
+    const qint64 cutAt = lengthsOnDisk()[cutFile];
+    const QString cutUri = QStringLiteral("/seed/") + torrentName + QLatin1Char('/') + gameFiles[cutFile].path;
+    qInfo("seed %d died with %lld bytes of %s on disk", dying, cutAt, qPrintable(gameFiles[cutFile].path));
+
+    // The other seed goes on with the same file.
+    QVERIFY2(QTest::qWaitFor([&] { return lengthsOnDisk()[cutFile] > cutAt + 2 * resumeOverlap; }, transferPatience),
+             qPrintable(run->output()));
+
+    // Killed in the middle of a file after another one is complete, once the library holds
+    // the transfer's progress.
+    QList<qint64> atKill;
+    QVERIFY2(QTest::qWaitFor([&] {
+        if (savedBytesReceived() <= 0)
+            return false;
+        atKill = lengthsOnDisk();
+        bool complete = false;
+        bool midway = false;
+        for (int i = 0; i < gameFiles.size(); ++i) {
+            complete = complete || (atKill[i] == gameFiles[i].size && gameFiles[i].size > resumeOverlap);
+            midway = midway || (atKill[i] >= 2 * resumeOverlap && atKill[i] < gameFiles[i].size - 2 * resumeOverlap);
+        }
+        return complete && midway;
+    }, transferPatience), qPrintable(run->output()));
+    run->kill();
+    atKill = lengthsOnDisk();
+    qInfo("killed with %s bytes on disk", qPrintable([&] {
+              QStringList figures;
+              for (qint64 length : atKill)
+                  figures << QString::number(length);
+              return figures.join(QLatin1Char('/'));
+          }()));
+    // nginx logs a request when it ends: once nothing is being sent, the log is complete.
+    QVERIFY(QTest::qWaitFor([&] { return !living.isSending(); }, patience));
+    const QList<WebSeeds::Request> beforeRestart = living.requests();
+    // The living seed carried on the cut file from where it stood (less the overlap), not
+    // from its start: the file held at least cutAt bytes when the request was made.
+    QStringList cutRanges;
+    for (const WebSeeds::Request &request : beforeRestart) {
+        if (request.uri == cutUri)
+            cutRanges << request.range;
+    }
+    QVERIFY2(cutRanges.size() == 1 && cutRanges.first().startsWith(QLatin1String("bytes="))
+                 && cutRanges.first().mid(6).section(QLatin1Char('-'), 0, 0).toLongLong() >= cutAt - resumeOverlap,
+             qPrintable(QStringLiteral("%1 on disk; asked for: %2").arg(cutAt).arg(cutRanges.join(QLatin1Char(' ')))));
+
+    // Second start: the entry shows the saved progress; the details offer to resume.
+    problem = run->startAndSignIn({}, TransferBed::email, TransferBed::password);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const qint64 pid = run->client()->processId();
+    QVERIFY2(reader.waitFor(pid, QStringLiteral("label"), QRegularExpression(QStringLiteral("^pauza [1-9][0-9]*%$")),
+                            patience),
+             qPrintable(reader.describe(pid)));
+    QVERIFY2(pressButton(QStringLiteral("Szczegóły"), &problem), qPrintable(problem));
+    QVERIFY2(pressButton(QStringLiteral("Wznów pobieranie"), &problem), qPrintable(problem));
+
+    QVERIFY2(waitForDownloaded(&problem), qPrintable(problem));
+    for (const GameFile &file : gameFiles)
+        QVERIFY2(readFileAt(fetchedFile(file)) == readFileAt(sourceFile(file)), qPrintable(file.path));
+
+    // After the restart each file was asked for once, from its length on disk less the
+    // overlap; a file that was complete was not asked for again.
+    const QList<WebSeeds::Request> after = living.requests().mid(beforeRestart.size());
+    for (int i = 0; i < gameFiles.size(); ++i) {
+        const QString uri = QStringLiteral("/seed/") + torrentName + QLatin1Char('/') + gameFiles[i].path;
+        QStringList ranges;
+        for (const WebSeeds::Request &request : after) {
+            if (request.uri == uri)
+                ranges << request.range;
+        }
+        if (atKill[i] == gameFiles[i].size) {
+            qInfo("%s: complete at the kill, not asked for again", qPrintable(gameFiles[i].path));
+            QVERIFY2(ranges.isEmpty(), qPrintable(uri + QLatin1Char(' ') + ranges.join(QLatin1Char(' '))));
+            continue;
+        }
+        const QString expected = QStringLiteral("bytes=%1-").arg(qMax<qint64>(0, atKill[i] - resumeOverlap));
+        qInfo("%s: %lld bytes at the kill, asked for after the restart: %s", qPrintable(gameFiles[i].path),
+              atKill[i], qPrintable(ranges.join(QLatin1Char(' '))));
+        QCOMPARE(ranges, QStringList{expected});
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    IsolatedHome home;
+    QCoreApplication app(argc, argv);
+    HttpResumeTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_httpresume.moc"
