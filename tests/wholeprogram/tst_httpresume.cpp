@@ -44,6 +44,13 @@ const QList<GameFile> gameFiles{{QStringLiteral("data/świat.pak"), 4 * 1048576 
 
 } // namespace
 
+// QVERIFY2 builds its message even when the check holds; this reports only on failure.
+#define REPORTING_VERIFY(statement, what)                                                          \
+    do {                                                                                           \
+        if (!(statement))                                                                          \
+            QFAIL(failure(what).constData());                                                      \
+    } while (false)
+
 class HttpResumeTest : public QObject
 {
     Q_OBJECT
@@ -71,6 +78,9 @@ private:
     bool pressButton(const QString &text, QString *problem);
     // Waits for the entry to show the game as downloaded, or for a message box.
     bool waitForDownloaded(QString *problem);
+    // Writes what the client shows and what it has printed as warnings (a failure's message
+    // is cut short), and returns what went wrong.
+    QByteArray failure(const QString &what);
 
     QTemporaryDir root;
     TransferBed bed;
@@ -116,7 +126,7 @@ void HttpResumeTest::initTestCase()
     QDir().mkpath(gameFolder());
     QDir().mkpath(root.path() + QStringLiteral("/work"));
     const QString problem = desktop.start(true);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    REPORTING_VERIFY(problem.isEmpty(), problem);
     const QString noReader = reader.start();
     QVERIFY2(noReader.isEmpty(), qPrintable(noReader));
     run = std::make_unique<ClientRun>(desktop, root.path() + QStringLiteral("/work"), root.path());
@@ -164,12 +174,20 @@ qint64 HttpResumeTest::savedBytesReceived() const
     return -1;
 }
 
+QByteArray HttpResumeTest::failure(const QString &what)
+{
+    if (run->client() && run->client()->state() == QProcess::Running)
+        qWarning().noquote() << "shown:\n" << reader.describe(run->client()->processId());
+    qWarning().noquote() << "client output:\n" << run->output();
+    return what.toLocal8Bit();
+}
+
 bool HttpResumeTest::pressButton(const QString &text, QString *problem)
 {
     const qint64 pid = run->client()->processId();
     const auto button = reader.waitFor(pid, QStringLiteral("push button"), ScreenReader::exactly(text), patience);
     if (!button) {
-        *problem = QStringLiteral("no button \"%1\" among:\n%2").arg(text, reader.describe(pid));
+        *problem = QStringLiteral("no button \"%1\"").arg(text);
         return false;
     }
     if (!reader.press(*button)) {
@@ -189,7 +207,7 @@ bool HttpResumeTest::waitForDownloaded(QString *problem)
         bool install = false;
         for (const ScreenReader::Element &element : shown) {
             if (element.role == QLatin1String("alert")) {
-                *problem = QStringLiteral("a message box instead:\n") + reader.describe(pid);
+                *problem = QStringLiteral("a message box: ") + element.name;
                 return false;
             }
             downloaded = downloaded || (element.role == QLatin1String("label") && element.name == QLatin1String("pobrano"));
@@ -199,8 +217,7 @@ bool HttpResumeTest::waitForDownloaded(QString *problem)
             return true;
         QTest::qWait(500);
     }
-    *problem = QStringLiteral("not downloaded; shown:\n") + reader.describe(pid) + QStringLiteral("\noutput:\n")
-               + run->output();
+    *problem = QStringLiteral("the entry does not show the game as downloaded");
     return false;
 }
 
@@ -210,15 +227,16 @@ void HttpResumeTest::seedDiesClientKilledGameComplete()
 
     // First start: the restored entry, its details, the transfer started.
     QString problem = run->startAndSignIn({}, TransferBed::email, TransferBed::password);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QVERIFY2(pressButton(QStringLiteral("Szczegóły"), &problem), qPrintable(problem));
-    QVERIFY2(pressButton(QStringLiteral("Uruchom pobieranie"), &problem), qPrintable(problem));
+    REPORTING_VERIFY(problem.isEmpty(), problem);
+    REPORTING_VERIFY(pressButton(QStringLiteral("Szczegóły"), &problem), problem);
+    REPORTING_VERIFY(pressButton(QStringLiteral("Uruchom pobieranie"), &problem), problem);
 
     // The seed that sends a file dies once a good part of that file has arrived.
     int dying = -1;
     int cutFile = -1;
-    QVERIFY2(QTest::qWaitFor([&] {
+    REPORTING_VERIFY(QTest::qWaitFor([&] {
         const QList<qint64> lengths = lengthsOnDisk();
+        cutFile = -1;
         for (int i = 0; i < gameFiles.size(); ++i) {
             if (lengths[i] >= 4 * resumeOverlap && lengths[i] < gameFiles[i].size - 4 * resumeOverlap) {
                 cutFile = i;
@@ -232,7 +250,7 @@ void HttpResumeTest::seedDiesClientKilledGameComplete()
                 dying = s;
         }
         return dying >= 0;
-    }, transferPatience), qPrintable(run->output()));
+    }, transferPatience), QStringLiteral("the transfer did not get there"));
     seeds[dying].kill();
     WebSeedServer &living = seeds[1 - dying];
     const qint64 cutAt = lengthsOnDisk()[cutFile];
@@ -240,13 +258,14 @@ void HttpResumeTest::seedDiesClientKilledGameComplete()
     qInfo("seed %d died with %lld bytes of %s on disk", dying, cutAt, qPrintable(gameFiles[cutFile].path));
 
     // The other seed goes on with the same file.
-    QVERIFY2(QTest::qWaitFor([&] { return lengthsOnDisk()[cutFile] > cutAt + 2 * resumeOverlap; }, transferPatience),
-             qPrintable(run->output()));
+    REPORTING_VERIFY(QTest::qWaitFor([&] { return lengthsOnDisk()[cutFile] > cutAt + 2 * resumeOverlap; },
+                                     transferPatience),
+                     QStringLiteral("the cut file was not carried on"));
 
     // Killed in the middle of a file after another one is complete, once the library holds
     // the transfer's progress.
     QList<qint64> atKill;
-    QVERIFY2(QTest::qWaitFor([&] {
+    REPORTING_VERIFY(QTest::qWaitFor([&] {
         if (savedBytesReceived() <= 0)
             return false;
         atKill = lengthsOnDisk();
@@ -257,7 +276,7 @@ void HttpResumeTest::seedDiesClientKilledGameComplete()
             midway = midway || (atKill[i] >= 2 * resumeOverlap && atKill[i] < gameFiles[i].size - 2 * resumeOverlap);
         }
         return complete && midway;
-    }, transferPatience), qPrintable(run->output()));
+    }, transferPatience), QStringLiteral("the transfer did not get there"));
     run->kill();
     atKill = lengthsOnDisk();
     qInfo("killed with %s bytes on disk", qPrintable([&] {
@@ -282,15 +301,15 @@ void HttpResumeTest::seedDiesClientKilledGameComplete()
 
     // Second start: the entry shows the saved progress; the details offer to resume.
     problem = run->startAndSignIn({}, TransferBed::email, TransferBed::password);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    REPORTING_VERIFY(problem.isEmpty(), problem);
     const qint64 pid = run->client()->processId();
-    QVERIFY2(reader.waitFor(pid, QStringLiteral("label"), QRegularExpression(QStringLiteral("^pauza [1-9][0-9]*%$")),
-                            patience),
-             qPrintable(reader.describe(pid)));
-    QVERIFY2(pressButton(QStringLiteral("Szczegóły"), &problem), qPrintable(problem));
-    QVERIFY2(pressButton(QStringLiteral("Wznów pobieranie"), &problem), qPrintable(problem));
+    REPORTING_VERIFY(reader.waitFor(pid, QStringLiteral("label"),
+                                    QRegularExpression(QStringLiteral("^pauza [1-9][0-9]*%$")), patience),
+                     QStringLiteral("no \"pauza\" with the saved percentage"));
+    REPORTING_VERIFY(pressButton(QStringLiteral("Szczegóły"), &problem), problem);
+    REPORTING_VERIFY(pressButton(QStringLiteral("Wznów pobieranie"), &problem), problem);
 
-    QVERIFY2(waitForDownloaded(&problem), qPrintable(problem));
+    REPORTING_VERIFY(waitForDownloaded(&problem), problem);
     for (const GameFile &file : gameFiles)
         QVERIFY2(readFileAt(fetchedFile(file)) == readFileAt(sourceFile(file)), qPrintable(file.path));
 
