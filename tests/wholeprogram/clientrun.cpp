@@ -10,6 +10,15 @@ ClientRun::ClientRun(const Desktop &desktop, QString workFolder, QString screens
 QString ClientRun::startAndSignIn(const QProcessEnvironment &extra, const QString &email,
                                   const QString &password)
 {
+    const QString problem = start(extra);
+    if (!problem.isEmpty())
+        return problem;
+    typeSignIn(email, password);
+    return waitForLibrary();
+}
+
+QString ClientRun::start(const QProcessEnvironment &extra)
+{
     kill();
     m_output.clear();
     m_window.clear();
@@ -27,6 +36,12 @@ QString ClientRun::startAndSignIn(const QProcessEnvironment &extra, const QStrin
     if (window.isEmpty())
         return QStringLiteral("no window: ") + output();
     m_window = window;
+    return QString();
+}
+
+void ClientRun::typeSignIn(const QString &email, const QString &password)
+{
+    const QString &window = m_window;
     QTest::qWait(1000);
     // As a person does it: the e-mail field, the password field, Enter.
     m_desktop.click(window, QPoint(165, 156));
@@ -39,6 +54,11 @@ QString ClientRun::startAndSignIn(const QProcessEnvironment &extra, const QStrin
                                               QStringLiteral("20"), password});
     signInClock.start();
     m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+}
+
+QString ClientRun::waitForLibrary()
+{
+    const QString &window = m_window;
     // Signed in once the shop has answered with the library: the window grows past the form.
     QDeadlineTimer deadline(patience);
     while (!deadline.hasExpired() && m_client->state() == QProcess::Running) {

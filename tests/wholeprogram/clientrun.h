@@ -23,6 +23,11 @@ public:
     // shows its library, else what went wrong.
     QString startAndSignIn(const QProcessEnvironment &extra, const QString &email,
                            const QString &password);
+    // The steps of that: the client started, its window shown (empty, else what went wrong);
+    // the sign-in typed; the library shown (empty, else what went wrong).
+    QString start(const QProcessEnvironment &extra);
+    void typeSignIn(const QString &email, const QString &password);
+    QString waitForLibrary();
     // Everything the current client has printed so far.
     QString output();
     // Lines of the current client's output that start with prefix (the prefix cut off).

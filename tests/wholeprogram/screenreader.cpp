@@ -175,6 +175,15 @@ bool ScreenReader::press(const Element &button)
     return firstArgument(m_bus.call(doAction, QDBus::Block, callTimeoutMs)).toBool();
 }
 
+bool ScreenReader::setText(const Element &field, const QString &text)
+{
+    QDBusMessage set = QDBusMessage::createMethodCall(field.service, field.path,
+                                                      QStringLiteral("org.a11y.atspi.EditableText"),
+                                                      QStringLiteral("SetTextContents"));
+    set << text;
+    return firstArgument(m_bus.call(set, QDBus::Block, callTimeoutMs)).toBool();
+}
+
 QString ScreenReader::describe(qint64 pid)
 {
     QString text;

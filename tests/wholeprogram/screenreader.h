@@ -42,6 +42,9 @@ public:
     // Presses a button through its "Press" action. False when it has none or the program
     // does not answer.
     bool press(const Element &button);
+    // Replaces what an editable field holds, as a screen reader's user writes it. False when
+    // the field refuses.
+    bool setText(const Element &field, const QString &text);
     // Every shown element, one a line (role, then text), for failure messages.
     QString describe(qint64 pid);
 

@@ -74,6 +74,9 @@ private:
     void writeLibrary();
     // The game's HTTP progress as the client last saved it; -1 when none is saved.
     qint64 savedBytesReceived() const;
+    // Starts the client and signs in through its form. Empty when it shows the library, else
+    // what went wrong.
+    QString startAndSignIn();
     // Presses the shown button with that text; fails with what is shown otherwise.
     bool pressButton(const QString &text, QString *problem);
     // Waits for the entry to show the game as downloaded, or for a message box.
@@ -182,6 +185,31 @@ QByteArray HttpResumeTest::failure(const QString &what)
     return what.toLocal8Bit();
 }
 
+QString HttpResumeTest::startAndSignIn()
+{
+    const QString problem = run->start({});
+    if (!problem.isEmpty())
+        return problem;
+    const qint64 pid = run->client()->processId();
+    const auto signIn = reader.waitFor(pid, QStringLiteral("push button"),
+                                       ScreenReader::exactly(QStringLiteral("Zaloguj")), patience);
+    if (!signIn)
+        return QStringLiteral("no sign-in form");
+    // The form's fields in their order: the e-mail address, then the password.
+    QList<ScreenReader::Element> fields;
+    for (const ScreenReader::Element &element : reader.shown(pid)) {
+        if (element.role == QLatin1String("text") || element.role == QLatin1String("password text"))
+            fields << element;
+    }
+    if (fields.size() != 2)
+        return QStringLiteral("the sign-in form has %1 fields").arg(fields.size());
+    if (!reader.setText(fields[0], TransferBed::email) || !reader.setText(fields[1], TransferBed::password))
+        return QStringLiteral("the sign-in fields refuse their text");
+    if (!reader.press(*signIn))
+        return QStringLiteral("\"Zaloguj\" could not be pressed");
+    return run->waitForLibrary();
+}
+
 bool HttpResumeTest::pressButton(const QString &text, QString *problem)
 {
     const qint64 pid = run->client()->processId();
@@ -226,7 +254,7 @@ void HttpResumeTest::seedDiesClientKilledGameComplete()
     writeLibrary();
 
     // First start: the restored entry, its details, the transfer started.
-    QString problem = run->startAndSignIn({}, TransferBed::email, TransferBed::password);
+    QString problem = startAndSignIn();
     REPORTING_VERIFY(problem.isEmpty(), problem);
     REPORTING_VERIFY(pressButton(QStringLiteral("Szczegóły"), &problem), problem);
     REPORTING_VERIFY(pressButton(QStringLiteral("Uruchom pobieranie"), &problem), problem);
@@ -300,7 +328,7 @@ void HttpResumeTest::seedDiesClientKilledGameComplete()
              qPrintable(QStringLiteral("%1 on disk; asked for: %2").arg(cutAt).arg(cutRanges.join(QLatin1Char(' ')))));
 
     // Second start: the entry shows the saved progress; the details offer to resume.
-    problem = run->startAndSignIn({}, TransferBed::email, TransferBed::password);
+    problem = startAndSignIn();
     REPORTING_VERIFY(problem.isEmpty(), problem);
     const qint64 pid = run->client()->processId();
     REPORTING_VERIFY(reader.waitFor(pid, QStringLiteral("label"),
