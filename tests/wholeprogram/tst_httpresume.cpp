@@ -129,7 +129,7 @@ void HttpResumeTest::initTestCase()
     QDir().mkpath(gameFolder());
     QDir().mkpath(root.path() + QStringLiteral("/work"));
     const QString problem = desktop.start(true);
-    REPORTING_VERIFY(problem.isEmpty(), problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const QString noReader = reader.start();
     QVERIFY2(noReader.isEmpty(), qPrintable(noReader));
     run = std::make_unique<ClientRun>(desktop, root.path() + QStringLiteral("/work"), root.path());
@@ -291,10 +291,13 @@ void HttpResumeTest::seedDiesClientKilledGameComplete()
                      QStringLiteral("the cut file was not carried on"));
 
     // Killed in the middle of a file after another one is complete, once the library holds
-    // the transfer's progress.
+    // the transfer's progress (a percent at least, for the entry to show after the restart).
+    qint64 gameSize = 0;
+    for (const GameFile &file : gameFiles)
+        gameSize += file.size;
     QList<qint64> atKill;
     REPORTING_VERIFY(QTest::qWaitFor([&] {
-        if (savedBytesReceived() <= 0)
+        if (savedBytesReceived() * 100 < gameSize)
             return false;
         atKill = lengthsOnDisk();
         bool complete = false;
@@ -340,6 +343,13 @@ void HttpResumeTest::seedDiesClientKilledGameComplete()
     REPORTING_VERIFY(waitForDownloaded(&problem), problem);
     for (const GameFile &file : gameFiles)
         QVERIFY2(readFileAt(fetchedFile(file)) == readFileAt(sourceFile(file)), qPrintable(file.path));
+
+    // The padding of the hybrid torrent is not a file of the game: never asked for, never written.
+    for (const WebSeedServer &seed : seeds) {
+        for (const WebSeeds::Request &request : seed.requests())
+            QVERIFY2(!request.uri.contains(QStringLiteral("/.pad")), qPrintable(request.uri));
+    }
+    QVERIFY(!QFileInfo::exists(gameFolder() + QLatin1Char('/') + torrentName + QStringLiteral("/.pad")));
 
     // After the restart each file was asked for once, from its length on disk less the
     // overlap; a file that was complete was not asked for again.
