@@ -8,6 +8,8 @@ packages=(
   libtorrent-rasterbar-dev libssl-dev qtkeychain-qt6-dev openssl
   # whole-program runs and screenshots
   xvfb trayer dbus dbus-x11 x11-utils xdotool imagemagick
+  # the accessibility bus through which a whole-program test reads and presses widgets
+  at-spi2-core
   # keyring
   gnome-keyring libsecret-tools
   # demo shop, tracker, seeders, web seeds, reference downloaders

@@ -82,7 +82,7 @@ bool crashAndRestart(CrashRun &run, int periodSeconds, Outcome *out)
     while (!deadline.hasExpired() && out->secondsToDownloading < 0) {
         for (const QString &state : run.lines(QStringLiteral("Torrent state: "))) {
             if (state.endsWith(QStringLiteral("-> downloading")))
-                out->secondsToDownloading = run.signInClock.elapsed() / 1000.0;
+                out->secondsToDownloading = run.signInClock().elapsed() / 1000.0;
         }
         QTest::qWait(20);
     }
@@ -90,7 +90,7 @@ bool crashAndRestart(CrashRun &run, int periodSeconds, Outcome *out)
         return fail(QStringLiteral("it never downloaded again"));
     if (!run.waitForFinish(1800000))
         return fail(QStringLiteral("it never finished"));
-    out->secondsToComplete = run.signInClock.elapsed() / 1000.0;
+    out->secondsToComplete = run.signInClock().elapsed() / 1000.0;
     out->downloadedAfter = run.downloadedThisRun();
     for (const QString &state : run.lines(QStringLiteral("Torrent state: ")))
         out->checked = out->checked || state.contains(QStringLiteral("checking files"));

@@ -159,7 +159,13 @@ QList<WebSeeds::Request> WebSeeds::requests(const QString &seed) const
         }
         return list;
     }
-    QFile log(m_dir.path() + QStringLiteral("/logs/") + seed + QStringLiteral(".log"));
+    return nginxRequests(m_dir.path() + QStringLiteral("/logs/") + seed + QStringLiteral(".log"));
+}
+
+QList<WebSeeds::Request> nginxRequests(const QString &logFile)
+{
+    QList<WebSeeds::Request> list;
+    QFile log(logFile);
     if (!log.open(QIODevice::ReadOnly))
         return list;
     for (const QByteArray &line : log.readAll().split('\n')) {
@@ -168,7 +174,7 @@ QList<WebSeeds::Request> WebSeeds::requests(const QString &seed) const
         const QList<QByteArray> parts = line.split('|');
         if (parts.size() < 4)
             continue;
-        Request r;
+        WebSeeds::Request r;
         // nginx writes non-ASCII bytes of the URI as \xHH.
         QByteArray uri = parts.at(0);
         QByteArray decoded;
@@ -205,6 +211,95 @@ void WebSeeds::clearLogs()
             QFile(logs.filePath(name)).resize(0);
     }
     QFile(m_dir.path() + QStringLiteral("/cutseed.log")).resize(0);
+}
+
+bool WebSeedServer::start(const QString &address, const QString &folder, qint64 rate)
+{
+    if (!m_dir.isValid())
+        return false;
+    m_address = address;
+    const QString prefix = m_dir.path();
+    for (const char *sub : {"logs", "tmp"})
+        QDir().mkpath(prefix + QLatin1Char('/') + QLatin1String(sub));
+    m_port = freePort(QHostAddress(address));
+    if (m_port == 0)
+        return false;
+    const QString user = getuid() == 0 ? QStringLiteral("user root root;\n") : QString();
+    const QString limit = rate > 0 ? QStringLiteral("      limit_rate %1;\n").arg(rate) : QString();
+    const QString config =
+        user
+        + QStringLiteral(
+              "master_process off;\ndaemon off;\npid %1/nginx.pid;\nerror_log %1/logs/error.log;\n"
+              "events { worker_connections 64; }\n"
+              "http {\n"
+              "  log_format seeds '$uri|$status|$body_bytes_sent|$http_range';\n"
+              "  access_log off;\n"
+              "  client_body_temp_path %1/tmp; proxy_temp_path %1/tmp;\n"
+              "  fastcgi_temp_path %1/tmp; uwsgi_temp_path %1/tmp; scgi_temp_path %1/tmp;\n"
+              "  default_type application/octet-stream;\n"
+              "  server {\n    listen %2:%3;\n"
+              "    location /seed/ {\n      alias %4/;\n      access_log %1/logs/seed.log seeds;\n%5    }\n"
+              "    location = /status { stub_status; }\n"
+              "  }\n"
+              "}\n")
+              .arg(prefix, address)
+              .arg(m_port)
+              .arg(folder, limit);
+    QFile conf(prefix + QStringLiteral("/nginx.conf"));
+    if (!conf.open(QIODevice::WriteOnly) || conf.write(config.toUtf8()) < 0)
+        return false;
+    conf.close();
+    m_nginx = std::make_unique<QProcess>();
+    m_nginx->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_nginx->start(QStringLiteral("nginx"),
+                   {QStringLiteral("-c"), conf.fileName(), QStringLiteral("-p"), prefix,
+                    QStringLiteral("-e"), prefix + QStringLiteral("/logs/error.log")});
+    if (!m_nginx->waitForStarted(10000))
+        return false;
+    for (int i = 0; i < 200 && m_nginx->state() == QProcess::Running; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress(address), quint16(m_port));
+        if (socket.waitForConnected(100))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QString WebSeedServer::url() const
+{
+    return QStringLiteral("http://%1:%2/seed/").arg(m_address).arg(m_port);
+}
+
+QList<WebSeeds::Request> WebSeedServer::requests() const
+{
+    return nginxRequests(m_dir.path() + QStringLiteral("/logs/seed.log"));
+}
+
+bool WebSeedServer::isSending() const
+{
+    if (!isRunning())
+        return false;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(m_address), quint16(m_port));
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write("GET /status HTTP/1.0\r\n\r\n");
+    QByteArray answer;
+    while (socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    // "Reading: r Writing: w Waiting: x": the status request itself is one of the writers.
+    const qsizetype at = answer.indexOf("Writing: ");
+    return at >= 0 && answer.mid(at + 9).split(' ').value(0).toInt() > 1;
+}
+
+void WebSeedServer::kill()
+{
+    if (m_nginx && m_nginx->state() != QProcess::NotRunning) {
+        m_nginx->kill();
+        m_nginx->waitForFinished(10000);
+    }
 }
 
 bool writeFileAt(const QString &path, const QByteArray &data)

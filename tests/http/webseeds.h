@@ -52,6 +52,36 @@ private:
     int m_cutPort = 0;
 };
 
+// The requests an nginx access log of the format "seeds" (below) records.
+QList<WebSeeds::Request> nginxRequests(const QString &logFile);
+
+// One web seed on an address of its own: nginx serving a folder under /seed/ with Range,
+// optionally at a limited rate, in a single process (no master, no workers), so that kill()
+// ends every transfer it serves at once, as a seed that dies mid-file does.
+class WebSeedServer {
+public:
+    WebSeedServer() = default;
+    ~WebSeedServer() { kill(); }
+    WebSeedServer(const WebSeedServer &) = delete;
+    WebSeedServer &operator=(const WebSeedServer &) = delete;
+
+    // rate: bytes/s per connection, 0 for no limit.
+    bool start(const QString &address, const QString &folder, qint64 rate = 0);
+    // http://address:port/seed/
+    QString url() const;
+    QList<WebSeeds::Request> requests() const;
+    // True while a file is being sent (a response in progress).
+    bool isSending() const;
+    void kill();
+    bool isRunning() const { return m_nginx && m_nginx->state() == QProcess::Running; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_nginx;
+    QString m_address;
+    int m_port = 0;
+};
+
 // Writes data to path, creating the folders.
 bool writeFileAt(const QString &path, const QByteArray &data);
 QByteArray readFileAt(const QString &path);

@@ -42,80 +42,18 @@ QString CrashRun::setUp(const QString &root)
     QDir().mkpath(root + QStringLiteral("/runtime"));
     QFile::setPermissions(root + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_run = std::make_unique<ClientRun>(m_desktop, workFolder(), root);
     return m_desktop.start(true);
 }
 
 QString CrashRun::startAndSignIn()
 {
-    kill();
-    m_output.clear();
-    m_client = std::make_unique<QProcess>();
-    QProcessEnvironment env = m_desktop.environment();
+    QProcessEnvironment env;
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root + QStringLiteral("/runtime"));
     // No session bus: no keyring, the password is typed at each sign-in.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/corvane-bus"));
     env.insert(QStringLiteral("CORVANE_RESUME_DATA_SECONDS"), QString::number(m_options.resumeDataSeconds));
-    m_client->setProcessEnvironment(env);
-    m_client->setWorkingDirectory(workFolder());
-    m_client->setProcessChannelMode(QProcess::MergedChannels);
-    m_client->start(QStringLiteral(BINARY_DIR "/bin/" CLIENT_FILE_NAME), {});
-    if (!m_client->waitForStarted(patience))
-        return QStringLiteral("the client did not start");
-    const QString window =
-        m_desktop.waitForWindow(m_client->processId(), QStringLiteral("Vyx Downloader"), m_client.get());
-    if (window.isEmpty())
-        return QStringLiteral("no window: ") + output();
-    QTest::qWait(1000);
-    // As a person does it: the e-mail field, the password field, Enter.
-    m_desktop.click(window, QPoint(165, 156));
-    m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
-    m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
-                                              QStringLiteral("20"), email});
-    m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")});
-    m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
-    m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
-                                              QStringLiteral("20"), password});
-    signInClock.start();
-    m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-    // Signed in once the shop has answered with the library: the window grows past the form.
-    QDeadlineTimer deadline(patience);
-    while (!deadline.hasExpired() && m_client->state() == QProcess::Running) {
-        if (m_desktop.geometry(window).width() > 350)
-            return QString();
-        QTest::qWait(100);
-    }
-    m_desktop.grab(QStringLiteral("root"), m_root + QStringLiteral("/signin-failed.png"));
-    return QStringLiteral("not signed in (screen in signin-failed.png): ") + output();
-}
-
-QString CrashRun::output()
-{
-    if (m_client)
-        m_output += m_client->readAll();
-    return QString::fromLocal8Bit(m_output);
-}
-
-QStringList CrashRun::lines(const QString &prefix)
-{
-    QStringList found;
-    const QStringList all = output().split(QLatin1Char('\n'));
-    for (const QString &line : all) {
-        if (line.startsWith(prefix))
-            found << line.mid(prefix.size()).trimmed();
-    }
-    return found;
-}
-
-void CrashRun::kill()
-{
-    if (!m_client)
-        return;
-    output();
-    if (m_client->state() != QProcess::NotRunning) {
-        m_client->kill();
-        m_client->waitForFinished(patience);
-    }
-    output();
+    return m_run->startAndSignIn(env, email, password);
 }
 
 void CrashRun::forgetClient(int resumeDataSeconds)
@@ -200,7 +138,7 @@ qint64 CrashRun::downloadedThisRun()
 bool CrashRun::waitForFinish(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired() && m_client && m_client->state() == QProcess::Running) {
+    while (!deadline.hasExpired() && client() && client()->state() == QProcess::Running) {
         if (downloadedThisRun() >= 0)
             return true;
         QTest::qWait(200);

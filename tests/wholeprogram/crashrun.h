@@ -4,6 +4,7 @@
 // seeder on loopback, the client on a virtual display with a tray host, signed in through its
 // window with the X tools. Run inside a loopback of its own (the shop's fixed port).
 
+#include "clientrun.h"
 #include "desktop.h"
 #include "transferbed.h"
 
@@ -38,11 +39,15 @@ public:
     // client shows its library, else what went wrong.
     QString startAndSignIn();
     // Everything the current client has printed so far.
-    QString output();
+    QString output() { return m_run ? m_run->output() : QString(); }
     // Lines of the current client's output that start with prefix (the prefix cut off).
-    QStringList lines(const QString &prefix);
+    QStringList lines(const QString &prefix) { return m_run ? m_run->lines(prefix) : QStringList(); }
     // kill -9 of the current client.
-    void kill();
+    void kill()
+    {
+        if (m_run)
+            m_run->kill();
+    }
 
     // Back to a client that never ran: no settings, no cache, no game files. The next starts
     // write resume data every seconds (0: never periodically).
@@ -73,15 +78,15 @@ public:
     qint64 downloadedThisRun();
     // Waits (up to timeoutMs) until the client has downloaded the whole game.
     bool waitForFinish(int timeoutMs);
-    QProcess *client() const { return m_client.get(); }
-    QElapsedTimer signInClock;  // started when the sign-in is submitted
+    QProcess *client() const { return m_run ? m_run->client() : nullptr; }
+    // Started when the sign-in is submitted.
+    const QElapsedTimer &signInClock() const { return m_run->signInClock; }
 
 private:
     Options m_options;
     QString m_root;
     TransferBed m_bed;
     Desktop m_desktop;
-    std::unique_ptr<QProcess> m_client;
-    QByteArray m_output;
+    std::unique_ptr<ClientRun> m_run;
     int m_seeder = -1;
 };
