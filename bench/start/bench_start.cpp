@@ -11,7 +11,8 @@
 // The shop lists the games in random order, so the list has to be sorted.
 // A probe loaded into the client (startprobe.cpp, LD_PRELOAD) sees the stages from inside the
 // client's event loop. BENCH_START_PERF=<file>: one more warm start under `perf record -g`, with
-// the heaviest shared objects and symbols printed.
+// the heaviest shared objects and symbols printed. BENCH_START_BASELINE=<another client program>:
+// that program starts warm as well in every round, for a comparison within the same run.
 
 #include "benchfigure.h"
 #include "benchloop.h"
@@ -137,7 +138,8 @@ public:
 
     // Starts the client and waits until it is ready, then until it has ended (closeMs after
     // ready). With perfData, under perf record.
-    Start run(int closeMs, const QString &perfData = QString())
+    Start run(int closeMs, const QString &perfData = QString(),
+              const QString &clientProgram = QStringLiteral(CLIENT_PROGRAM))
     {
         Start start;
         const QString probe = m_root + QStringLiteral("/probe-%1.txt").arg(++m_runs);
@@ -151,7 +153,7 @@ public:
         client.setStandardOutputFile(m_root + QStringLiteral("/client-%1.log").arg(m_runs));
         client.setStandardErrorFile(m_root + QStringLiteral("/client-%1.log").arg(m_runs), QIODevice::Append);
         QStringList arguments;
-        QString program = QStringLiteral(CLIENT_PROGRAM);
+        QString program = clientProgram;
         // The probe goes into the client only, not into perf.
         if (!perfData.isEmpty()) {
             arguments = {QStringLiteral("record"), QStringLiteral("-F"), QStringLiteral("4000"), QStringLiteral("-g"),
@@ -428,8 +430,14 @@ int main(int argc, char *argv[])
     BenchLoop::say(QStringLiteral("Starts with the saved library of %1 games, warm and cold in turn:").arg(games));
     QList<Start> warm;
     QList<Start> cold;
+    QList<Start> baseline;
+    const QString baselineProgram = qEnvironmentVariable("BENCH_START_BASELINE");
     QStringList mapped = first.mapped;
     for (int r = 0; r < rounds; ++r) {
+        if (!baselineProgram.isEmpty()) {
+            baseline << bench.run(500, QString(), baselineProgram);
+            sayStart(QStringLiteral("baseline warm %1").arg(r + 1), baseline.last());
+        }
         warm << bench.run(500);
         sayStart(QStringLiteral("warm %1").arg(r + 1), warm.last());
         if (!warm.last().mapped.isEmpty())
@@ -446,6 +454,8 @@ int main(int argc, char *argv[])
         BenchLoop::say(QStringLiteral("  after the starts %1").arg(problem));
     figures(QStringLiteral("warm"), games, warm);
     figures(QStringLiteral("cold"), games, cold);
+    if (!baseline.isEmpty())
+        figures(QStringLiteral("baseline program, warm"), games, baseline);
     BenchFigure::shown(QStringLiteral("%1 games, first start (no saved library): process start to ordered list").arg(games),
                        first.problem.isEmpty() ? BenchFigure::number(first.ms.value(QStringLiteral("ready")), 0, " ms")
                                                : QStringLiteral("failed"));
