@@ -89,6 +89,16 @@ int main(int argc, char *argv[])
         fail(QStringLiteral("update server did not start (is port %1 busy?)").arg(hostPort.last()));
     // Drain the request log so the server never blocks on its output.
     QObject::connect(&server, &QProcess::readyReadStandardOutput, [&] { server.readAllStandardOutput(); });
+    // curl trusting what the launcher trusts in this build: the system's roots and the extra CA
+    // (with --cacert alone it reads one certificate, where the launcher reads them all).
+    const QString bothTrusted = tmp.path() + QStringLiteral("/system-and-extra.pem");
+    {
+        QFile system(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+        QFile extra(QStringLiteral(EXTRA_CA_FILE));
+        if (!system.open(QIODevice::ReadOnly) || !extra.open(QIODevice::ReadOnly)
+            || !writeFile(bothTrusted, system.readAll() + '\n' + extra.readAll()))
+            fail(QStringLiteral("cannot put the system's roots and the extra CA together"));
+    }
     const QString base = QStringLiteral("https://") + edition.updateHost;
     const QString fileUrl = base + QStringLiteral("/files/client");
     const QString clientPath = root + QStringLiteral("/files/client");
@@ -150,7 +160,7 @@ int main(int argc, char *argv[])
         const QByteArray &current = recordingClient;
         const QByteArray currentDigest = QCryptographicHash::hash(current, QCryptographicHash::Sha1).toHex();
 
-        QList<double> launcherMs, curlMs, peakMb, idleMs, idlePeakMb, baselineMs, baselineIdleMs;
+        QList<double> launcherMs, curlMs, peakMb, idleMs, idlePeakMb, baselineMs, baselineIdleMs, curlBothMs;
         for (int round = 0; round < rounds; ++round) {
             // The launcher finding its client current: start, check and hand-over alone.
             double idlePeak = 0;
@@ -158,8 +168,9 @@ int main(int argc, char *argv[])
             idleMs << runLauncher(QStringLiteral("idle %1").arg(round), current, &idlePeak);
             idlePeakMb << idlePeak;
             writeFile(pagePath, digest + "|" + fileUrl.toUtf8());
-            // curl + sha1sum of the same file.
-            {
+            // curl + sha1sum of the same file; then the same trusting the system's roots as well.
+            for (const auto &[caFile, times] : {std::pair{QStringLiteral(EXTRA_CA_FILE), &curlMs},
+                                                std::pair{bothTrusted, &curlBothMs}}) {
                 const QString out = tmp.path() + QStringLiteral("/curl-client");
                 QFile::remove(out);
                 QElapsedTimer timer;
@@ -167,9 +178,9 @@ int main(int argc, char *argv[])
                 QProcess sh;
                 sh.start(QStringLiteral("sh"), {QStringLiteral("-c"),
                          QStringLiteral("curl -sS --cacert '%1' -o '%2' '%3' && sha1sum '%2'")
-                                 .arg(QStringLiteral(EXTRA_CA_FILE), out, fileUrl)});
+                                 .arg(caFile, out, fileUrl)});
                 sh.waitForFinished(300000);
-                curlMs << timer.nsecsElapsed() / 1e6;
+                *times << timer.nsecsElapsed() / 1e6;
                 if (!sh.readAllStandardOutput().startsWith(digest))
                     fail(QStringLiteral("curl + sha1sum gave another digest"));
                 QFile::remove(out);
@@ -209,6 +220,9 @@ int main(int argc, char *argv[])
         BenchFigure::shown(QStringLiteral("curl + sha1sum") + size + QStringLiteral(" (median)"),
                            BenchFigure::number(median(curlMs), 0, " ms"));
         BenchFigure::atMost(QStringLiteral("start to hand-over / curl + sha1sum") + size, ratio, 1.2, 2);
+        BenchFigure::shown(QStringLiteral("start to hand-over / curl + sha1sum trusting the system's roots too") + size,
+                           QStringLiteral("%1 (curl %2 ms)").arg(median(launcherMs) / median(curlBothMs), 0, 'f', 2)
+                               .arg(median(curlBothMs), 0, 'f', 0));
         // The update's own part: what the download adds to the launcher's fixed cost.
         BenchFigure::shown(QStringLiteral("(start to hand-over - client current) / curl + sha1sum") + size,
                            BenchFigure::number((median(launcherMs) - median(idleMs)) / median(curlMs), 2, ""));
