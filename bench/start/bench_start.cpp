@@ -52,7 +52,9 @@ qint64 monotonicNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-const QStringList stageNames = {QStringLiteral("app"), QStringLiteral("window"), QStringLiteral("signin"),
+// "asleep" and "awake" are the client's debug lines around its one-second wait at start.
+const QStringList stageNames = {QStringLiteral("app"), QStringLiteral("asleep"), QStringLiteral("awake"),
+                                QStringLiteral("window"), QStringLiteral("signin"),
                                 QStringLiteral("signedin"), QStringLiteral("listed"), QStringLiteral("ready")};
 
 struct Start {
@@ -148,6 +150,8 @@ public:
         env.insert(QStringLiteral("BENCH_START_GAMES"), QString::number(m_games));
         env.insert(QStringLiteral("BENCH_START_FIRST_TITLE"), QStringLiteral("Gra losowa 00000"));
         env.insert(QStringLiteral("BENCH_START_CLOSE_MS"), QString::number(closeMs));
+        // The debug lines carry the time since boot: CLOCK_MONOTONIC, as the probe's stages.
+        env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time boot} %{message}"));
         QProcess client;
         client.setWorkingDirectory(work());
         client.setStandardOutputFile(m_root + QStringLiteral("/client-%1.log").arg(m_runs));
@@ -185,6 +189,7 @@ public:
             client.kill();
             client.waitForFinished(patience);
         }
+        readWait(m_root + QStringLiteral("/client-%1.log").arg(m_runs), started, &start);
         return start;
     }
 
@@ -230,6 +235,26 @@ private:
         }
         ::munmap(map, size_t(st.st_size));
         return bytes;
+    }
+
+    // The client's debug lines before and after its one-second wait.
+    static void readWait(const QString &log, qint64 started, Start *start)
+    {
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        static const QRegularExpression line(QStringLiteral("^\\s*(\\d+\\.\\d+) \"?(Before|After) sleep"));
+        while (!file.atEnd()) {
+            const QRegularExpressionMatch m = line.match(QString::fromLocal8Bit(file.readLine()));
+            if (!m.hasMatch())
+                continue;
+            const qint64 ns = qint64(m.captured(1).toDouble() * 1e9);
+            const QString stage = m.captured(2) == QLatin1String("Before") ? QStringLiteral("asleep") : QStringLiteral("awake");
+            start->ns.insert(stage, ns);
+            start->ms.insert(stage, (ns - started) / 1e6);
+            if (stage == QLatin1String("awake"))
+                return;
+        }
     }
 
     // True once the probe has written its ready line.
@@ -302,8 +327,9 @@ void figures(const QString &kind, int games, const QList<Start> &starts)
     };
     BenchFigure::shown(name + QStringLiteral("process start to signed-in ordered list answering (median)"),
                        shownMs(stage("ready")));
-    BenchFigure::shown(name + QStringLiteral("window shown, sign-in sent, signed in, all listed (medians)"),
-                       QStringLiteral("%1, %2, %3, %4 ms")
+    BenchFigure::shown(name + QStringLiteral("application, one-second wait done, window shown, sign-in sent, signed in, all listed (medians)"),
+                       QStringLiteral("%1, %2, %3, %4, %5, %6 ms")
+                           .arg(stage("app"), 0, 'f', 0).arg(stage("awake"), 0, 'f', 0)
                            .arg(stage("window"), 0, 'f', 0).arg(stage("signin"), 0, 'f', 0)
                            .arg(stage("signedin"), 0, 'f', 0).arg(stage("listed"), 0, 'f', 0));
     const double peak = medianOf([](const Start &s) { return double(s.peakKb); });
