@@ -7,6 +7,9 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <mutex>
+#include <thread>
+
 namespace {
 
 // Debian keeps every system root in one bundle as well as one file each; reading the bundle
@@ -24,6 +27,9 @@ QList<QSslCertificate> systemRoots()
     return QSslConfiguration::systemCaCertificates();
 }
 
+std::mutex installMutex;
+std::thread installer;
+
 } // namespace
 
 void installTrustedCertificates()
@@ -35,4 +41,26 @@ void installTrustedCertificates()
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setCaCertificates(systemRoots() + extra);
     QSslConfiguration::setDefaultConfiguration(config);
+}
+
+TrustedCertificatesInBackground::TrustedCertificatesInBackground()
+{
+    // A build without extra certificates (a release) has nothing to do.
+    if (sizeof(EXTRA_CA_PEM) <= 1)
+        return;
+    const std::lock_guard lock(installMutex);
+    if (!installer.joinable())
+        installer = std::thread(installTrustedCertificates);
+}
+
+TrustedCertificatesInBackground::~TrustedCertificatesInBackground()
+{
+    waitForTrustedCertificates();
+}
+
+void waitForTrustedCertificates()
+{
+    const std::lock_guard lock(installMutex);
+    if (installer.joinable())
+        installer.join();
 }

@@ -1,5 +1,7 @@
 #include "filedownloader.h"
 
+#include "tlstrust.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -31,6 +33,7 @@ FileDownloader::FileDownloader(const QUrl &url, const QString &targetPath, QObje
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    waitForTrustedCertificates();
     reply = manager->get(request);
     reply->setReadBufferSize(readAhead);
     connect(reply, &QNetworkReply::downloadProgress, this, &FileDownloader::fileDownloadProgress);

@@ -1,5 +1,7 @@
 #include "httpsender.h"
 
+#include "tlstrust.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -20,6 +22,7 @@ HttpSender::HttpSender(const QUrl &url, QObject *parent)
     // Never follow a redirect from https to plain http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    waitForTrustedCertificates();
     reply = manager->get(request);
 }
 

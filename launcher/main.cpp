@@ -9,7 +9,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    installTrustedCertificates();
+    // Read while the window is built; the first request waits for them.
+    TrustedCertificatesInBackground trustedCertificates;
 
     QTranslator translator;
     const QString catalogue = QStringLiteral(":/launcher_") + appLanguage();

@@ -5,6 +5,8 @@
 // download): its time is the launcher's fixed cost, its peak memory the idle figure that the
 // update's peak is held against.
 //   bench_launcher_update [rounds] [size in MB]...     (default: 5 rounds, 50 and 200 MB)
+// BENCH_LAUNCHER_BASELINE=<another Launcher>: that program runs in every round as well, right
+// after the built one, for a comparison within the same run (its medians come last).
 #include "benchfigure.h"
 #include "buildsettings.h"
 #include "edition.h"
@@ -87,16 +89,28 @@ int main(int argc, char *argv[])
         fail(QStringLiteral("update server did not start (is port %1 busy?)").arg(hostPort.last()));
     // Drain the request log so the server never blocks on its output.
     QObject::connect(&server, &QProcess::readyReadStandardOutput, [&] { server.readAllStandardOutput(); });
+    // curl trusting what the launcher trusts in this build: the system's roots and the extra CA
+    // (with --cacert alone it reads one certificate, where the launcher reads them all).
+    const QString bothTrusted = tmp.path() + QStringLiteral("/system-and-extra.pem");
+    {
+        QFile system(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+        QFile extra(QStringLiteral(EXTRA_CA_FILE));
+        if (!system.open(QIODevice::ReadOnly) || !extra.open(QIODevice::ReadOnly)
+            || !writeFile(bothTrusted, system.readAll() + '\n' + extra.readAll()))
+            fail(QStringLiteral("cannot put the system's roots and the extra CA together"));
+    }
     const QString base = QStringLiteral("https://") + edition.updateHost;
     const QString fileUrl = base + QStringLiteral("/files/client");
     const QString clientPath = root + QStringLiteral("/files/client");
 
     // Runs the launcher in a fresh directory holding `installed` as the client; returns
     // the start-to-client-start time in ms and the peak RSS in MiB.
-    auto runLauncher = [&](const QString &name, const QByteArray &installed, double *peak) -> double {
+    const QString baseline = qEnvironmentVariable("BENCH_LAUNCHER_BASELINE");
+    auto runLauncher = [&](const QString &name, const QByteArray &installed, double *peak,
+                           const QString &launcherProgram = QStringLiteral(LAUNCHER_PROGRAM)) -> double {
         const QString appDir = tmp.path() + QLatin1Char('/') + name;
         QDir().mkpath(appDir);
-        QFile::copy(QStringLiteral(LAUNCHER_PROGRAM), appDir + QStringLiteral("/Launcher"));
+        QFile::copy(launcherProgram, appDir + QStringLiteral("/Launcher"));
         writeFile(appDir + QLatin1Char('/') + edition.clientFileName, installed);
         QFile::setPermissions(appDir + QLatin1Char('/') + edition.clientFileName,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -146,7 +160,7 @@ int main(int argc, char *argv[])
         const QByteArray &current = recordingClient;
         const QByteArray currentDigest = QCryptographicHash::hash(current, QCryptographicHash::Sha1).toHex();
 
-        QList<double> launcherMs, curlMs, peakMb, idleMs, idlePeakMb;
+        QList<double> launcherMs, curlMs, peakMb, idleMs, idlePeakMb, baselineMs, baselineIdleMs, curlBothMs;
         for (int round = 0; round < rounds; ++round) {
             // The launcher finding its client current: start, check and hand-over alone.
             double idlePeak = 0;
@@ -154,8 +168,9 @@ int main(int argc, char *argv[])
             idleMs << runLauncher(QStringLiteral("idle %1").arg(round), current, &idlePeak);
             idlePeakMb << idlePeak;
             writeFile(pagePath, digest + "|" + fileUrl.toUtf8());
-            // curl + sha1sum of the same file.
-            {
+            // curl + sha1sum of the same file; then the same trusting the system's roots as well.
+            for (const auto &[caFile, times] : {std::pair{QStringLiteral(EXTRA_CA_FILE), &curlMs},
+                                                std::pair{bothTrusted, &curlBothMs}}) {
                 const QString out = tmp.path() + QStringLiteral("/curl-client");
                 QFile::remove(out);
                 QElapsedTimer timer;
@@ -163,9 +178,9 @@ int main(int argc, char *argv[])
                 QProcess sh;
                 sh.start(QStringLiteral("sh"), {QStringLiteral("-c"),
                          QStringLiteral("curl -sS --cacert '%1' -o '%2' '%3' && sha1sum '%2'")
-                                 .arg(QStringLiteral(EXTRA_CA_FILE), out, fileUrl)});
+                                 .arg(caFile, out, fileUrl)});
                 sh.waitForFinished(300000);
-                curlMs << timer.nsecsElapsed() / 1e6;
+                *times << timer.nsecsElapsed() / 1e6;
                 if (!sh.readAllStandardOutput().startsWith(digest))
                     fail(QStringLiteral("curl + sha1sum gave another digest"));
                 QFile::remove(out);
@@ -174,6 +189,15 @@ int main(int argc, char *argv[])
             double peak = 0;
             launcherMs << runLauncher(QStringLiteral("app %1").arg(round), "old client", &peak);
             peakMb << peak;
+            if (!baseline.isEmpty()) {
+                double ignored = 0;
+                writeFile(pagePath, currentDigest + "|" + fileUrl.toUtf8());
+                baselineIdleMs << runLauncher(QStringLiteral("baseline idle %1").arg(round), current, &ignored, baseline);
+                writeFile(pagePath, digest + "|" + fileUrl.toUtf8());
+                baselineMs << runLauncher(QStringLiteral("baseline %1").arg(round), "old client", &ignored, baseline);
+                std::printf("%d MB, round %d: baseline launcher start->client start %.0f ms; client current: %.0f ms\n",
+                            sizeMb, round + 1, baselineMs.last(), baselineIdleMs.last());
+            }
             std::printf("%d MB, round %d: launcher start->client start %.0f ms, curl+sha1sum %.0f ms, "
                         "launcher peak RSS %.1f MiB; client current: %.0f ms, %.1f MiB\n",
                         sizeMb, round + 1, launcherMs.last(), curlMs.last(), peakMb.last(),
@@ -196,12 +220,22 @@ int main(int argc, char *argv[])
         BenchFigure::shown(QStringLiteral("curl + sha1sum") + size + QStringLiteral(" (median)"),
                            BenchFigure::number(median(curlMs), 0, " ms"));
         BenchFigure::atMost(QStringLiteral("start to hand-over / curl + sha1sum") + size, ratio, 1.2, 2);
+        BenchFigure::shown(QStringLiteral("start to hand-over / curl + sha1sum trusting the system's roots too") + size,
+                           QStringLiteral("%1 (curl %2 ms)").arg(median(launcherMs) / median(curlBothMs), 0, 'f', 2)
+                               .arg(median(curlBothMs), 0, 'f', 0));
         // The update's own part: what the download adds to the launcher's fixed cost.
         BenchFigure::shown(QStringLiteral("(start to hand-over - client current) / curl + sha1sum") + size,
                            BenchFigure::number((median(launcherMs) - median(idleMs)) / median(curlMs), 2, ""));
         BenchFigure::atMost(QStringLiteral("peak RSS above the idle launcher") + size
                                     + QStringLiteral(" (max of rounds)"),
                             maxPeak - idlePeak, 10, 1, " MiB");
+        if (!baseline.isEmpty()) {
+            BenchFigure::shown(QStringLiteral("baseline launcher: start to hand-over") + size
+                                   + QStringLiteral(" (median); client current"),
+                               QStringLiteral("%1 ms; %2 ms").arg(median(baselineMs), 0, 'f', 0).arg(median(baselineIdleMs), 0, 'f', 0));
+            BenchFigure::shown(QStringLiteral("baseline launcher: start to hand-over / curl + sha1sum") + size,
+                               BenchFigure::number(median(baselineMs) / median(curlMs), 2, ""));
+        }
         if (sizeMb == sizesMb.first()) {
             BenchFigure::shown(QStringLiteral("start to hand-over, client current (median)"),
                                BenchFigure::number(median(idleMs), 0, " ms"));

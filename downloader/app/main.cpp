@@ -21,7 +21,8 @@ int main(int argc, char *argv[])
 {
     MApplication application(argc, argv);
     const bool restarted = Restart::takeMarker();
-    installTrustedCertificates();
+    // Read during the wait below; the window's first requests wait for them.
+    TrustedCertificatesInBackground trustedCertificates;
 
     // A restarted client is started while the old one still closes.
     qDebug() << "Before sleep";
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    waitForTrustedCertificates();
     MainWindow window;
     window.show();
     return MApplication::exec();

@@ -1,7 +1,10 @@
+#include "buildsettings.h"
 #include "clientupdate.h"
 #include "launcherdirectory.h"
 #include "launchertestsupport.h"
+#include "tlstrust.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using State = ClientUpdate::State;
@@ -22,6 +25,7 @@ private slots:
     void plainHttpPageIsRefused();
     void wronglyCertifiedPageIsRefused();
     void unknownCertificateAuthorityIsRefused();
+    void checkWaitsForTheTrustedCertificates();
     void noWriteRights_data();
     void noWriteRights();
     void cacheIsRemovedBeforeTheCheck();
@@ -287,6 +291,34 @@ void TestClientUpdate::unknownCertificateAuthorityIsRefused()
     QVERIFY(waitForState(update, State::Failed));
     QVERIFY(stranger.requests().isEmpty());
     QVERIFY(readRecord(recordPath).isEmpty());
+}
+
+// The launcher reads the build's trusted certificates on a thread while it builds its window.
+// The update check must wait for them: a request sent before would trust the system's roots
+// only and fail against a server of the build's CA.
+void TestClientUpdate::checkWaitsForTheTrustedCertificates()
+{
+    const QString buildCa = QFileInfo(QStringLiteral(EXTRA_CA_FILE)).path();
+    if (sizeof(EXTRA_CA_PEM) <= 1 || !QFile::exists(buildCa + QStringLiteral("/server.key")))
+        QSKIP("this build trusts no extra CA with a server certificate beside it");
+    UpdateServer buildServer;
+    QVERIFY(buildServer.start(serverRoot, buildCa));
+    writeClient(QByteArray("old client"));
+    writePage(newDigest.toLatin1() + '|' + buildServer.baseUrl().toLatin1() + "/files/new-client");
+
+    const auto restoreTrust = qScopeGuard([this] { trustCertificateAuthority(trustedCa + QStringLiteral("/ca.pem")); });
+    QSslConfiguration systemOnly = QSslConfiguration::defaultConfiguration();
+    systemOnly.setCaCertificates(QSslConfiguration::systemCaCertificates());
+    QSslConfiguration::setDefaultConfiguration(systemOnly);
+
+    TrustedCertificatesInBackground trusted;
+    ClientUpdate update(appDir, buildServer.baseUrl() + page, clientName);
+    update.start();
+    QVERIFY(QTest::qWaitFor([&] { return update.state() == State::Failed || update.state() == State::Starting; },
+                            30000));
+    QCOMPARE(update.state(), State::Starting);
+    QVERIFY(waitForRecord());
+    QCOMPARE(clientContent(), newClient);
 }
 
 void TestClientUpdate::noWriteRights_data()
