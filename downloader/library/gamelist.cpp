@@ -144,7 +144,7 @@ void GameList::endBatch()
     if (--m_batchDepth == 0) {
         showBatchEntries(int(m_shownAtBatchEnd.size()));
         sortList();
-    } else if (!m_listUpdatesHeld) {
+    } else if (!m_shownUnplaced) {
         return;
     }
     if (m_layout) {
@@ -156,8 +156,7 @@ void GameList::endBatch()
         m_layout->activate();
         m_layout->setEnabled(m_batchDepth == 0);
     }
-    if (std::exchange(m_listUpdatesHeld, false) && m_content)
-        m_content->setUpdatesEnabled(true);
+    m_shownUnplaced = false;
 }
 
 bool GameList::batchEndStep()
@@ -166,13 +165,6 @@ bool GameList::batchEndStep()
         m_batchEndSorted = !sortList();
         ++m_batchEndSorts;
         return true;
-    }
-    if (!m_shownAtBatchEnd.isEmpty() && !m_listUpdatesHeld && m_content) {
-        // Shown but not yet placed, the entries would all sit at the top of the list, each in
-        // view and each building its form when painted: the list is not painted until
-        // endBatch() has placed them.
-        m_content->setUpdatesEnabled(false);
-        m_listUpdatesHeld = true;
     }
     if (showBatchEntries(batchShowSlice) > 0)
         return true;
@@ -186,10 +178,20 @@ qsizetype GameList::showBatchEntries(int count)
     const qsizetype shown = std::min<qsizetype>(count, m_shownAtBatchEnd.size());
     const StatusTable table;
     for (qsizetype i = 0; i < shown; ++i) {
-        if (ListElement *entry = m_shownAtBatchEnd.at(i)) {
-            m_heldForBatch.remove(entry);
-            entry->setVisible(passesFilter(entry, table));
+        ListElement *entry = m_shownAtBatchEnd.at(i);
+        if (!entry)
+            continue;
+        m_heldForBatch.remove(entry);
+        const bool passes = passesFilter(entry, table);
+        if (passes) {
+            // Until endBatch() places it, the entry waits just above the list's top edge, out
+            // of view: it is not painted (nor builds its form), and showing it leaves nothing
+            // to repaint. Holding the whole list's paint instead would have every shown entry
+            // repainted when the hold ends, which costs the window seconds at 10,000 entries.
+            entry->move(0, -entry->height());
+            m_shownUnplaced = true;
         }
+        entry->setVisible(passes);
     }
     m_shownAtBatchEnd.remove(0, shown);
     return m_shownAtBatchEnd.size();

@@ -53,7 +53,7 @@ public:
     // for a caller that runs one step a turn until this returns false, then endBatch(): the
     // list is sorted until a sort moves nothing (a sort plays its moves out on the current
     // order, so a list filled in another order takes a few), then the held-back entries are
-    // shown a slice at a time, the list not painted until endBatch() has placed them.
+    // shown a slice at a time, out of view until endBatch() has placed them.
     bool batchEndStep();
     static constexpr int maxBatchEndSorts = 10;
     static constexpr int batchShowSlice = 500;
@@ -122,7 +122,7 @@ private:
     int m_batchDepth = 0;
     int m_batchEndSorts = 0;
     bool m_batchEndSorted = false;
-    bool m_listUpdatesHeld = false; // the list is not painted while batchEndStep() shows entries
+    bool m_shownUnplaced = false; // entries shown out of view, for endBatch() to place
     QList<QPointer<ListElement>> m_shownAtBatchEnd;
     // The same entries, for the filter: it leaves them hidden until the batch's end.
     QSet<const ListElement *> m_heldForBatch;
