@@ -403,6 +403,11 @@ void GameList::filter(const QString &searchText, const QString &groupItemText)
     const StatusGroup selected = LibraryFilter::selectedGroup(groupItemText);
     const StatusTable table;
     const QString account = accountEmail();
+    // Each entry shown lays out the list at once, and a filter cleared shows thousands: the
+    // layout rests while the filter runs and places them all in one pass after it.
+    const bool layoutActive = m_layout && m_layout->isEnabled();
+    if (layoutActive)
+        m_layout->setEnabled(false);
     for (ListElement *entry : std::as_const(m_byCreation)) {
         // Held for the batch's end: shown then, if it passes, once it can be placed.
         if (m_heldForBatch.contains(entry))
@@ -410,6 +415,11 @@ void GameList::filter(const QString &searchText, const QString &groupItemText)
         const LibraryFilter::Candidate candidate{table.lineGroup(entry->statusLine()),
                                                  entry->gameTitle(), entry->user()};
         entry->setVisible(LibraryFilter::isShown(candidate, selected, searchText, account));
+    }
+    if (layoutActive) {
+        m_layout->setEnabled(true);
+        m_layout->invalidate();
+        m_layout->activate();
     }
 }
 

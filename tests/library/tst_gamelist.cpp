@@ -122,6 +122,7 @@ private slots:
     void filterHoldsThroughABatch();
     void formsOnlyForEntriesInView();
     void formsBuiltTogetherLayOutTheListOnce();
+    void clearedFilterLaysOutTheListOnce();
 
 private:
     QStringList layoutTitles() const;
@@ -972,6 +973,31 @@ void TestGameList::formsBuiltTogetherLayOutTheListOnce()
     const auto built = formed() - before;
     QVERIFY2(scrolled.layout->passes < built,
              qPrintable(QStringLiteral("%1 passes for %2 forms").arg(scrolled.layout->passes).arg(built)));
+}
+
+// Clearing a filter shows every entry it hid; the list is laid out once for all of them, not
+// once for each (thousands of entries). They come back placed in order, one below the other.
+void TestGameList::clearedFilterLaysOutTheListOnce()
+{
+    ScrolledList scrolled;
+    GameList &list = scrolled.list;
+    list.beginBatch();
+    for (int i = 0; i < 200; ++i)
+        list.addGameEntry(game(QStringLiteral("Gra %1").arg(i, 3, 10, QLatin1Char('0'))), std::nullopt);
+    list.endBatch();
+    scrolled.area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scrolled.area));
+    list.filter(QStringLiteral("brak takiej gry"), QStringLiteral("Wszystkie"));
+    QCoreApplication::processEvents();
+    const QList<ListElement *> entries = list.entriesByCreation();
+    QVERIFY(std::all_of(entries.cbegin(), entries.cend(), [](ListElement *e) { return e->isHidden(); }));
+
+    scrolled.layout->passes = 0;
+    list.filter(QString(), QStringLiteral("Wszystkie"));
+    QVERIFY2(scrolled.layout->passes <= 2, qPrintable(QString::number(scrolled.layout->passes)));
+    QVERIFY(std::all_of(entries.cbegin(), entries.cend(), [](ListElement *e) { return e->isVisible(); }));
+    for (qsizetype j = 1; j < entries.size(); ++j)
+        QVERIFY(entries[j]->y() > entries[j - 1]->y());
 }
 
 QTEST_MAIN(TestGameList)
