@@ -3,6 +3,7 @@
 #include "edition.h"
 #include "listelement.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -160,7 +161,18 @@ bool GameList::batchEndStep()
         ++m_batchEndSorts;
         return true;
     }
-    if (m_visibility.showHeld(batchShowSlice, accountEmail()) > 0)
+    // Showing an entry costs more the more entries the list shows already (each time the window
+    // looks for what lies under the mouse pointer): the slice ends early once it took its time.
+    const QString account = accountEmail();
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype left = 0;
+    int shown = 0;
+    do {
+        left = m_visibility.showHeld(batchShowChunk, account);
+        shown += batchShowChunk;
+    } while (left > 0 && shown < batchShowSlice && clock.elapsed() < batchShowMs);
+    if (left > 0)
         return true;
     m_batchEndSorts = 0;
     m_batchEndSorted = false;

@@ -58,7 +58,10 @@ public:
     // shown a slice at a time, out of view until endBatch() has placed them.
     bool batchEndStep();
     static constexpr int maxBatchEndSorts = 10;
+    // At most this many entries shown a step, fewer once a step has taken batchShowMs.
     static constexpr int batchShowSlice = 500;
+    static constexpr int batchShowChunk = 50;
+    static constexpr int batchShowMs = 20;
 
     const QMap<ListElement *, int> &gameEntries() const { return m_entries; }
     QList<ListElement *> entriesByCreation() const { return m_byCreation; }
