@@ -1,17 +1,20 @@
 // Sign-in with a large catalogue against the local demo shop over TLS: the time from the click
 // on the sign-in button until every game is listed and the list is in order, the longest the
 // event loop went without turning meanwhile (gaps between the ticks of a 10 ms timer), how
-// many sign-in requests went out, then the client's memory and threads with all entries shown
-// (covers loaded) and its CPU while idle. Run inside a loopback-only namespace (the shop takes
-// the client's fixed shop port):
+// many sign-in requests went out; the longest gap of the same probe over the whole first
+// sign-in as the user sees it, from the window's appearance until the library is saved (with
+// the most processor time the window's thread spent in one gap, for a busy machine); then the
+// client's memory and threads with all entries shown (covers loaded) and its CPU while idle.
+// Run inside a loopback-only namespace (the shop takes the client's fixed shop port):
 //   tools/in-loopback-netns.sh build/bench/signin/bench_signin [sizes=10,1000,10000] [rounds=3]
 //       [managers=100] [idle seconds=20] [listing limit seconds=180]
 // For each size two catalogues: the shop's bulk games (reply already in title order) and the
 // same number of games in random order; sizes above 1000 run one round. The smallest size is
 // the baseline for the thread count. Last, a probe of what a network manager per entry would
-// cost in threads.
+// cost in threads. QT_QPA_PLATFORM=xcb with a DISPLAY (Xvfb) measures with real painting.
 
 #include "benchfigure.h"
+#include "benchloop.h"
 #include "demoshop.h"
 #include "isolatedhome.h"
 
@@ -37,10 +40,15 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <QDateTime>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <ctime>
 #include <malloc.h>
@@ -138,37 +146,40 @@ double cpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// The longest gap between two ticks of a 10 ms timer while it runs: how long the window
-// could not answer at a stretch.
-class StallProbe {
+// Whether the settings file holds a library of a given size, looked at on a thread of its own:
+// reading a file of megabytes on the window's thread would add to the gaps being measured.
+class SavedLibraryWatch {
 public:
-    StallProbe()
+    SavedLibraryWatch(const QString &file, int games)
+        : m_thread([this, file, games] {
+              const QByteArray size = "\nsize=" + QByteArray::number(games) + "\n";
+              QDateTime seen;
+              while (!m_stop.load()) {
+                  const QFileInfo info(file);
+                  if (info.exists() && info.lastModified() != seen) {
+                      seen = info.lastModified();
+                      QFile settings(file);
+                      if (settings.open(QIODevice::ReadOnly) && settings.readAll().contains(size)) {
+                          m_saved.store(true);
+                          return;
+                      }
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
     {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const double now = m_clock.nsecsElapsed() / 1e6;
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
     }
-    void start()
+    ~SavedLibraryWatch()
     {
-        m_clock.start();
-        m_last = 0;
-        m_longest = 0;
-        m_timer.start(10);
+        m_stop.store(true);
+        m_thread.join();
     }
-    double stop()
-    {
-        m_timer.stop();
-        return std::max(m_longest, m_clock.nsecsElapsed() / 1e6 - m_last);
-    }
+    bool saved() const { return m_saved.load(); }
 
 private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_last = 0;
-    double m_longest = 0;
+    std::atomic<bool> m_saved{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 double median(std::vector<double> values)
@@ -183,6 +194,12 @@ struct Round {
     int ticks = 0;         // list sorts after that until the list is in order
     double orderedMs = 0;  // click -> in order (the sorts' own time only, not their period)
     double stallMs = 0;    // longest gap between timer ticks from the click until in order
+    // The same from the window's appearance until the library is saved (first sign-in), and
+    // when that gap ended, counted from the appearance.
+    double wholeStallMs = 0;
+    double wholeStallAtMs = 0;
+    double wholeBusyMs = 0;   // the most processor time the window's thread spent in one gap
+    double savedMs = 0;    // click -> the settings file holds every game
     int requests = 0;      // sign-in requests sent meanwhile
     int listed = 0;        // entries built (fewer than the games when listing timed out)
     bool complete = true;  // all listed within the limit
@@ -207,15 +224,18 @@ Round signInOnce(int games, bool measureShown)
     QFile::remove(SettingsStore().fileName());
 
     Round round;
+    SavedLibraryWatch saved(SettingsStore().fileName(), games);
     auto *window = new MainWindow;
+    BenchLoop::StallProbe whole;
     window->show();
+    whole.start();
     auto *console = window->findChild<QPlainTextEdit *>(QStringLiteral("console"));
     waitUntil([console] { return console->toPlainText().contains(QStringLiteral("banner")); }, 30000);
     const ProcessFigures idle = processFigures();
     const int requestsBefore = console->toPlainText().count(QStringLiteral("Wysylam post na"));
 
     QElapsedTimer clock;
-    StallProbe stalls;
+    BenchLoop::StallProbe stalls;
     QObject::connect(console, &QPlainTextEdit::textChanged, window, [&] {
         if (round.replyMs == 0 && console->toPlainText().endsWith(QStringLiteral("Autoryzuje")))
             round.replyMs = clock.nsecsElapsed() / 1e6;
@@ -243,6 +263,16 @@ Round signInOnce(int games, bool measureShown)
     }
     round.orderedMs = round.listedMs + sorting;
     round.stallMs = stalls.stop();
+    // On to the first save of the whole library (the save timer's period after sign-in).
+    if (!waitUntil([&saved] { return saved.saved(); }, 60000))
+        std::printf("  the library was not saved within 60 s\n");
+    round.savedMs = clock.nsecsElapsed() / 1e6;
+    round.wholeStallMs = whole.stop();
+    round.wholeStallAtMs = whole.longestEndedAtMs();
+    round.wholeBusyMs = whole.longestBusyMs();
+    for (const BenchLoop::StallProbe::Gap &gap : whole.longGaps())
+        std::printf("    gap of %.0f ms (%.0f ms of it busy), ending %.0f ms after the window"
+                    " appeared\n", gap.ms, gap.busyMs, gap.endedAtMs);
     round.requests = console->toPlainText().count(QStringLiteral("Wysylam post na")) - requestsBefore;
     if (round.ticks >= maxTicks)
         round.ticks = -1;
@@ -314,6 +344,8 @@ Round runVariant(const char *name, int games, int rounds, bool measureShown)
     std::vector<double> listed;
     std::vector<double> ordered;
     std::vector<double> stalls;
+    std::vector<double> wholeStalls;
+    std::vector<double> wholeBusy;
     int requests = 0;
     bool complete = true;
     for (int r = 0; r < rounds; ++r) {
@@ -324,6 +356,8 @@ Round runVariant(const char *name, int games, int rounds, bool measureShown)
         listed.push_back(round.listedMs);
         ordered.push_back(round.orderedMs);
         stalls.push_back(round.stallMs);
+        wholeStalls.push_back(round.wholeStallMs);
+        wholeBusy.push_back(round.wholeBusyMs);
         requests = std::max(requests, round.requests);
         complete = complete && round.complete;
         std::printf("  round %d: reply read after %.0f ms, all listed after %.0f ms, in order after"
@@ -331,6 +365,11 @@ Round runVariant(const char *name, int games, int rounds, bool measureShown)
                     " %.0f ms; %d sign-in requests\n",
                     r + 1, round.replyMs, round.listedMs, round.ticks,
                     round.orderedMs - round.listedMs, refreshPeriodMs, round.stallMs, round.requests);
+        std::printf("  round %d: library saved %.0f ms after the click; longest stall from the"
+                    " window's appearance until then %.0f ms, ending %.0f ms after it appeared;"
+                    " most processor time in one gap %.0f ms\n",
+                    r + 1, round.savedMs, round.wholeStallMs, round.wholeStallAtMs,
+                    round.wholeBusyMs);
     }
     std::printf("  median: reply %.0f ms, listed %.0f ms (merge %.0f ms), sorted %.0f ms\n",
                 median(reply), median(listed), median(listed) - median(reply), median(ordered));
@@ -339,6 +378,8 @@ Round runVariant(const char *name, int games, int rounds, bool measureShown)
     medians.listedMs = median(listed);
     medians.orderedMs = complete ? median(ordered) : -1;
     medians.stallMs = *std::max_element(stalls.begin(), stalls.end());
+    medians.wholeStallMs = *std::max_element(wholeStalls.begin(), wholeStalls.end());
+    medians.wholeBusyMs = *std::max_element(wholeBusy.begin(), wholeBusy.end());
     medians.requests = requests;
     medians.complete = complete;
     return medians;
@@ -352,6 +393,12 @@ void printFigures(const char *variant, int games, const Round &round)
                         games <= 1000 ? 500 : 3000, 0, " ms");
     BenchFigure::atMost(name + QStringLiteral(": longest event-loop stall, click to ordered"),
                         round.stallMs, 100, 0, " ms");
+    BenchFigure::atMost(name + QStringLiteral(": longest event-loop stall, window shown to library saved"),
+                        round.wholeStallMs, 100, 0, " ms");
+    // The same without the time the window's thread waited for a processor (a busy machine).
+    BenchFigure::shown(name + QStringLiteral(": most processor time in one event-loop gap, window"
+                                             " shown to library saved"),
+                       BenchFigure::number(round.wholeBusyMs, 0, " ms"));
     BenchFigure::atMost(name + QStringLiteral(": sign-in requests sent"), round.requests, 1, 0);
 }
 
@@ -384,7 +431,9 @@ int main(int argc, char *argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     IsolatedHome home;
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-bus");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a platform is named (xcb under Xvfb paints as a desktop does).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     installTrustedCertificates();
     qInstallMessageHandler(dropMessage);

@@ -1,17 +1,14 @@
 #include "gamelist.h"
 
 #include "edition.h"
-#include "libraryfilter.h"
-#include "libraryorder.h"
-#include "librarystatus.h"
 #include "listelement.h"
 
-#include <QLayoutItem>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace {
@@ -32,8 +29,8 @@ GameList::GameList(QWidget *contentWidget, QVBoxLayout *listLayout, QWidget *spa
     : QObject(parent),
       m_content(contentWidget),
       m_layout(listLayout),
-      m_spacer(spacerWidget),
-      m_network(new QNetworkAccessManager(this))
+      m_network(new QNetworkAccessManager(this)),
+      m_order(listLayout, spacerWidget)
 {
 }
 
@@ -73,21 +70,15 @@ ListElement *GameList::addGameEntry(const GameRecord &record,
 
     const int index = m_nextIndex++;
     m_entries.insert(entry, index);
-    m_creationIndexOf.insert(entry, index);
     m_byCreation.append(entry);
+    m_order.add(entry, index);
     if (!m_byIdentityStale)
         addIdentity(entry);
     connect(entry, &QObject::destroyed, this, &GameList::forget);
-    m_titleRanksStale = true;
-    m_weightOf.remove(entry);
     connect(entry, &ListElement::torrentUrlChanged, this, [this] { m_byIdentityStale = true; });
-    connect(entry, &ListElement::orderKeyChanged, this, [this, entry] {
-        m_orderStale = true;
-        m_weightOf.remove(entry);
-    });
-    connect(entry, &ListElement::titleChanged, this, [this] { m_titleRanksStale = true; });
-    connect(entry, &ListElement::formBuilt, this, &GameList::formPainted);
-    m_orderStale = true;
+    connect(entry, &ListElement::orderKeyChanged, this, [this, entry] { m_order.keyChanged(entry); });
+    connect(entry, &ListElement::titleChanged, this, [this] { m_order.titleChanged(); });
+    connect(entry, &ListElement::formBuilt, &m_forms, &FormBudget::formPainted);
     if (m_layout)
         m_layout->insertWidget(qMin(index, m_layout->count()), entry);
     entry->hide();
@@ -113,18 +104,17 @@ ListElement *GameList::addGameEntry(const GameRecord &record,
         } else {
             emit torrentRestoreRequested(entry);
         }
-        if (m_batchDepth > 0) {
+        if (m_visibility.inBatch()) {
             // Shown when the batch ends; the style is worked out now, a slice at a time.
             entry->ensurePolished();
-            m_shownAtBatchEnd.append(entry);
-            m_heldForBatch.insert(entry);
+            m_visibility.hold(entry);
         } else {
-            entry->setVisible(passesFilter(entry));
+            entry->setVisible(m_visibility.passes(entry, accountEmail()));
         }
     }
 
     emit gameEntryAdded(entry);
-    if (m_batchDepth == 0)
+    if (!m_visibility.inBatch())
         sortList();
     return entry;
 }
@@ -133,20 +123,25 @@ void GameList::beginBatch()
 {
     // The layout would place every entry anew after each slice of added ones; it rests
     // until the batch ends.
-    if (m_batchDepth++ == 0 && m_layout)
+    if (m_visibility.beginBatch() && m_layout)
         m_layout->setEnabled(false);
 }
 
 void GameList::endBatch()
 {
-    if (m_batchDepth == 0)
+    if (!m_visibility.inBatch())
         return;
-    if (--m_batchDepth == 0) {
-        showBatchEntries(int(m_shownAtBatchEnd.size()));
+    if (m_visibility.endBatch()) {
+        m_visibility.showHeld(INT_MAX, accountEmail());
         sortList();
-    } else if (!m_listUpdatesHeld) {
+    } else if (!m_visibility.hasShownUnplaced()) {
         return;
     }
+    placeEntries();
+}
+
+void GameList::placeEntries()
+{
     if (m_layout) {
         // While it rested, the layout dropped the requests to place the entries: invalidating
         // it asks for nothing more, so it places them now. A batch still open (one begun while
@@ -154,10 +149,9 @@ void GameList::endBatch()
         m_layout->setEnabled(true);
         m_layout->invalidate();
         m_layout->activate();
-        m_layout->setEnabled(m_batchDepth == 0);
+        m_layout->setEnabled(!m_visibility.inBatch());
     }
-    if (std::exchange(m_listUpdatesHeld, false) && m_content)
-        m_content->setUpdatesEnabled(true);
+    m_visibility.takeShownUnplaced();
 }
 
 bool GameList::batchEndStep()
@@ -167,32 +161,22 @@ bool GameList::batchEndStep()
         ++m_batchEndSorts;
         return true;
     }
-    if (!m_shownAtBatchEnd.isEmpty() && !m_listUpdatesHeld && m_content) {
-        // Shown but not yet placed, the entries would all sit at the top of the list, each in
-        // view and each building its form when painted: the list is not painted until
-        // endBatch() has placed them.
-        m_content->setUpdatesEnabled(false);
-        m_listUpdatesHeld = true;
-    }
-    if (showBatchEntries(batchShowSlice) > 0)
+    // Showing an entry costs more the more entries the list shows already (each time the window
+    // looks for what lies under the mouse pointer): the slice ends early once it took its time.
+    const QString account = accountEmail();
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype left = 0;
+    int shown = 0;
+    do {
+        left = m_visibility.showHeld(batchShowChunk, account);
+        shown += batchShowChunk;
+    } while (left > 0 && shown < batchShowSlice && clock.elapsed() < batchShowMs);
+    if (left > 0)
         return true;
     m_batchEndSorts = 0;
     m_batchEndSorted = false;
     return false;
-}
-
-qsizetype GameList::showBatchEntries(int count)
-{
-    const qsizetype shown = std::min<qsizetype>(count, m_shownAtBatchEnd.size());
-    const StatusTable table;
-    for (qsizetype i = 0; i < shown; ++i) {
-        if (ListElement *entry = m_shownAtBatchEnd.at(i)) {
-            m_heldForBatch.remove(entry);
-            entry->setVisible(passesFilter(entry, table));
-        }
-    }
-    m_shownAtBatchEnd.remove(0, shown);
-    return m_shownAtBatchEnd.size();
 }
 
 ListElement *GameList::knownEntry(const QObject *sender) const
@@ -244,193 +228,37 @@ ListElement *GameList::gameEntryByTorrent(const QString &torrentUrl) const
     return findByIdentity(torrentUrl);
 }
 
-void GameList::formPainted(ListElement *entry)
-{
-    m_painted.append(entry);
-    if (m_painted.size() <= paintedFormLimit || m_dropQueued)
-        return;
-    // After the paint that asked for the form: what is in view then keeps its form.
-    m_dropQueued = true;
-    QMetaObject::invokeMethod(this, &GameList::dropFormsOutOfView, Qt::QueuedConnection);
-}
-
-void GameList::dropFormsOutOfView()
-{
-    m_dropQueued = false;
-    QList<QPointer<ListElement>> kept;
-    for (const QPointer<ListElement> &entry : std::as_const(m_painted)) {
-        if (!entry || !entry->hasForm())
-            continue;
-        if (entry->isFormKept() || !entry->visibleRegion().isEmpty())
-            kept.append(entry);
-        else
-            entry->dropForm();
-    }
-    m_painted = kept;
-}
-
 bool GameList::sortList()
 {
-    if (!m_layout)
-        return false;
-    // The last sort left the order as it was (the moves of the order are played out on the
-    // current one, so a sort that moved entries may move more the next time), nothing the
-    // order depends on changed since, and the layout holds what that sort found (the entries,
-    // the spacer last): this sort would leave it as it is too.
-    if (!m_orderStale && m_layout->count() == m_sortedCount
-        && (!m_spacer
-            || (m_sortedCount > 0 && m_layout->itemAt(m_sortedCount - 1)->widget() == m_spacer)))
-        return false;
-
-    // Each entry's weight is kept from the sort that worked it out until its status line
-    // changes, or the catalogue does.
-    const StatusTable table;
-    if (!m_weightTable || !(*m_weightTable == table)) {
-        m_weightOf.clear();
-        m_weightTable = table;
-    }
-    std::vector<ListElement *> listed;
-    std::vector<LibraryOrder::Item> items;
-    std::vector<int> layoutIndex;  // of each listed entry, as if the spacer were last
-    listed.reserve(m_entries.size());
-    items.reserve(m_entries.size());
-    layoutIndex.reserve(m_entries.size());
-    bool spacerLast = !m_spacer;
-    bool spacerSeen = false;
-    for (int j = 0; j < m_layout->count(); ++j) {
-        QWidget *widget = m_layout->itemAt(j)->widget();
-        if (widget && widget == m_spacer) {
-            spacerLast = j == m_layout->count() - 1;
-            spacerSeen = true;
-            continue;
-        }
-        const auto known = m_creationIndexOf.constFind(widget);
-        if (known == m_creationIndexOf.cend())
-            continue;
-        auto *entry = static_cast<ListElement *>(widget);
-        listed.push_back(entry);
-        layoutIndex.push_back(spacerSeen ? j - 1 : j);
-        const int rank = m_titleRanksStale ? -1 : m_titleRankOf.value(entry, -1);
-        auto weight = m_weightOf.constFind(entry);
-        if (weight == m_weightOf.cend())
-            weight = m_weightOf.insert(entry, table.lineWeight(entry->statusLine()));
-        // The title is needed only to rank it.
-        items.push_back({rank < 0 ? entry->gameTitle() : QString(), *weight, *known, rank});
-    }
-    // The titles' ranks depend on the titles only: worked out again when one came, went or
-    // changed.
-    if (m_titleRanksStale || std::any_of(items.cbegin(), items.cend(), [](const auto &item) {
-            return item.titleRank < 0;
-        })) {
-        for (std::size_t j = 0; j < listed.size(); ++j) {
-            if (items[j].title.isNull())
-                items[j].title = listed[j]->gameTitle();
-        }
-        LibraryOrder::rankTitles(items);
-        m_titleRankOf.clear();
-        for (std::size_t j = 0; j < listed.size(); ++j)
-            m_titleRankOf.insert(listed[j], items[j].titleRank);
-        m_titleRanksStale = false;
-    }
-
-    const std::vector<int> order = LibraryOrder::sortedOrder(items);
-    bool unchanged = true;
-    for (std::size_t j = 0; j < order.size() && unchanged; ++j)
-        unchanged = order[j] == int(j);
-    if (unchanged && spacerLast) {
-        m_orderStale = false;
-        m_sortedCount = m_layout->count();
-        return false;
-    }
-
-    // Move only the entries outside the longest run that is already in order, each
-    // straight to its place. The layout items themselves move, so the widgets are not
-    // taken out of the layout and added again.
-    const std::vector<bool> stays = LibraryOrder::longestOrderedRun(order);
-    if (m_spacer && !spacerLast) {
-        const int at = m_layout->indexOf(m_spacer);
-        if (at < 0)
-            m_layout->addWidget(m_spacer);
-        else
-            m_layout->addItem(m_layout->takeAt(at));
-    }
-    const auto movingCount = std::count(stays.cbegin(), stays.cend(), false);
-    if (movingCount > 64 && m_layout->count() == int(listed.size()) + (m_spacer ? 1 : 0)) {
-        // Many moves (a large list filled in another order): taking each out where it is and
-        // putting it in its place would shift the rest of the list each time. Every item comes
-        // off the end instead and goes back in order, the spacer last.
-        QHash<const QWidget *, QLayoutItem *> itemOf;
-        QLayoutItem *spacerItem = nullptr;
-        while (m_layout->count() > 0) {
-            QLayoutItem *item = m_layout->takeAt(m_layout->count() - 1);
-            if (m_spacer && item->widget() == m_spacer)
-                spacerItem = item;
-            else
-                itemOf.insert(item->widget(), item);
-        }
-        for (const int at : order)
-            m_layout->addItem(itemOf.value(listed[at]));
-        if (spacerItem)
-            m_layout->addItem(spacerItem);
-        return true;
-    }
-    // The moving entries come out from the last one up, so that the places of those still to
-    // come out hold; then each goes in at its place, from the first one down.
-    std::vector<int> movingFrom;  // places in `order` of the moving entries
-    for (std::size_t j = 0; j < order.size(); ++j) {
-        if (!stays[j])
-            movingFrom.push_back(int(j));
-    }
-    std::sort(movingFrom.begin(), movingFrom.end(), [&](int a, int b) {
-        return layoutIndex[order[a]] > layoutIndex[order[b]];
-    });
-    std::vector<QLayoutItem *> moving(order.size(), nullptr);
-    for (const int j : movingFrom)
-        moving[j] = m_layout->takeAt(layoutIndex[order[j]]);
-    for (std::size_t j = 0; j < order.size(); ++j) {
-        if (moving[j])
-            m_layout->insertItem(int(j), moving[j]);
-    }
-    return true;
+    return m_order.sort();
 }
 
 void GameList::filter(const QString &searchText, const QString &groupItemText)
 {
-    m_searchText = searchText;
-    m_groupItemText = groupItemText;
-    const StatusGroup selected = LibraryFilter::selectedGroup(groupItemText);
-    const StatusTable table;
-    const QString account = accountEmail();
-    for (ListElement *entry : std::as_const(m_byCreation)) {
-        // Held for the batch's end: shown then, if it passes, once it can be placed.
-        if (m_heldForBatch.contains(entry))
-            continue;
-        const LibraryFilter::Candidate candidate{table.lineGroup(entry->statusLine()),
-                                                 entry->gameTitle(), entry->user()};
-        entry->setVisible(LibraryFilter::isShown(candidate, selected, searchText, account));
+    m_visibility.setFilter(searchText, groupItemText);
+    // Each entry shown lays out the list at once, and a filter cleared shows thousands: the
+    // layout rests while the filter runs and places them all in one pass after it.
+    const bool layoutActive = m_layout && m_layout->isEnabled();
+    if (layoutActive)
+        m_layout->setEnabled(false);
+    m_visibility.apply(m_byCreation, accountEmail());
+    if (layoutActive) {
+        m_layout->setEnabled(true);
+        m_layout->invalidate();
+        m_layout->activate();
     }
-}
-
-bool GameList::passesFilter(const ListElement *entry, const StatusTable &table) const
-{
-    const LibraryFilter::Candidate candidate{table.lineGroup(entry->statusLine()),
-                                             entry->gameTitle(), entry->user()};
-    return LibraryFilter::isShown(candidate, LibraryFilter::selectedGroup(m_groupItemText),
-                                  m_searchText, accountEmail());
 }
 
 void GameList::forget(QObject *entry)
 {
     for (int i = 0; i < m_byCreation.size(); ++i) {
         if (static_cast<QObject *>(m_byCreation[i]) == entry) {
-            m_entries.remove(m_byCreation[i]);
-            m_creationIndexOf.remove(m_byCreation[i]);
-            m_weightOf.remove(m_byCreation[i]);
-            m_heldForBatch.remove(m_byCreation[i]);
+            ListElement *gone = m_byCreation[i];
+            m_entries.remove(gone);
+            m_order.remove(gone);
+            m_visibility.forget(gone);
             m_byCreation.removeAt(i);
             m_byIdentityStale = true;
-            m_orderStale = true;
-            m_titleRanksStale = true;
             return;
         }
     }

@@ -1,29 +1,31 @@
 #pragma once
 
+#include "formbudget.h"
 #include "gamerecord.h"
 #include "http/httpdownloadstate.h"
-#include "librarystatus.h"
 #include "listelement.h"
+#include "listorder.h"
+#include "listvisibility.h"
 
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 class QNetworkAccessManager;
 class QVBoxLayout;
 class QWidget;
 
-// The main window's list of game entries: creates them, keeps them in the library order
-// and shows or hides them for the list filter. Owns the map of entries (entry ->
-// creation index); the entries themselves are children of the list's content widget.
+// The main window's list of game entries: creates them and composes what the list does with
+// them, each in a class of its own: the library order (ListOrder), which entries show
+// (ListVisibility: the filter and the batches) and how many keep their forms (FormBudget).
+// Owns the map of entries (entry -> creation index); the entries themselves are children of
+// the list's content widget.
 class GameList : public QObject {
     Q_OBJECT
 
@@ -53,10 +55,13 @@ public:
     // for a caller that runs one step a turn until this returns false, then endBatch(): the
     // list is sorted until a sort moves nothing (a sort plays its moves out on the current
     // order, so a list filled in another order takes a few), then the held-back entries are
-    // shown a slice at a time, the list not painted until endBatch() has placed them.
+    // shown a slice at a time, out of view until endBatch() has placed them.
     bool batchEndStep();
     static constexpr int maxBatchEndSorts = 10;
+    // At most this many entries shown a step, fewer once a step has taken batchShowMs.
     static constexpr int batchShowSlice = 500;
+    static constexpr int batchShowChunk = 50;
+    static constexpr int batchShowMs = 20;
 
     const QMap<ListElement *, int> &gameEntries() const { return m_entries; }
     QList<ListElement *> entriesByCreation() const { return m_byCreation; }
@@ -80,7 +85,7 @@ public:
     // Entries build their forms when they are painted; once more than this many have one, the
     // forms of those out of view are dropped (forms asked for with ListElement::form() stay).
     static constexpr int paintedFormLimit = 48;
-    int paintedFormCount() const { return int(m_painted.size()); }
+    int paintedFormCount() const { return m_forms.paintedFormCount(); }
     // Shows the signed-in account's entries of the group named by groupItemText whose
     // title contains searchText, and hides the rest. The filter stays: entries added later,
     // and those a batch holds back until its end, are shown only when they pass it.
@@ -101,46 +106,26 @@ private:
     ListElement *findByIdentity(const QString &torrentUrl) const;
     void addIdentity(ListElement *entry) const;
     void forget(QObject *entry);
-    // Shows up to count of the entries the batch held back; returns how many are left.
-    qsizetype showBatchEntries(int count);
-    // Whether the current filter shows the entry.
-    bool passesFilter(const ListElement *entry, const StatusTable &table = StatusTable()) const;
-    void formPainted(ListElement *entry);
-    void dropFormsOutOfView();
+    // Places what the layout holds now, leaving it resting after that while a batch is open.
+    void placeEntries();
 
     QPointer<QWidget> m_content;
     QPointer<QVBoxLayout> m_layout;
-    QPointer<QWidget> m_spacer;
     QNetworkAccessManager *m_network = nullptr;
     std::function<QString()> m_accountEmail;
     int m_platform = GameRecord::windowsPlatform;
 
     QMap<ListElement *, int> m_entries;
-    QHash<const QWidget *, int> m_creationIndexOf; // the same, for layout items
     QList<ListElement *> m_byCreation;
     int m_nextIndex = 0;
-    int m_batchDepth = 0;
+    ListOrder m_order;
+    ListVisibility m_visibility;
+    FormBudget m_forms{paintedFormLimit};
+    // A batch's end sorts until a sort moves nothing, at most maxBatchEndSorts times.
     int m_batchEndSorts = 0;
     bool m_batchEndSorted = false;
-    bool m_listUpdatesHeld = false; // the list is not painted while batchEndStep() shows entries
-    QList<QPointer<ListElement>> m_shownAtBatchEnd;
-    // The same entries, for the filter: it leaves them hidden until the batch's end.
-    QSet<const ListElement *> m_heldForBatch;
-    QString m_searchText;
-    QString m_groupItemText;
     // Identity of the torrent address -> the first entry with it, by creation. Rebuilt when
     // an entry goes or changes its address; a new entry only adds its identity.
     mutable QHash<QString, ListElement *> m_byIdentity;
     mutable bool m_byIdentityStale = false;
-    // Something the order depends on changed since the last sort.
-    bool m_orderStale = true;
-    // The rank of each entry's title among the listed titles, as the last sort found it.
-    QHash<const ListElement *, int> m_titleRankOf;
-    bool m_titleRanksStale = true;
-    // The weight of each entry's status line, and the status texts it was worked out with.
-    QHash<const ListElement *, int> m_weightOf;
-    std::optional<StatusTable> m_weightTable;
-    int m_sortedCount = -1; // layout items after the last sort
-    QList<QPointer<ListElement>> m_painted;
-    bool m_dropQueued = false;
 };

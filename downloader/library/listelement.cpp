@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QImage>
+#include <QLayout>
 #include <QMessageBox>
 #include <QMovie>
 #include <QNetworkAccessManager>
@@ -109,9 +110,20 @@ void ListElement::buildForm()
     applyHttpSections();
     applyCover();
 
-    // A form made for an entry already on screen is shown with it.
-    if (isVisible())
+    // A form made for an entry already on screen is shown with it. Showing a widget lays out
+    // at once every layout above it that waits for a pass, and building the form has set the
+    // list's layout waiting: with thousands of entries each form built would place the whole
+    // list again. The entry keeps its size and its place, so the list's layout rests meanwhile
+    // and makes its pass once, at its turn in the event loop.
+    if (isVisible()) {
+        QLayout *list = parentWidget() ? parentWidget()->layout() : nullptr;
+        const bool listActive = list && list->isEnabled();
+        if (listActive)
+            list->setEnabled(false);
         ui->widget->show();
+        if (listActive)
+            list->setEnabled(true);
+    }
     if (ui->preloader->isVisible())
         m_preloaderMovie->start();
 }
@@ -592,6 +604,18 @@ void ListElement::changeEvent(QEvent *event)
         }
     }
     QWidget::changeEvent(event);
+}
+
+bool ListElement::event(QEvent *event)
+{
+    // Each entry shown (a batch's end, a filter cleared) asks for a repaint of itself a turn
+    // later. Out of view there is nothing to repaint, and the window's repaint manager would
+    // still weigh every such entry against each entry below it at its next paint: thousands
+    // shown at once would hold the window for seconds. An entry coming into view is painted
+    // all the same (scrolled or moved there, its new place is repainted).
+    if (event->type() == QEvent::UpdateLater && visibleRegion().isEmpty())
+        return true;
+    return QWidget::event(event);
 }
 
 bool ListElement::hasHeightForWidth() const

@@ -160,6 +160,7 @@ public slots:
     void loadCover(QNetworkReply *reply);
 
 protected:
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool hasHeightForWidth() const override;

@@ -45,11 +45,39 @@ int definedWeight(const QString &statusLine)
     return weights.value(word, 100);
 }
 
+// Counts the events of one type that reach the objects it watches.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, int *count) : m_type(type), m_count(count) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++*m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type m_type;
+    int *m_count;
+};
+
+// The list's layout, counting its passes over the entries.
+class CountingLayout : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    void setGeometry(const QRect &rect) override
+    {
+        ++passes;
+        QVBoxLayout::setGeometry(rect);
+    }
+    int passes = 0;
+};
+
 // A list as the window holds it: the entries in a layout inside a scroll area.
 struct ScrolledList {
     QScrollArea area;
     QWidget *content = new QWidget;
-    QVBoxLayout *layout = new QVBoxLayout(content);
+    CountingLayout *layout = new CountingLayout(content);
     QWidget *spacer = new QWidget(content);
     GameList list{content, layout, spacer};
 
@@ -87,11 +115,14 @@ private slots:
     void batchEndPlacesEveryEntry();
     void batchEndStepsSettleTheOrderAndShowInSlices();
     void batchBegunWhileOneEndsLeavesTheListPainted();
+    void listStaysPaintedWhileABatchEnds();
     void filter_data();
     void filter();
     void filterComparesTranslatedTexts();
     void filterHoldsThroughABatch();
     void formsOnlyForEntriesInView();
+    void formsBuiltTogetherLayOutTheListOnce();
+    void clearedFilterLaysOutTheListOnce();
 
 private:
     QStringList layoutTitles() const;
@@ -611,8 +642,8 @@ void TestGameList::batchEndStepsSettleTheOrderAndShowInSlices()
 }
 
 // A batch begun while another one ends (a catalogue refresh arriving meanwhile): the end of
-// the first places what it showed and lets the list paint again; the second holds its own
-// entries back until it ends.
+// the first places what it showed (until then out of view); the second holds its own entries
+// back until it ends.
 void TestGameList::batchBegunWhileOneEndsLeavesTheListPainted()
 {
     m_content->resize(760, 800);
@@ -623,24 +654,62 @@ void TestGameList::batchBegunWhileOneEndsLeavesTheListPainted()
         add(title, int(EntryState::NotDownloaded));
     while (m_list->batchEndStep()) {
     }
-    QVERIFY(!m_content->updatesEnabled());
+    const QList<ListElement *> first = m_list->entriesByCreation().mid(0, 3);
+    for (ListElement *entry : first) {
+        QVERIFY(entry->isVisible());
+        QVERIFY(!m_content->rect().intersects(entry->geometry()));
+    }
 
     m_list->beginBatch();
     ListElement *late = add(QStringLiteral("Delta"), int(EntryState::NotDownloaded));
     m_list->endBatch();
-    QVERIFY(m_content->updatesEnabled());
     QVERIFY(late->isHidden());
     QCOMPARE(layoutTitles(), QStringList({"Alfa", "Beta", "Gamma", "Delta"}));
-    const QList<ListElement *> first = m_list->entriesByCreation().mid(0, 3);
     QVERIFY(first[1]->y() < first[2]->y() && first[2]->y() < first[0]->y());
+    QVERIFY(m_content->rect().contains(first[0]->geometry()));
 
     while (m_list->batchEndStep()) {
     }
     m_list->endBatch();
-    QVERIFY(m_content->updatesEnabled());
     QVERIFY(late->isVisible());
     QCOMPARE(layoutTitles(), QStringList({"Alfa", "Beta", "Delta", "Gamma"}));
     QVERIFY(late->y() > first[2]->y() && late->y() < first[0]->y());
+}
+
+// While a large batch ends (a catalogue refresh with many new games) the entries already
+// listed go on showing what happens to them: the list is never held from painting.
+void TestGameList::listStaysPaintedWhileABatchEnds()
+{
+    ScrolledList scrolled;
+    GameList &list = scrolled.list;
+    ListElement *listed = list.addGameEntry(game(QStringLiteral("Aaa pierwsza")), std::nullopt);
+    scrolled.area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scrolled.area));
+    QTRY_VERIFY(listed->hasForm());
+    auto *status = listed->findChild<QLabel *>(QStringLiteral("statusText"));
+    QVERIFY(status);
+    int paints = 0;
+    EventCounter counter(QEvent::Paint, &paints);
+    status->installEventFilter(&counter);
+
+    list.beginBatch();
+    for (int i = 0; i < 2 * GameList::batchShowSlice; ++i)
+        list.addGameEntry(game(QStringLiteral("Gra %1").arg(i, 4, 10, QLatin1Char('0'))), std::nullopt);
+    // Sorted, then a slice shown: the batch is half way through its end.
+    while (list.batchEndStep() && std::none_of(list.entriesByCreation().cbegin() + 1,
+                                                list.entriesByCreation().cend(),
+                                                [](ListElement *e) { return e->isVisible(); })) {
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    const int before = paints;
+    listed->showState(EntryState::Downloading, 40);
+    QTRY_VERIFY(paints > before);
+    QCOMPARE(status->text(), listed->statusLine());
+
+    while (list.batchEndStep())
+        QCoreApplication::processEvents();
+    list.endBatch();
 }
 
 void TestGameList::filter_data()
@@ -873,6 +942,62 @@ void TestGameList::formsOnlyForEntriesInView()
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
     QVERIFY(top->hasForm());
+}
+
+// Entries scrolled into view build their forms; the list (thousands of entries in the window)
+// is not laid out again for each of them.
+void TestGameList::formsBuiltTogetherLayOutTheListOnce()
+{
+    ScrolledList scrolled;
+    GameList &list = scrolled.list;
+    list.beginBatch();
+    for (int i = 0; i < 300; ++i)
+        list.addGameEntry(game(QStringLiteral("Gra %1").arg(i, 3, 10, QLatin1Char('0'))), std::nullopt);
+    list.endBatch();
+    scrolled.area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scrolled.area));
+    const QList<ListElement *> entries = list.entriesByCreation();
+    const auto formed = [&entries] {
+        return std::count_if(entries.cbegin(), entries.cend(),
+                             [](ListElement *entry) { return entry->hasForm(); });
+    };
+    QTRY_VERIFY(formed() > 0);
+    QTest::qWait(50);
+
+    const auto before = formed();
+    scrolled.layout->passes = 0;
+    QScrollBar *bar = scrolled.area.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QTRY_VERIFY(formed() >= before + 3);
+    QTest::qWait(50);
+    const auto built = formed() - before;
+    QVERIFY2(scrolled.layout->passes < built,
+             qPrintable(QStringLiteral("%1 passes for %2 forms").arg(scrolled.layout->passes).arg(built)));
+}
+
+// Clearing a filter shows every entry it hid; the list is laid out once for all of them, not
+// once for each (thousands of entries). They come back placed in order, one below the other.
+void TestGameList::clearedFilterLaysOutTheListOnce()
+{
+    ScrolledList scrolled;
+    GameList &list = scrolled.list;
+    list.beginBatch();
+    for (int i = 0; i < 200; ++i)
+        list.addGameEntry(game(QStringLiteral("Gra %1").arg(i, 3, 10, QLatin1Char('0'))), std::nullopt);
+    list.endBatch();
+    scrolled.area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scrolled.area));
+    list.filter(QStringLiteral("brak takiej gry"), QStringLiteral("Wszystkie"));
+    QCoreApplication::processEvents();
+    const QList<ListElement *> entries = list.entriesByCreation();
+    QVERIFY(std::all_of(entries.cbegin(), entries.cend(), [](ListElement *e) { return e->isHidden(); }));
+
+    scrolled.layout->passes = 0;
+    list.filter(QString(), QStringLiteral("Wszystkie"));
+    QVERIFY2(scrolled.layout->passes <= 2, qPrintable(QString::number(scrolled.layout->passes)));
+    QVERIFY(std::all_of(entries.cbegin(), entries.cend(), [](ListElement *e) { return e->isVisible(); }));
+    for (qsizetype j = 1; j < entries.size(); ++j)
+        QVERIFY(entries[j]->y() > entries[j - 1]->y());
 }
 
 QTEST_MAIN(TestGameList)
