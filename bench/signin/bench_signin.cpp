@@ -15,6 +15,7 @@
 
 #include "benchfigure.h"
 #include "benchloop.h"
+#include "benchshop.h"
 #include "demoshop.h"
 #include "isolatedhome.h"
 
@@ -468,25 +469,7 @@ int main(int argc, char *argv[])
         const Round bulkRound = runVariant("bulk games (reply in title order)", games, sizeRounds, true);
 
         // The same number of games, listed by the shop in random order.
-        QJsonArray catalogue;
-        QStringList ids;
-        for (int i = 0; i < games; ++i) {
-            const QString id = QStringLiteral("g%1").arg(i, 5, 10, QLatin1Char('0'));
-            ids << id;
-            catalogue.append(QJsonObject{
-                {QStringLiteral("id"), id},
-                {QStringLiteral("name"), QStringLiteral("Gra losowa %1").arg(i, 5, 10, QLatin1Char('0'))},
-                {QStringLiteral("image"), QStringLiteral("/images/covers/bulk.png")},
-                {QStringLiteral("url"), QStringLiteral("/games/%1").arg(70000 + i)},
-                {QStringLiteral("torrent"), QStringLiteral("/torrents/losowa/%1.torrent").arg(id)},
-                {QStringLiteral("install_path"), QStringLiteral("Gra\\setup.exe")},
-                {QStringLiteral("game_exe"), QStringLiteral("bin\\gra.exe")},
-                {QStringLiteral("reg_path"), QStringLiteral("HKEY_CURRENT_USER\\Software\\Gra %1").arg(id)}});
-        }
-        std::shuffle(ids.begin(), ids.end(), *QRandomGenerator::global());
-        shop.writeCatalogue(catalogue);
-        shop.writeAccounts({DemoShop::account(DemoShop::email, DemoShop::password, 1001, ids,
-                                              DemoShop::demoLimits())});
+        BenchShop::writeGamesInRandomOrder(shop, games);
         const Round randomRound = runVariant("games in random order", games, sizeRounds, false);
         shop.restoreDefaults();
 

@@ -16,6 +16,7 @@
 
 #include "benchfigure.h"
 #include "benchloop.h"
+#include "benchshop.h"
 #include "demoshop.h"
 #include "desktop.h"
 
@@ -87,25 +88,7 @@ public:
         if (!m_shop.setUp(m_root + QStringLiteral("/shop"), &error))
             return error;
         // The games in random order, as bench_signin's second catalogue.
-        QJsonArray catalogue;
-        QStringList ids;
-        for (int i = 0; i < m_games; ++i) {
-            const QString id = QStringLiteral("g%1").arg(i, 5, 10, QLatin1Char('0'));
-            ids << id;
-            catalogue.append(QJsonObject{
-                {QStringLiteral("id"), id},
-                {QStringLiteral("name"), QStringLiteral("Gra losowa %1").arg(i, 5, 10, QLatin1Char('0'))},
-                {QStringLiteral("image"), QStringLiteral("/images/covers/bulk.png")},
-                {QStringLiteral("url"), QStringLiteral("/games/%1").arg(70000 + i)},
-                {QStringLiteral("torrent"), QStringLiteral("/torrents/losowa/%1.torrent").arg(id)},
-                {QStringLiteral("install_path"), QStringLiteral("Gra\\setup.exe")},
-                {QStringLiteral("game_exe"), QStringLiteral("bin\\gra.exe")},
-                {QStringLiteral("reg_path"), QStringLiteral("HKEY_CURRENT_USER\\Software\\Gra %1").arg(id)}});
-        }
-        std::shuffle(ids.begin(), ids.end(), *QRandomGenerator::global());
-        m_shop.writeCatalogue(catalogue);
-        m_shop.writeAccounts({DemoShop::account(DemoShop::email, DemoShop::password, 1001, ids,
-                                                DemoShop::demoLimits())});
+        BenchShop::writeGamesInRandomOrder(m_shop, m_games);
         if (!m_shop.start(&error))
             return error;
         QDir().mkpath(work());

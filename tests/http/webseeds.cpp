@@ -21,6 +21,23 @@ int freePort(const QHostAddress &address)
 
 const QStringList nginxSeeds = {"good", "good2", "norange", "slow", "missing", "damaged"};
 
+// nginx in the foreground with config written to <prefix>/nginx.conf; null when it cannot start.
+std::unique_ptr<QProcess> startNginx(const QString &prefix, const QString &config)
+{
+    QFile conf(prefix + QStringLiteral("/nginx.conf"));
+    if (!conf.open(QIODevice::WriteOnly) || conf.write(config.toUtf8()) < 0)
+        return nullptr;
+    conf.close();
+    auto nginx = std::make_unique<QProcess>();
+    nginx->setProcessChannelMode(QProcess::ForwardedChannels);
+    nginx->start(QStringLiteral("nginx"),
+                 {QStringLiteral("-c"), conf.fileName(), QStringLiteral("-p"), prefix,
+                  QStringLiteral("-e"), prefix + QStringLiteral("/logs/error.log")});
+    if (!nginx->waitForStarted(10000))
+        return nullptr;
+    return nginx;
+}
+
 } // namespace
 
 WebSeeds::WebSeeds() = default;
@@ -87,17 +104,8 @@ bool WebSeeds::start()
               .arg(prefix)
               .arg(m_port)
               .arg(locations, folder(QStringLiteral("good")));
-    QFile conf(prefix + QStringLiteral("/nginx.conf"));
-    if (!conf.open(QIODevice::WriteOnly) || conf.write(config.toUtf8()) < 0)
-        return false;
-    conf.close();
-
-    m_nginx = std::make_unique<QProcess>();
-    m_nginx->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_nginx->start(QStringLiteral("nginx"),
-                   {QStringLiteral("-c"), conf.fileName(), QStringLiteral("-p"), prefix,
-                    QStringLiteral("-e"), prefix + QStringLiteral("/logs/error.log")});
-    if (!m_nginx->waitForStarted(10000))
+    m_nginx = startNginx(prefix, config);
+    if (!m_nginx)
         return false;
 
     const QString portFile = prefix + QStringLiteral("/cutport");
@@ -245,16 +253,8 @@ bool WebSeedServer::start(const QString &address, const QString &folder, qint64 
               .arg(prefix, address)
               .arg(m_port)
               .arg(folder, limit);
-    QFile conf(prefix + QStringLiteral("/nginx.conf"));
-    if (!conf.open(QIODevice::WriteOnly) || conf.write(config.toUtf8()) < 0)
-        return false;
-    conf.close();
-    m_nginx = std::make_unique<QProcess>();
-    m_nginx->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_nginx->start(QStringLiteral("nginx"),
-                   {QStringLiteral("-c"), conf.fileName(), QStringLiteral("-p"), prefix,
-                    QStringLiteral("-e"), prefix + QStringLiteral("/logs/error.log")});
-    if (!m_nginx->waitForStarted(10000))
+    m_nginx = startNginx(prefix, config);
+    if (!m_nginx)
         return false;
     for (int i = 0; i < 200 && m_nginx->state() == QProcess::Running; ++i) {
         QTcpSocket socket;

@@ -8,7 +8,10 @@
 #include <unistd.h>
 #include <limits.h>
 
+#ifdef CLIENT_BUILD_MARK_TEXT
+// The build version a client carries in its program file, as the desktop starter reads it.
 [[gnu::used]] static constexpr char buildMark[] = CLIENT_BUILD_MARK_TEXT;
+#endif
 
 int main(int argc, char **argv)
 {

@@ -440,8 +440,8 @@ void FreeSpaceTest::restoredGameWaitsOnItsEntryUntilItFits()
     if (!statusLine.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(entry->entryState() == EntryState::NoSpace, 10000);
         QCOMPARE(entry->statusLine(), statusLine);
-        const HttpDownloadStatusDialog::Formatted freeText =
-            HttpDownloadStatusDialog::formatSize(double(freeBefore));
+        const TransferFormat::Formatted freeText =
+            TransferFormat::formatSize(double(freeBefore));
         QCOMPARE(speedLine->text(),
                  QStringLiteral("potrzeba %1, wolne %2").arg(needed, freeText.value + freeText.unit));
         QVERIFY(speedLine->isVisibleTo(entry));
