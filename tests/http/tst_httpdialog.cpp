@@ -9,6 +9,7 @@
 #include "http/transferformat.h"
 #include "library/gamerecord.h"
 #include "library/listelement.h"
+#include "entrydialogs.h"
 #include "webseeds.h"
 
 #include <QtTest>
@@ -21,26 +22,6 @@
 #include <QTimer>
 
 namespace {
-
-template <typename T>
-T *child(QObject *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
-}
-
-// The dialog of the entry's transfer; null until "Szczegóły" opened it.
-HttpDownloadStatusDialog *dialogOf(ListElement *entry)
-{
-    return HttpDownloadStatusDialog::of(entry->httpTransfer());
-}
-
-// What the main window does for each listed entry: "Szczegóły" opens the transfer's dialog.
-void openDialogOnDetails(ListElement *entry)
-{
-    QObject::connect(entry, &ListElement::httpDetailsRequested, entry, [entry] {
-        HttpDownloadStatusDialog::open(entry->httpTransfer(), entry->gameTitle(), nullptr);
-    });
-}
 
 QString labelText(HttpDownloadStatusDialog *d, const char *name)
 {

@@ -8,6 +8,7 @@
 #include "http/httptransfer.h"
 #include "library/gamerecord.h"
 #include "library/listelement.h"
+#include "entrydialogs.h"
 #include "webseeds.h"
 
 #include <QtTest>
@@ -20,26 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-template <typename T>
-T *child(QObject *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
-}
-
-// The dialog of the entry's transfer; null until "Szczegóły" opened it.
-HttpDownloadStatusDialog *dialogOf(ListElement *entry)
-{
-    return HttpDownloadStatusDialog::of(entry->httpTransfer());
-}
-
-// What the main window does for each listed entry: "Szczegóły" opens the transfer's dialog.
-void openDialogOnDetails(ListElement *entry)
-{
-    QObject::connect(entry, &ListElement::httpDetailsRequested, entry, [entry] {
-        HttpDownloadStatusDialog::open(entry->httpTransfer(), entry->gameTitle(), nullptr);
-    });
-}
 
 QString nsLink(const char *path)
 {
