@@ -54,8 +54,6 @@
 
 namespace {
 
-MainWindow *theWindow = nullptr;
-
 const QString appIcon = QStringLiteral(":/international/ikonka.png");
 
 constexpr int saveSettingsPeriodMs = 3000;
@@ -74,7 +72,6 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
-    theWindow = this;
     reportingService.setReportUrl(ReportingService::defaultReportUrl());
     reportingService.setAccountEmail([this] { return accountEmail(); });
 
@@ -228,6 +225,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(updateListTimer, &QTimer::timeout, this, &MainWindow::updateList);
     connect(optionDialog, &OptionDialog::optionsClosed, this, qOverload<>(&MainWindow::saveSettings));
     connect(optionDialog, &OptionDialog::restartDownloader, this, &MainWindow::restart);
+    connect(optionDialog, &OptionDialog::resetConfirmed, this, [this] { settingsSaveBlocked = true; });
     connect(ui->logoutBtn, &QPushButton::clicked, this, &MainWindow::logout);
     connect(ui->listRefreshBtn, &QPushButton::clicked, this, &MainWindow::updateList);
 
@@ -276,13 +274,6 @@ MainWindow::~MainWindow()
     delete reportTimer;
     reportTimer = nullptr;
     delete ui;
-    if (theWindow == this)
-        theWindow = nullptr;
-}
-
-MainWindow *MainWindow::instance()
-{
-    return theWindow;
 }
 
 QString MainWindow::accountEmail() const

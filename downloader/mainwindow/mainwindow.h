@@ -52,9 +52,6 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The process-wide window, for the dialogs and services that report to it.
-    static MainWindow *instance();
-
     GameList *gameList() const { return games; }
     // True while saved or signed-in games are still being made into entries.
     bool isBuildingLibrary() const;
@@ -68,7 +65,6 @@ public:
     // The signed-in e-mail: the text of the sign-in field.
     QString accountEmail() const;
     // While set, saveSettings() writes nothing (logout, options reset).
-    void setSettingsSaveBlocked(bool blocked) { settingsSaveBlocked = blocked; }
     bool isSettingsSaveBlocked() const { return settingsSaveBlocked; }
 
 public slots:

@@ -3,7 +3,6 @@
 
 #include "defaultfolder.h"
 
-#include "mainwindow/mainwindow.h"
 #include "mainwindow/passwordstore.h"
 #include "mainwindow/settingsstore.h"
 #include "reporting/reportdialog.h"
@@ -160,9 +159,7 @@ void OptionDialog::reset()
     QPushButton *cancel = box.addButton(tr("Anuluj"), QMessageBox::RejectRole);
     box.exec();
     if (box.clickedButton() == ok) {
-        // Nothing is saved again before the restart.
-        if (MainWindow *window = MainWindow::instance())
-            window->setSettingsSaveBlocked(true);
+        emit resetConfirmed();
         qDebug() << "reset";
         clearStoredSettings();
         if (!passwords) {

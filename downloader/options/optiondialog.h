@@ -64,6 +64,8 @@ signals:
     void newLimit(int kBps);
     void optionsClosed();
     void restartDownloader();
+    // The user confirmed the reset: nothing may be saved again before the restart.
+    void resetConfirmed();
 
 public slots:
     void showOptions();

@@ -283,7 +283,6 @@ void MainWindowTest::signedOutWindow()
     QVERIFY(!window->findChild<QStatusBar *>());
     QVERIFY(child<QPushButton>("logBtn")->hasFocus() || !QApplication::focusWidget()
             || QApplication::focusWidget() == child<QPushButton>("logBtn"));
-    QCOMPARE(MainWindow::instance(), window);
 }
 
 // A screen reader names a button by its text, or by its accessible name when it shows only an

@@ -233,6 +233,7 @@ void OptionDialogTest::resetCancelledKeepsEverything()
 
     OptionDialog dialog;
     QSignalSpy restarts(&dialog, &OptionDialog::restartDownloader);
+    QSignalSpy confirmed(&dialog, &OptionDialog::resetConfirmed);
     ModalAnswer answer(QStringLiteral("Anuluj"));
     const qsizetype first = MessageLog::count();
     QTest::mouseClick(child<QPushButton>(&dialog, "resetBtn"), Qt::LeftButton);
@@ -244,6 +245,7 @@ void OptionDialogTest::resetCancelledKeepsEverything()
     QCOMPARE(box.icon, QMessageBox::Warning);
     QVERIFY(!box.hasParent);
     QVERIFY(MessageLog::since(first).contains(QStringLiteral("anuluj")));
+    QCOMPARE(confirmed.size(), 0);
     QCOMPARE(restarts.size(), 0);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
@@ -270,9 +272,11 @@ void OptionDialogTest::resetClearsAfterQueuedSaves()
 
     OptionDialog dialog;
     QSignalSpy restarts(&dialog, &OptionDialog::restartDownloader);
+    QSignalSpy confirmed(&dialog, &OptionDialog::resetConfirmed);
     ModalAnswer answer(QStringLiteral("OK"));
     QTest::mouseClick(child<QPushButton>(&dialog, "resetBtn"), Qt::LeftButton);
     QCOMPARE(answer.seen.size(), 1);
+    QCOMPARE(confirmed.size(), 1);
     QCOMPARE(restarts.size(), 1);
     // Nothing written before the reset lands after it.
     SettingsStore::finishWrites();

@@ -328,6 +328,9 @@ void OptionsMainWindowTest::reset()
     QCOMPARE(answer.seen.size(), 1);
     QCOMPARE(answer.seen.first().title, QStringLiteral("Uwaga!"));
     QVERIFY(MessageLog::since(first).contains(confirmed ? QStringLiteral("reset") : QStringLiteral("anuluj")));
+    // From the confirmation on, before the keyring has answered and the restart has begun,
+    // no save reaches the settings file.
+    QCOMPARE(window->isSettingsSaveBlocked(), confirmed);
     QCOMPARE(fileBytes(game), QByteArray("gra"));
     QCOMPARE(fileBytes(resume), QByteArray("d8:file-format22:libtorrent resume filee"));
 
