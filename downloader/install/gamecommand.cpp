@@ -7,19 +7,19 @@ namespace GameCommand {
 
 namespace {
 
-QString withoutLineBreaks(QString text)
-{
-    text.remove(QLatin1Char('\n'));
-    text.remove(QLatin1Char('\r'));
-    return text;
-}
-
 qsizetype lastSeparator(const QString &path)
 {
     return qMax(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
 }
 
 } // namespace
+
+QString withoutLineBreaks(QString text)
+{
+    text.remove(QLatin1Char('\n'));
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
 
 Start installer(const QString &savePath, const QString &setupPath)
 {

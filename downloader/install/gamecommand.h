@@ -37,6 +37,9 @@ QStringList tokens(const QString &commandLine);
 Start game(const QString &installDirectory, const QString &gameExe, const QString &savePath,
            bool withArguments = true);
 
+// text without its line breaks ("\n" and "\r"), which the catalogue's paths may carry.
+QString withoutLineBreaks(QString text);
+
 // A path in this system's separators: "\" becomes "/" except on Windows, where "/" becomes "\".
 QString nativePath(QString path);
 

@@ -1,8 +1,8 @@
 #include "gameinstaller.h"
 
 #include "gamecommand.h"
+#include "installbox.h"
 #include "installregistry.h"
-#include "launchservices.h"
 #include "windowspath.h"
 #include "wineregistry.h"
 
@@ -11,14 +11,10 @@
 #include "library/librarystatus.h"
 #include "library/listelement.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QWidget>
@@ -29,24 +25,11 @@
 
 namespace {
 
-QString mw(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
+// The texts are the main window's.
+constexpr auto mw = &InstallBox::text;
 
-const char *const cannotMountText =
-    "Nie można zamontować obrazu instalatora gry. Spróbuj zrobić to ręcznie odnajdując ściagniętą "
-    "grę w swoim katalogu pobierania.";
-const char *const cannotOpenFinderText =
-    "Nie można otworzyć okna Fintera z zamontowanym obrazem gry. Spróbuj zrobić to ręcznie "
-    "odnajdując ściagniętą grę w swoim katalogu pobierania.";
-
-QString withoutLineBreaks(QString text)
-{
-    text.remove(QLatin1Char('\n'));
-    text.remove(QLatin1Char('\r'));
-    return text;
-}
+using Command = ProgramRunner::Command;
+using Purpose = ProgramRunner::Purpose;
 
 // True when path lies inside folder once "." and ".." are applied to both.
 bool isInside(const QString &path, const QString &folder)
@@ -65,35 +48,23 @@ QString localFile(const QString &path)
     return WindowsPath::resolveCase(QDir::cleanPath(GameCommand::nativePath(path)));
 }
 
-bool isAvailable(const QString &command)
-{
-    const QFileInfo file(command);
-    if (file.isAbsolute())
-        return file.isFile() && file.isExecutable();
-    return !QStandardPaths::findExecutable(command).isEmpty();
-}
-
 } // namespace
 
 GameInstaller::GameInstaller(GameList *games, QWidget *window, QObject *parent)
     : QObject(parent),
       m_games(games),
       m_window(window),
-      m_registry(InstallRegistry::create(m_prefix.directory())),
-      m_launchServices(new LaunchServicesRegister(this))
+      m_runner(window),
+      m_registry(InstallRegistry::create(m_runner.prefix().directory())),
+      m_mac(new MacGames(window, this))
 {
-    m_launchServices->setCommand(m_commands.lsregister);
-    connect(m_launchServices, &LaunchServicesRegister::dumpArrived, this, [this] {
-        const QList<QPointer<ListElement>> rechecks = std::exchange(m_macRechecks, {});
-        for (const QPointer<ListElement> &entry : rechecks) {
-            if (entry)
-                refreshInstallState(entry);
-        }
-        const QList<QPointer<ListElement>> launches = std::exchange(m_macLaunches, {});
-        for (const QPointer<ListElement> &entry : launches) {
-            if (entry)
-                launchMacGame(entry, true);
-        }
+    m_mac->setConsole([this](const QString &line) { console(line); });
+    // An entry answered from an older register dump, or without one, is looked at again.
+    connect(m_mac, &MacGames::recheckDue, this,
+            [this](QObject *entry) { refreshInstallState(qobject_cast<ListElement *>(entry)); });
+    connect(m_mac, &MacGames::launchDue, this, [this](QObject *entry) {
+        if (auto *game = qobject_cast<ListElement *>(entry))
+            launchMacGame(game, true);
     });
     if (m_games)
         connect(m_games, &GameList::installStateRequested, this, &GameInstaller::showInstallState);
@@ -121,13 +92,13 @@ GameInstaller::~GameInstaller()
 
 void GameInstaller::setCommands(const InstallCommands &commands)
 {
-    m_commands = commands;
-    m_launchServices->setCommand(m_commands.lsregister);
+    m_runner.setCommands(commands);
+    m_mac->setCommands(commands);
 }
 
 void GameInstaller::setWinePrefix(const QString &directory)
 {
-    m_prefix = WinePrefix(directory);
+    m_runner.setPrefix(directory);
     m_registry = InstallRegistry::create(directory);
 }
 
@@ -158,13 +129,7 @@ bool GameInstaller::isInstalling(const ListElement *entry) const
 void GameInstaller::warn(const QString &title, const QString &text, const char *objectName,
                          const QString &details)
 {
-    // Paths and names come from the shop's catalogue: shown as they are, never as markup.
-    QMessageBox box(QMessageBox::Warning, title,
-                    details.isEmpty() ? text : text + QStringLiteral("\n\n") + details,
-                    QMessageBox::Ok, m_window);
-    box.setTextFormat(Qt::PlainText);
-    box.setObjectName(QString::fromLatin1(objectName));
-    box.exec();
+    InstallBox::warn(m_window, title, text, objectName, details);
 }
 
 // ---- The buttons
@@ -193,138 +158,7 @@ void GameInstaller::launchClicked(ListElement *entry)
 
 bool GameInstaller::canStart32Bit(const QString &loader)
 {
-    static QHash<QString, bool> known;
-    if (const auto found = known.constFind(loader); found != known.cend())
-        return *found;
-    // A kernel without 32-bit support refuses the loader itself ("Exec format error"); a
-    // loader that starts answers its version without a prefix.
-    QProcess probe;
-    probe.setStandardInputFile(QProcess::nullDevice());
-    probe.setStandardOutputFile(QProcess::nullDevice());
-    probe.setStandardErrorFile(QProcess::nullDevice());
-    probe.start(loader, {QStringLiteral("--version")});
-    bool runs = probe.waitForStarted(10000);
-    if (runs) {
-        runs = probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit
-               && probe.exitCode() == 0;
-        if (probe.state() != QProcess::NotRunning) {
-            probe.kill();
-            probe.waitForFinished(1000);
-        }
-    }
-    qDebug().noquote() << QStringLiteral("32-bit Windows programs through %1: %2")
-                              .arg(loader, runs ? QStringLiteral("yes") : QStringLiteral("no"));
-    known.insert(loader, runs);
-    return runs;
-}
-
-std::optional<GameInstaller::Command> GameInstaller::windowsCommand(const QString &program,
-                                                                   const QStringList &arguments,
-                                                                   Purpose purpose)
-{
-    const QString cannot = purpose == Purpose::Installer
-                               ? mw(QT_TRANSLATE_NOOP("MainWindow", "Nie można uruchomić instalatora"))
-                               : mw(QT_TRANSLATE_NOOP("MainWindow", "Nie można uruchomić gry"));
-    const WindowsProgram::Kind kind = WindowsProgram::kindOf(program);
-    if (kind == WindowsProgram::Kind::NotWindows || kind == WindowsProgram::Kind::OtherCpu) {
-        QString why;
-        if (!QFileInfo(program).isFile())
-            why = mw(QT_TRANSLATE_NOOP("MainWindow", "Nie ma pliku %1.")).arg(program);
-        else if (kind == WindowsProgram::Kind::NotWindows)
-            why = mw(QT_TRANSLATE_NOOP("MainWindow", "Plik %1 nie jest programem dla Windows.")).arg(program);
-        else
-            why = mw(QT_TRANSLATE_NOOP("MainWindow",
-                                       "Program %1 jest przeznaczony dla innego procesora niż procesory "
-                                       "x86 tego komputera."))
-                      .arg(program);
-        qDebug().noquote() << QStringLiteral("not started, %1: %2").arg(WindowsProgram::describe(kind), program);
-        warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")), cannot, "notWindowsProgramBox", why);
-        return std::nullopt;
-    }
-#ifdef Q_OS_WIN
-    return Command{program, arguments, false};
-#else
-    if (!isAvailable(m_commands.wine64) && !isAvailable(m_commands.wine)) {
-        warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Brak programu Wine")),
-             mw(QT_TRANSLATE_NOOP("MainWindow",
-                                  "Gry dla Windows działają tu przez program Wine, którego nie "
-                                  "znaleziono. Zainstaluj go (na przykład poleceniem \"sudo apt "
-                                  "install wine\" albo menedżerem pakietów swojego systemu) i "
-                                  "spróbuj ponownie.")),
-             "wineMissingBox");
-        return std::nullopt;
-    }
-    QString loader = m_commands.wine64;
-    if (kind == WindowsProgram::Kind::X86) {
-        loader = m_commands.wine;
-        if (!isAvailable(loader) || !canStart32Bit(loader)) {
-            warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")), cannot, "win32UnsupportedBox",
-                 mw(QT_TRANSLATE_NOOP("MainWindow",
-                                      "To 32-bitowy program dla Windows, a ten komputer nie może "
-                                      "uruchamiać 32-bitowych programów dla Windows. Potrzebne są: "
-                                      "obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; "
-                                      "włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część "
-                                      "programu Wine (w Debianie pakiet wine32:i386).")));
-            return std::nullopt;
-        }
-    } else if (!isAvailable(loader)) {
-        loader = m_commands.wine;
-    }
-    // Wine makes the prefix on first use, but not the folders above it.
-    QDir().mkpath(QFileInfo(m_prefix.directory()).absolutePath());
-    return Command{loader, QStringList{program} + arguments, true};
-#endif
-}
-
-void GameInstaller::prepareProcess(QProcess &process, const Command &command,
-                                   const QString &workingDirectory, const QString &log) const
-{
-    process.setProgram(command.program);
-    process.setArguments(command.arguments);
-    process.setWorkingDirectory(workingDirectory);
-    if (command.throughWine)
-        process.setProcessEnvironment(m_prefix.environment(QProcessEnvironment::systemEnvironment()));
-    // No channel ties the program to the client: it must not be stopped by a pipe that closes
-    // when the client ends.
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (command.throughWine && !log.isEmpty()) {
-        process.setStandardOutputFile(log, QIODevice::Append);
-        process.setStandardErrorFile(log, QIODevice::Append);
-    } else {
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-    }
-}
-
-qint64 GameInstaller::beginLog(const QString &log, const QString &what, const QString &program) const
-{
-    QDir().mkpath(QFileInfo(log).absolutePath());
-    QFile file(log);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return 0;
-    const qint64 start = file.size();
-    file.write(QStringLiteral("----- %1 %2: %3\n")
-                   .arg(QDateTime::currentDateTime().toString(Qt::ISODate), what, program)
-                   .toUtf8());
-    return start;
-}
-
-bool GameInstaller::logReportsCrash(const QString &log, qint64 from)
-{
-    QFile file(log);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
-        return false;
-    // "wine: Unhandled page fault on write access to …", "wine: Unhandled exception 0x… in
-    // thread …", "wine: Unhandled stack overflow …" and the like. Only the end of a long log
-    // matters: the report comes as the program dies.
-    constexpr qint64 tail = 1024 * 1024;
-    if (file.size() - from > tail)
-        file.seek(file.size() - tail);
-    while (!file.atEnd()) {
-        if (file.readLine().startsWith("wine: Unhandled "))
-            return true;
-    }
-    return false;
+    return ProgramRunner::canStart32Bit(loader);
 }
 
 // ---- Windows installer
@@ -334,7 +168,7 @@ void GameInstaller::startWinInstaller(ListElement *entry)
     if (!entry || isInstalling(entry))
         return;
     const QString savePath = entry->savePath();
-    const QString setupPath = withoutLineBreaks(entry->setupPath());
+    const QString setupPath = GameCommand::withoutLineBreaks(entry->setupPath());
     qDebug().noquote() << QStringLiteral("dowloadPath: ") + savePath;
     qDebug().noquote() << QStringLiteral("setupPath: ") + setupPath;
 
@@ -353,18 +187,18 @@ void GameInstaller::startWinInstaller(ListElement *entry)
         return;
     }
     const QPointer<ListElement> guard(entry);
-    const std::optional<Command> command = windowsCommand(local, start.arguments, Purpose::Installer);
+    const std::optional<Command> command = m_runner.windowsCommand(local, start.arguments, Purpose::Installer);
     if (!command || !guard)
         return;
 
     auto *process = new QProcess(this);
     Installer installer{entry, command->throughWine, QString(), 0};
     if (command->throughWine) {
-        installer.log = m_prefix.logPath(entry->gameTitle());
-        installer.logStart = beginLog(installer.log, QStringLiteral("installer"), local);
+        installer.log = m_runner.prefix().logPath(entry->gameTitle());
+        installer.logStart = ProgramRunner::beginLog(installer.log, QStringLiteral("installer"), local);
     }
     m_installers.insert(process, installer);
-    prepareProcess(*process, *command, localFile(workingDirectory), installer.log);
+    m_runner.prepareProcess(*process, *command, localFile(workingDirectory), installer.log);
 #ifdef Q_OS_UNIX
     process->setChildProcessModifier([] { ::setsid(); });
 #endif
@@ -420,7 +254,7 @@ void GameInstaller::installerFinished(QProcess *process, int exitCode, QProcess:
     // A Windows program that crashes under Wine does not crash the process: Wine reports the
     // exception and the process ends with a code of its own.
     if (exitStatus == QProcess::CrashExit
-        || (installer.throughWine && logReportsCrash(installer.log, installer.logStart))) {
+        || (installer.throughWine && ProgramRunner::logReportsCrash(installer.log, installer.logStart))) {
         qDebug().noquote() << QStringLiteral("installer crashed: ") + installer.entry->gameTitle();
         installer.entry->showState(EntryState::Downloaded);
         return;
@@ -462,13 +296,11 @@ void GameInstaller::queryRegistry(Query query)
         key.insert(root + QStringLiteral("\\Software").size(), QStringLiteral("\\Wow6432Node"));
     }
     auto *process = new QProcess(this);
-    const QString loader = isAvailable(m_commands.wine64) ? m_commands.wine64 : m_commands.wine;
-    prepareProcess(*process,
-                   Command{loader,
-                           {QStringLiteral("reg"), QStringLiteral("export"), key,
-                            WinePrefix::windowsPath(query.output->fileName()), QStringLiteral("/y")},
-                           true},
-                   QString());
+    m_runner.prepareProcess(*process,
+                            m_runner.wineTool({QStringLiteral("reg"), QStringLiteral("export"), key,
+                                               WinePrefix::windowsPath(query.output->fileName()),
+                                               QStringLiteral("/y")}),
+                            QString());
     // The key reaches Wine as this locale encodes it.
     QProcessEnvironment environment = process->processEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -565,7 +397,7 @@ QString GameInstaller::launchWinGame(ListElement *entry, bool start)
 #ifdef Q_OS_WIN
     auto local = [](const QString &path) -> std::optional<QString> { return GameCommand::nativePath(path); };
 #else
-    auto local = [this](const QString &path) { return m_prefix.localPath(path); };
+    auto local = [this](const QString &path) { return m_runner.prefix().localPath(path); };
 #endif
     const std::optional<QString> program = local(game.program);
     if (!start)
@@ -585,7 +417,7 @@ QString GameInstaller::launchWinGame(ListElement *entry, bool start)
     const std::optional<QString> workingDirectory = local(game.workingDirectory);
     const QString folder = workingDirectory ? localFile(*workingDirectory) : QString();
     const QPointer<ListElement> guard(entry);
-    const std::optional<Command> command = windowsCommand(file, game.arguments, Purpose::Game);
+    const std::optional<Command> command = m_runner.windowsCommand(file, game.arguments, Purpose::Game);
     if (!command || !guard)
         return QString();
     console(mw(QT_TRANSLATE_NOOP("MainWindow", "Uruchamiam grę - ")) + file);
@@ -593,10 +425,10 @@ QString GameInstaller::launchWinGame(ListElement *entry, bool start)
     QProcess process;
     QString log;
     if (command->throughWine) {
-        log = m_prefix.logPath(entry->gameTitle());
-        beginLog(log, QStringLiteral("game"), file);
+        log = m_runner.prefix().logPath(entry->gameTitle());
+        ProgramRunner::beginLog(log, QStringLiteral("game"), file);
     }
-    prepareProcess(process, *command, folder, log);
+    m_runner.prepareProcess(process, *command, folder, log);
     if (!process.startDetached()) {
         qDebug().noquote() << QStringLiteral("game did not start: ") + process.errorString();
         warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")), mw(QT_TRANSLATE_NOOP("MainWindow", "Nie można uruchomić gry")),
@@ -620,7 +452,7 @@ QString GameInstaller::installerDir(const ListElement *entry) const
 void GameInstaller::holdFileChecks(bool held)
 {
     m_registry->holdFileChecks(held);
-    m_prefix.holdDriveLinks(held);
+    m_runner.prefix().holdDriveLinks(held);
 }
 
 void GameInstaller::refreshInstallState(ListElement *entry)
@@ -658,37 +490,12 @@ void GameInstaller::showInstallState(ListElement *entry)
 
 QString GameInstaller::macImagePath(const ListElement *entry) const
 {
-    auto clean = [](QString path) {
-        return withoutLineBreaks(std::move(path)).replace(QLatin1Char('\\'), QLatin1Char('/')).trimmed();
-    };
-    const QString folder = clean(entry->savePath());
-    QString file = clean(entry->setupPath());
-    if (file.startsWith(QLatin1Char('/')))
-        file.remove(0, 1);
-    return folder + QLatin1Char('/') + file;
+    return MacGames::imagePath(entry->savePath(), entry->setupPath());
 }
 
 QString GameInstaller::macVolumePath(const ListElement *entry) const
 {
-    const QString volume = entry->regPath().mid(3).trimmed();
-    qDebug() << "volume path" << entry->regPath();
-    qDebug() << "volume path 2" << volume;
-    return volume;
-}
-
-bool GameInstaller::runMacTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments, QIODevice::ReadWrite);
-    if (!process.waitForStarted(macToolWaitMs))
-        return false;
-    if (!process.waitForFinished(macToolWaitMs)) {
-        process.kill();
-        process.waitForFinished(macToolWaitMs);
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return MacGames::volumePath(entry->regPath());
 }
 
 void GameInstaller::startMacInstaller(ListElement *entry)
@@ -701,34 +508,12 @@ void GameInstaller::startMacInstaller(ListElement *entry)
     qDebug() << "SetupPath:" << entry->setupPath();
     qDebug() << "GamePath:" << entry->gameExe();
     qDebug() << "RegPath:" << entry->regPath();
-    const QString image = macImagePath(entry);
-    const QString volume = macVolumePath(entry);
-
-    console(QStringLiteral("MAC run installer, mount path: ") + image);
-    qDebug() << m_commands.hdiutil << "attach" << image;
-    if (!runMacTool(m_commands.hdiutil, {QStringLiteral("attach"), image})) {
-        warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")), QString::fromUtf8(cannotMountText),
-             "mountErrorBox");
-        return;
-    }
-    qDebug() << "mounted";
-    console(QStringLiteral("MAC run installer, open in finder: ") + volume);
-    if (runMacTool(m_commands.open, {volume}))
-        qDebug() << "opened in finder";
-    else
-        warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")), QString::fromUtf8(cannotOpenFinderText),
-             "finderErrorBox");
+    m_mac->openInstaller(macImagePath(entry), macVolumePath(entry));
 }
 
 GameInstaller::Check GameInstaller::macCheck(ListElement *entry)
 {
-    const QString bundle = entry->gameExe().trimmed();
-    if (bundle.isEmpty())
-        return {Installed::No, QString()};
-    const std::optional<QString> path = m_launchServices->bundlePath(bundle);
-    // Answered from an older dump (or not at all): look again once the new one is in.
-    if (m_launchServices->isDumping() && !m_macRechecks.contains(entry))
-        m_macRechecks.append(entry);
+    const std::optional<QString> path = m_mac->installedBundle(entry->gameExe(), entry);
     if (!path)
         return {Installed::Unknown, QString()};
     return {path->isEmpty() ? Installed::No : Installed::Yes, *path};
@@ -736,22 +521,5 @@ GameInstaller::Check GameInstaller::macCheck(ListElement *entry)
 
 QString GameInstaller::launchMacGame(ListElement *entry, bool start)
 {
-    const QString bundle = entry->gameExe().trimmed();
-    if (bundle.isEmpty())
-        return QString();
-    const std::optional<QString> path = m_launchServices->bundlePath(bundle);
-    if (!path) {
-        if (start && !m_macLaunches.contains(entry))
-            m_macLaunches.append(entry);
-        else if (!start && !m_macRechecks.contains(entry))
-            m_macRechecks.append(entry);
-        return QString();
-    }
-    if (start && !path->isEmpty()) {
-        // A bundle is a folder: the system's "open" starts the application in it.
-        QProcess process;
-        prepareProcess(process, Command{m_commands.open, {*path}, false}, QString());
-        process.startDetached();
-    }
-    return *path;
+    return m_mac->launchBundle(entry->gameExe(), entry, start);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "installcommands.h"
-#include "windowsprogram.h"
-#include "wineprefix.h"
+#include "macgames.h"
+#include "programrunner.h"
 
 #include <QHash>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -13,11 +12,9 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class GameList;
 class InstallRegistry;
-class LaunchServicesRegister;
 class ListElement;
 class QTemporaryFile;
 class QWidget;
@@ -27,7 +24,8 @@ class QWidget;
 // the entry's install state. On Windows and Linux the games are Windows programs (on Linux a
 // ".exe" runs through Wine, in the client's own prefix); on macOS the installer is a disk
 // image and the game an application bundle. The main window's slots are one-line calls into
-// it; tests drive it without a main window.
+// it; tests drive it without a main window. How a Windows program runs (Wine, its log) is
+// ProgramRunner's; the macOS side (disk images, bundles) is MacGames'.
 //
 // Everything runs on the GUI thread. The texts are the main window's (translation context
 // "MainWindow").
@@ -55,11 +53,11 @@ public:
     // Where console lines go.
     void setConsole(std::function<void(const QString &)> console) { m_console = std::move(console); }
     void setCommands(const InstallCommands &commands);
-    const InstallCommands &commands() const { return m_commands; }
+    const InstallCommands &commands() const { return m_runner.commands(); }
     // The Wine prefix (and with it the registry files read on Linux); WinePrefix's default
     // until set.
     void setWinePrefix(const QString &directory);
-    QString winePrefix() const { return m_prefix.directory(); }
+    QString winePrefix() const { return m_runner.prefix().directory(); }
     // Connects an installer process's finished, error and started signals; by default to
     // installerFinished(), installerError() and installerStarted() here.
     void setProcessWatcher(std::function<void(QProcess *)> watcher) { m_watch = std::move(watcher); }
@@ -104,7 +102,7 @@ public:
     // programs only); asked once per run and loader.
     static bool canStart32Bit(const QString &loader);
     // hdiutil and open: the time to start, and then to finish.
-    static constexpr int macToolWaitMs = 2000;
+    static constexpr int macToolWaitMs = MacGames::toolWaitMs;
 
 signals:
     // The installation check after an installer's run found the game installed.
@@ -122,12 +120,6 @@ private:
         QString log;           // Wine's output of this run
         qint64 logStart = 0;   // where this run's output begins in it
     };
-    struct Command {
-        QString program;
-        QStringList arguments;
-        bool throughWine = false;
-    };
-    enum class Purpose { Installer, Game };
     // A registry query through Wine after an installer ended.
     struct Query {
         QPointer<ListElement> entry;
@@ -141,25 +133,11 @@ private:
     void console(const QString &line) const;
     Check installCheck(ListElement *entry);
     Check macCheck(ListElement *entry);
-    // How a local program is started: a Windows program through the Wine loader that fits
-    // it, except on Windows. Nothing, after telling the user, for a file that is not a
-    // Windows program of this processor, a 32-bit program where this machine cannot run one,
-    // or no Wine.
-    std::optional<Command> windowsCommand(const QString &program, const QStringList &arguments, Purpose purpose);
-    // Wine's output goes to log (appended) when given, else nowhere.
-    void prepareProcess(QProcess &process, const Command &command, const QString &workingDirectory,
-                        const QString &log = QString()) const;
-    // Opens the log of a run and writes a line that says what starts; its size before.
-    qint64 beginLog(const QString &log, const QString &what, const QString &program) const;
-    // Wine reports an exception the program did not handle (a crash of the Windows program;
-    // its process still ends normally) in the output.
-    static bool logReportsCrash(const QString &log, qint64 from);
     void cannotStartInstaller(ListElement *entry);
     void askWineServer(ListElement *entry);
     void queryRegistry(Query query);
     void queryAnswered(QProcess *process, bool ran);
     void decideAfterInstall(ListElement *entry);
-    bool runMacTool(const QString &program, const QStringList &arguments);
     void warn(const QString &title, const QString &text, const char *objectName,
               const QString &details = QString());
 
@@ -167,13 +145,10 @@ private:
     QPointer<QWidget> m_window;
     std::function<void(const QString &)> m_console;
     std::function<void(QProcess *)> m_watch;
-    InstallCommands m_commands;
-    WinePrefix m_prefix;
+    ProgramRunner m_runner;
     std::unique_ptr<InstallRegistry> m_registry;
-    LaunchServicesRegister *m_launchServices = nullptr;
+    MacGames *m_mac = nullptr;
 
     QHash<QProcess *, Installer> m_installers;         // installers running
     QHash<QProcess *, Query> m_queries;                 // Wine's registry asked after an installer
-    QList<QPointer<ListElement>> m_macRechecks;         // checked against an old register dump
-    QList<QPointer<ListElement>> m_macLaunches;         // to start once a dump is in
 };
