@@ -6,6 +6,7 @@
 
 #include "install/gameinstaller.h"
 #include "install/launchservices.h"
+#include "install/macgames.h"
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
 #include "library/listelement.h"
@@ -58,6 +59,7 @@ private slots:
     void oneDumpServesAPass();
     void unreadableRegisterMeansNotInstalled();
     void launchOpensTheBundle();
+    void entriesNamedOnceWhenTheDumpIsIn();
 
 private:
     ListElement *addEntry(const QString &title, const QString &gameExe, bool downloaded = true);
@@ -291,6 +293,36 @@ void MacInstallerTest::launchOpensTheBundle()
     installer->launchClicked(entry);
     QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("open")).size(), 2, 10000);
     QCOMPARE(console.last(), QStringLiteral("MAC application was runned from path: /Applications/Game.app"));
+}
+
+void MacInstallerTest::entriesNamedOnceWhenTheDumpIsIn()
+{
+    MacGames mac(nullptr);
+    mac.setCommands(standIns->commands());
+    QSignalSpy rechecks(&mac, &MacGames::recheckDue);
+    QSignalSpy launches(&mac, &MacGames::launchDue);
+    QObject entry;
+    auto *gone = new QObject;
+    standIns->hold(QStringLiteral("lsregister"));
+    // Asked again and again before any dump is in: each entry is named once when it comes, a
+    // game pressed twice starts once, and an entry gone meanwhile is not named at all.
+    for (QObject *asking : {&entry, &entry, gone})
+        QCOMPARE(mac.installedBundle(QStringLiteral("Game.app"), asking), std::nullopt);
+    QCOMPARE(mac.launchBundle(QStringLiteral("Game.app"), &entry, true), QString());
+    QCOMPARE(mac.launchBundle(QStringLiteral("Game.app"), &entry, true), QString());
+    QCOMPARE(mac.launchBundle(QStringLiteral("Game.app"), gone, true), QString());
+    delete gone;
+    QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("lsregister")).size(), 1, 10000);
+    standIns->release(QStringLiteral("lsregister"));
+    QTRY_COMPARE_WITH_TIMEOUT(launches.size(), 1, 10000);
+    QCOMPARE(launches.at(0).at(0).value<QObject *>(), &entry);
+    QCOMPARE(rechecks.size(), 1);
+    QCOMPARE(rechecks.at(0).at(0).value<QObject *>(), &entry);
+    // Only the caller starts the game: no "open" before it asks with the dump in.
+    QVERIFY(standIns->lines(QStringLiteral("open")).isEmpty());
+    QCOMPARE(mac.launchBundle(QStringLiteral("Game.app"), &entry, true), QStringLiteral("/Applications/Game.app"));
+    QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("open")),
+                              QStringList{QStringLiteral("open [/Applications/Game.app]")}, 10000);
 }
 
 QTEST_MAIN(MacInstallerTest)
