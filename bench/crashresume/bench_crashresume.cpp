@@ -8,7 +8,7 @@
 #include "benchfigure.h"
 #include "crashrun.h"
 #include "isolatedhome.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QFile>

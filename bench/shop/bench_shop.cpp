@@ -4,7 +4,7 @@
 #include "benchfigure.h"
 #include "isolatedhome.h"
 
-#include "mainwindow/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "shop/signinreply.h"
 
 #include <QCoreApplication>

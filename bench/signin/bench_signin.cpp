@@ -22,7 +22,7 @@
 #include "library/gamelist.h"
 #include "library/listelement.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "shop/shopaddress.h"
 #include "shop/shoprequest.h"
 #include "tlstrust.h"

@@ -20,8 +20,8 @@
 #include "demoshop.h"
 #include "desktop.h"
 
-#include "mainwindow/passwordstore.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/passwordstore.h"
+#include "settings/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -18,7 +18,7 @@
 #include "library/listelement.h"
 #include "mainwindow/gametransfers.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "tlstrust.h"
 #include "torrent/torrentsession.h"
 

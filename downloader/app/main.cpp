@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
     }
 
     waitForTrustedCertificates();
-    MainWindow window;
+    MainWindow window(Restart::restartApplication);
     window.show();
     return MApplication::exec();
 }

@@ -20,6 +20,13 @@ bool startNewInstance(const QStringList &arguments)
     return process.startDetached();
 }
 
+void restartApplication()
+{
+    // The loop ends first; the new instance waits for this one to release its lock.
+    QCoreApplication::quit();
+    startNewInstance(QCoreApplication::arguments());
+}
+
 bool takeMarker()
 {
     const bool marked = qEnvironmentVariableIsSet(markerVariable);

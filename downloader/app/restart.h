@@ -19,6 +19,10 @@ inline constexpr std::chrono::seconds handOverWait{15};
 // the whole list, the first included. Returns whether the process started.
 bool startNewInstance(const QStringList &arguments);
 
+// The client's restart, which the application hands to its window: ends the event loop, then
+// starts the program again with the arguments it was started with.
+void restartApplication();
+
 // True when this process was started by startNewInstance(); clears the marker.
 bool takeMarker();
 

@@ -5,7 +5,6 @@
 #include "consoleline.h"
 #include "gametransfers.h"
 
-#include "app/restart.h"
 #include "http/httpdownloadstatusdialog.h"
 #include "http/httptransfer.h"
 #include "install/gameinstaller.h"
@@ -68,8 +67,8 @@ constexpr int signedInMaxHeight = 16000;
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui::MainWindow)
+MainWindow::MainWindow(std::function<void()> restartAction, QWidget *parent)
+    : QMainWindow(parent), ui(new Ui::MainWindow), restartAction(std::move(restartAction))
 {
     ui->setupUi(this);
     reportingService.setReportUrl(ReportingService::defaultReportUrl());
@@ -103,11 +102,10 @@ MainWindow::MainWindow(QWidget *parent)
     ui->label_7->setMovie(preloader);
     preloader->start();
 
-    optionDialog = new OptionDialog(this);
+    optionDialog = new OptionDialog(settingsStore, &passwordStore, this);
     optionDialog->setAttribute(Qt::WA_TranslucentBackground);
     optionDialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     optionDialog->setReportingService(&reportingService);
-    optionDialog->setPasswordStore(&passwordStore);
 
     for (const char *font : {":/fonty/TitilliumText25L.otf", ":/fonty/TitilliumMaps29L001.otf",
                              ":/fonty/TitilliumMaps29L.otf"})
@@ -782,9 +780,10 @@ CatalogueMerge::Target MainWindow::catalogueTarget(bool translatedLines)
 
 void MainWindow::restart()
 {
-    // The loop ends first; the new instance waits for this one to release its lock.
-    QCoreApplication::quit();
-    Restart::startNewInstance(QCoreApplication::arguments());
+    if (restartAction)
+        restartAction();
+    else
+        QCoreApplication::quit();
 }
 
 void MainWindow::on_maxConnectionsSpin_valueChanged(int count)

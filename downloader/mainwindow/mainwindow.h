@@ -1,8 +1,8 @@
 #pragma once
 
 #include "windowdrag.h"
-#include "passwordstore.h"
-#include "settingsstore.h"
+#include "settings/passwordstore.h"
+#include "settings/settingsstore.h"
 
 #include "reporting/reportingservice.h"
 
@@ -49,7 +49,9 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // restartAction: the application's restart (logout, options reset). Without one, restart()
+    // only ends the event loop.
+    explicit MainWindow(std::function<void()> restartAction = {}, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     GameList *gameList() const { return games; }
@@ -171,6 +173,7 @@ private:
     // One store for the window's life: it remembers what it wrote last.
     SettingsStore settingsStore;
     PasswordStore passwordStore;
+    std::function<void()> restartAction;
     // The saved library is restored by the first successful sign-in only; until then a save
     // keeps the stored library as it is.
     bool libraryLoaded = false;

@@ -3,8 +3,8 @@
 
 #include "defaultfolder.h"
 
-#include "mainwindow/passwordstore.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/passwordstore.h"
+#include "settings/settingsstore.h"
 #include "reporting/reportdialog.h"
 #include "reporting/reportingservice.h"
 
@@ -15,8 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-OptionDialog::OptionDialog(QWidget *parent)
-    : QDialog(parent), ui(new Ui::OptionDialog)
+OptionDialog::OptionDialog(SettingsStore &settings, PasswordStore *passwords, QWidget *parent)
+    : QDialog(parent), ui(new Ui::OptionDialog), settings(settings), passwords(passwords)
 {
     ui->setupUi(this);
 
@@ -145,11 +145,6 @@ void OptionDialog::remebrerPass(bool checked)
     ui->autoLog->setEnabled(checked);
 }
 
-void OptionDialog::clearStoredSettings()
-{
-    SettingsStore().clear();
-}
-
 void OptionDialog::reset()
 {
     QMessageBox box(QMessageBox::Warning, tr("Uwaga!"),
@@ -161,17 +156,17 @@ void OptionDialog::reset()
     if (box.clickedButton() == ok) {
         emit resetConfirmed();
         qDebug() << "reset";
-        clearStoredSettings();
+        settings.clear();
         if (!passwords) {
             emit restartDownloader();
             return;
         }
         // The restarted client must not sign in with a password the reset left behind. Owed
         // until the keyring says it is gone: a removal that fails is done by the next start.
-        SettingsStore().forgetLogin(true);
+        settings.forgetLogin(true);
         passwords->forgetAsync(this, [this](bool removed) {
             if (removed)
-                clearStoredSettings();
+                settings.clear();
             emit restartDownloader();
         });
     } else if (box.clickedButton() == cancel) {

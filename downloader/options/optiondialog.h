@@ -9,6 +9,7 @@
 class PasswordStore;
 class ReportDialog;
 class ReportingService;
+class SettingsStore;
 
 namespace Ui {
 class OptionDialog;
@@ -17,7 +18,9 @@ class OptionDialog;
 // The options window: remembered sign-in, automatic sign-in, the default download folder, the
 // download limit, a reset of all settings, the bug report and the version. It only holds the
 // values; the main window reads them from and writes them to the settings store and acts on
-// them. Frameless: it is dragged with the left mouse button.
+// them. The reset is the one thing it does itself, on the stores it is handed; the restart
+// after it is the maker's (restartDownloader). Frameless: it is dragged with the left mouse
+// button.
 class OptionDialog : public QDialog
 {
     Q_OBJECT
@@ -25,7 +28,9 @@ class OptionDialog : public QDialog
 public:
     static inline const QString versionText = QStringLiteral("v14.02.25.1645");
 
-    explicit OptionDialog(QWidget *parent = nullptr);
+    // settings: the store that a confirmed reset clears. passwords: the keyring entry that it
+    // removes; without one the reset leaves the keyring alone. Both outlive the dialog.
+    OptionDialog(SettingsStore &settings, PasswordStore *passwords, QWidget *parent = nullptr);
     ~OptionDialog() override;
 
     bool rememberPassword() const;
@@ -45,8 +50,6 @@ public:
 
     // The service whose reports the bug report dialog sends (and whose timer it stops).
     void setReportingService(ReportingService *service);
-    // The keyring entry that a confirmed reset removes.
-    void setPasswordStore(PasswordStore *store) { passwords = store; }
     ReportDialog *reportDialog() const { return bugReport; }
     // Stops the report timer and shows the bug report dialog (also the main window's button).
     void showReportDialog();
@@ -56,9 +59,6 @@ public:
                                                    const QString &startDir)>;
     void setDirectoryChooser(DirectoryChooser chooser) { chooseDirectory = std::move(chooser); }
     static inline const QString chooserCaption = QStringLiteral("Prosze wybrac domyślny katalog.");
-
-    // Removes every key of the client's settings store and writes it to disk.
-    static void clearStoredSettings();
 
 signals:
     void newLimit(int kBps);
@@ -86,7 +86,8 @@ private:
     Ui::OptionDialog *ui;
     ReportDialog *bugReport = nullptr;
     ReportingService *reporting = nullptr;
-    PasswordStore *passwords = nullptr;
+    SettingsStore &settings;
+    PasswordStore *passwords;
     DirectoryChooser chooseDirectory;
     WindowDrag drag;
 };

@@ -112,7 +112,7 @@ private:
 
 void MainWindowTest::init()
 {
-    window = new MainWindow;
+    window = new MainWindow(Restart::restartApplication);
     // The window asks for the banner page at once; its answer (an error here: no shop is
     // listening) writes one console line. Start each case with an empty console.
     QTRY_VERIFY_WITH_TIMEOUT(!consoleLines(*window).isEmpty(), 30000);

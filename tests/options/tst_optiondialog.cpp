@@ -6,7 +6,7 @@
 #include "../settings/isolatedhome.h"
 #include "../settings/messagelog.h"
 
-#include "mainwindow/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "options/defaultfolder.h"
 #include "options/optiondialog.h"
 #include "reporting/reportdialog.h"
@@ -46,6 +46,9 @@ private slots:
     void reportButtonStopsTimerAndShowsReport();
 
 private:
+    // The client's store in the throw-away HOME, handed to every dialog.
+    SettingsStore settings;
+
     template<typename T>
     static T *child(QWidget *w, const char *name)
     {
@@ -58,7 +61,7 @@ private:
 
 void OptionDialogTest::showOptionsShowsTheVersion()
 {
-    OptionDialog dialog;
+    OptionDialog dialog(settings, nullptr);
     auto *version = child<QLabel>(&dialog, "versionInfo");
     QVERIFY(!dialog.isVisible());
     dialog.showOptions();
@@ -81,7 +84,7 @@ void OptionDialogTest::limitText()
 {
     QFETCH(int, kBps);
     QFETCH(QString, text);
-    OptionDialog dialog;
+    OptionDialog dialog(settings, nullptr);
     QSignalSpy limits(&dialog, &OptionDialog::newLimit);
     // Through the slider, as the user moves it.
     child<QSlider>(&dialog, "horizontalSlider")->setValue(kBps == 4000 ? 4001 : kBps);
@@ -93,7 +96,7 @@ void OptionDialogTest::limitText()
 
 void OptionDialogTest::sliderSendsEveryLimit()
 {
-    OptionDialog dialog;
+    OptionDialog dialog(settings, nullptr);
     QSignalSpy limits(&dialog, &OptionDialog::newLimit);
     // The stored value where the slider already stands still reaches the session, with its text.
     dialog.setDownloadLimit(4000);
@@ -112,7 +115,7 @@ void OptionDialogTest::sliderSendsEveryLimit()
 
 void OptionDialogTest::rememberGovernsAutoLogin()
 {
-    OptionDialog dialog;
+    OptionDialog dialog(settings, nullptr);
     auto *remember = child<QCheckBox>(&dialog, "checkBox");
     auto *autoLog = child<QCheckBox>(&dialog, "autoLog");
     dialog.setAutoLogin(true);
@@ -131,7 +134,7 @@ void OptionDialogTest::rememberGovernsAutoLogin()
     QVERIFY(!autoLog->isChecked());
 
     // Loading settings with remember false and autoLog true: automatic sign-in is off.
-    OptionDialog loaded;
+    OptionDialog loaded(settings, nullptr);
     loaded.setAutoLogin(true);
     loaded.setRememberPassword(false);
     QVERIFY(!loaded.autoLogin());
@@ -151,7 +154,7 @@ void OptionDialogTest::defaultFolderChoice()
     QFETCH(QString, answer);
     QFETCH(bool, kept);
     QTemporaryDir previous;
-    OptionDialog dialog;
+    OptionDialog dialog(settings, nullptr);
     dialog.setDefaultDirectory(previous.path());
     QString caption, start;
     QWidget *owner = nullptr;
@@ -194,7 +197,7 @@ void OptionDialogTest::chooserStartingPoint()
     QCOMPARE(DefaultFolder::startingPoint(fill(folder)), fill(expected));
 
     // The dialog's chooser starts there too.
-    OptionDialog dialog;
+    OptionDialog dialog(settings, nullptr);
     dialog.setDefaultDirectory(fill(folder));
     QString start;
     dialog.setDirectoryChooser([&](QWidget *, const QString &, const QString &s) {
@@ -208,7 +211,7 @@ void OptionDialogTest::chooserStartingPoint()
 
 void OptionDialogTest::closeHidesAndAsksForSave()
 {
-    OptionDialog dialog;
+    OptionDialog dialog(settings, nullptr);
     QSignalSpy closed(&dialog, &OptionDialog::optionsClosed);
     dialog.showOptions();
     QTest::mouseClick(child<QPushButton>(&dialog, "hideBtn"), Qt::LeftButton);
@@ -231,7 +234,7 @@ void OptionDialogTest::resetCancelledKeepsEverything()
     const QByteArray before = f.readAll();
     f.close();
 
-    OptionDialog dialog;
+    OptionDialog dialog(settings, nullptr);
     QSignalSpy restarts(&dialog, &OptionDialog::restartDownloader);
     QSignalSpy confirmed(&dialog, &OptionDialog::resetConfirmed);
     ModalAnswer answer(QStringLiteral("Anuluj"));
@@ -253,8 +256,15 @@ void OptionDialogTest::resetCancelledKeepsEverything()
 
 void OptionDialogTest::resetClearsAfterQueuedSaves()
 {
-    // Saves of a large library handed to the background writer, still on their way.
-    SettingsStore store;
+    // Another store in the same HOME: the reset leaves it alone.
+    StoredOptions other;
+    other.login = QStringLiteral("inny@example.com");
+    settings.save(other, {});
+
+    // Saves of a large library handed to the background writer, still on their way, into the
+    // store the dialog is handed.
+    SettingsStore store(SettingsStore::organisationName, QStringLiteral("OptionDialogTest"));
+    QVERIFY(store.fileName() != settings.fileName());
     store.setWritesInBackground(true);
     QList<SavedGame> library;
     for (int i = 0; i < 10000; ++i) {
@@ -270,7 +280,7 @@ void OptionDialogTest::resetClearsAfterQueuedSaves()
     options.downLimit = 321;
     QVERIFY(store.save(options, library));
 
-    OptionDialog dialog;
+    OptionDialog dialog(store, nullptr);
     QSignalSpy restarts(&dialog, &OptionDialog::restartDownloader);
     QSignalSpy confirmed(&dialog, &OptionDialog::resetConfirmed);
     ModalAnswer answer(QStringLiteral("OK"));
@@ -282,11 +292,12 @@ void OptionDialogTest::resetClearsAfterQueuedSaves()
     SettingsStore::finishWrites();
     QFile file(store.fileName());
     QVERIFY(!file.exists() || (file.open(QIODevice::ReadOnly) && file.readAll().trimmed().isEmpty()));
+    QCOMPARE(settings.readOptions().login, other.login);
 }
 
 void OptionDialogTest::dragWithLeftButtonOnly()
 {
-    OptionDialog dialog;
+    OptionDialog dialog(settings, nullptr);
     dialog.show();
     dialog.move(100, 100);
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -309,7 +320,7 @@ void OptionDialogTest::dragWithLeftButtonOnly()
 
 void OptionDialogTest::reportButtonStopsTimerAndShowsReport()
 {
-    OptionDialog dialog;
+    OptionDialog dialog(settings, nullptr);
     ReportingService reporting;
     QTimer timer;
     timer.start(60000);

@@ -15,8 +15,8 @@
 #include "library/gamelist.h"
 #include "mainwindow/gametransfers.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/passwordstore.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/passwordstore.h"
+#include "settings/settingsstore.h"
 #include "options/optiondialog.h"
 #include "reporting/reportdialog.h"
 #include "reporting/reportingservice.h"
@@ -301,7 +301,7 @@ void OptionsMainWindowTest::reset()
     const QString record = work->filePath(QStringLiteral("restarted.txt"));
     qputenv(restartRecordVariable, record.toLocal8Bit());
 
-    window = new MainWindow;
+    window = new MainWindow(Restart::restartApplication);
     window->show();
     signIn();
     // The library is built after the sign-in, a slice at a time: saved once it is there.

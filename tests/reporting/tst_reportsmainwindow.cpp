@@ -13,7 +13,7 @@
 #include "library/listelement.h"
 #include "mainwindow/gametransfers.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "reporting/reportingservice.h"
 #include "tlstrust.h"
 

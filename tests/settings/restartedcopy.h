@@ -8,10 +8,10 @@
 
 #include <optional>
 
-// Tests that call the window's restart() start a copy of themselves. That copy runs no tests:
-// it writes "marked" and its arguments, one a line, to the file named by recordVariable, so the
-// test can check how restart() started it. Returns the copy's exit code, or nothing in the
-// test run proper.
+// Tests whose window restarts as the client does (handed Restart::restartApplication) start a
+// copy of themselves. That copy runs no tests: it writes "marked" and its arguments, one a line,
+// to the file named by recordVariable, so the test can check how restart() started it. Returns
+// the copy's exit code, or nothing in the test run proper.
 inline std::optional<int> runAsRestartedCopy(int argc, char *argv[], const char *recordVariable)
 {
     if (!qEnvironmentVariableIsSet(Restart::markerVariable))

@@ -1,7 +1,7 @@
 #include "isolatedhome.h"
 
-#include "mainwindow/passwordstore.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/passwordstore.h"
+#include "settings/settingsstore.h"
 
 #include <QtTest>
 

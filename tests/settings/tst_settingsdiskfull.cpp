@@ -6,7 +6,7 @@
 #include "isolatedhome.h"
 
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "options/optiondialog.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "isolatedhome.h"
 
-#include "mainwindow/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "scrambler.h"
 
 #include <QRandomGenerator>

@@ -13,8 +13,8 @@
 #include "library/gamelist.h"
 #include "library/listelement.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/passwordstore.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/passwordstore.h"
+#include "settings/settingsstore.h"
 #include "scrambler.h"
 #include "shop/accountcache.h"
 #include "shop/shopaddress.h"
@@ -249,7 +249,8 @@ void SignInTest::cleanupTestCase()
 
 MainWindow *SignInTest::makeWindow()
 {
-    window = new MainWindow;
+    // Logout restarts the client: here a copy of this test (runAsRestartedCopy).
+    window = new MainWindow(Restart::restartApplication);
     ++windowsMade;
     window->show();
     return window;

@@ -17,7 +17,7 @@
 #include "mainwindow/completionnotices.h"
 #include "mainwindow/gametransfers.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "shop/accountcache.h"
 #include "tlstrust.h"
 #include "torrent/resumefile.h"

@@ -1,7 +1,7 @@
 #include "crashrun.h"
 
 #include "library/gamerecord.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/settingsstore.h"
 
 #include <QDir>
 #include <QDirIterator>

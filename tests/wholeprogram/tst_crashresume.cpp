@@ -3,7 +3,7 @@
 // Runs in a loopback of its own (the shop's fixed port).
 #include "crashrun.h"
 #include "isolatedhome.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QFile>

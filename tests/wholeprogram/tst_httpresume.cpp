@@ -8,7 +8,7 @@
 // bus), with a throw-away keyring.
 #include "clientrun.h"
 #include "isolatedhome.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "screenreader.h"
 #include "transferbed.h"
 #include "webseeds.h"

@@ -23,7 +23,7 @@
 #include "install/gameinstaller.h"
 #include "install/installcommands.h"
 #include "install/wineprefix.h"
-#include "mainwindow/settingsstore.h"
+#include "settings/settingsstore.h"
 #include "shop/shopaddress.h"
 #include "tlstrust.h"
 
