@@ -22,6 +22,8 @@ packages=(
   e2fsprogs time
   # the desktop install's menu entry and AppStream metadata, validated by the tests
   desktop-file-utils appstream
+  # the Debian package (cpack): its dependencies computed by dpkg-shlibdeps, checked by lintian
+  dpkg-dev lintian
   # Windows games through Wine (32-bit programs need the i386 wine32, and a kernel that runs 32-bit
   # code), the cross compilers that build the test installers and games in tools/winegames, and
   # NSIS for a real game installer among them

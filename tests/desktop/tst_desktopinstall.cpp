@@ -4,6 +4,7 @@
 // immutable (chattr +i, which binds root too): everything the launcher and the client write
 // goes to the user's own folder.
 #include "buildsettings.h"
+#include "commandrun.h"
 #include "edition.h"
 #include "launcherdirectory.h"
 #include "launchertestsupport.h"
@@ -22,30 +23,6 @@ namespace {
 const QString package = QStringLiteral(DESKTOP_PACKAGE);
 const QString appId = QStringLiteral(DESKTOP_ID);
 const QString clientName = QStringLiteral(CLIENT_FILE_NAME);
-
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
-
-Run run(const QString &program, const QStringList &arguments,
-        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
-        const QString &workingDirectory = QString())
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return {-1, QStringLiteral("timed out: ") + QString::fromLocal8Bit(process.readAll())};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
-            QString::fromLocal8Bit(process.readAll())};
-}
 
 // The keys of a desktop entry's main group.
 QMap<QString, QString> desktopEntry(const QString &path)
@@ -102,10 +79,10 @@ void DesktopInstallTest::initTestCase()
     root = tmp.filePath(QStringLiteral("root"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DESTDIR"), root);
-    const Run install = run(QStringLiteral(CMAKE_PROGRAM),
-                            {QStringLiteral("--install"), QStringLiteral(BINARY_DIR),
-                             QStringLiteral("--prefix"), QStringLiteral("/usr")},
-                            env);
+    const CommandRun install = runCommand(QStringLiteral(CMAKE_PROGRAM),
+                                          {QStringLiteral("--install"), QStringLiteral(BINARY_DIR),
+                                           QStringLiteral("--prefix"), QStringLiteral("/usr")},
+                                          env);
     QVERIFY2(install.exitCode == 0, qPrintable(install.output));
 }
 
@@ -126,6 +103,9 @@ void DesktopInstallTest::installedFiles_data()
     QTest::newRow("client beside it") << QStringLiteral("libexec/%1/%2").arg(package, clientName) << true;
     QTest::newRow("menu entry") << QStringLiteral("share/applications/%1.desktop").arg(appId) << false;
     QTest::newRow("AppStream metadata") << QStringLiteral("share/metainfo/%1.metainfo.xml").arg(appId) << false;
+    QTest::newRow("manual page of the starter") << QStringLiteral("share/man/man1/%1.1.gz").arg(package) << false;
+    QTest::newRow("copyright") << QStringLiteral("share/doc/%1/copyright").arg(package) << false;
+    QTest::newRow("changelog") << QStringLiteral("share/doc/%1/changelog.gz").arg(package) << false;
 }
 
 void DesktopInstallTest::installedFiles()
@@ -152,7 +132,7 @@ void DesktopInstallTest::iconInEveryThemeSize()
 void DesktopInstallTest::menuEntryValidates()
 {
     const QString path = installed(QStringLiteral("share/applications/%1.desktop").arg(appId));
-    const Run check = run(QStringLiteral("desktop-file-validate"), {path});
+    const CommandRun check = runCommand(QStringLiteral("desktop-file-validate"), {path});
     QVERIFY2(check.exitCode == 0 && check.output.trimmed().isEmpty(), qPrintable(check.output));
 
     // It starts the starter on the PATH, with the installed icon.
@@ -167,8 +147,8 @@ void DesktopInstallTest::menuEntryValidates()
 void DesktopInstallTest::appStreamMetadataValidates()
 {
     const QString path = installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(appId));
-    const Run check = run(QStringLiteral("appstreamcli"),
-                          {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--explain"), path});
+    const CommandRun check = runCommand(QStringLiteral("appstreamcli"),
+                                        {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--explain"), path});
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -235,7 +215,7 @@ void DesktopInstallTest::menuEntryRunsTheClientInTheUsersFolder()
 
     // First start: the user's folder is seeded, the launcher runs there, finds the client
     // out of date, replaces it there and starts it there.
-    Run first = run(starter, {}, env, elsewhere);
+    CommandRun first = runCommand(starter, {}, env, elsewhere);
     QVERIFY2(first.exitCode == 0, qPrintable(first.output));
     QVERIFY(QTest::qWaitFor([&] { return readRecord(record).contains(QLatin1String("time ")); }, 30000));
     QString ran = readRecord(record);
@@ -254,7 +234,7 @@ void DesktopInstallTest::menuEntryRunsTheClientInTheUsersFolder()
     }
     QVERIFY(QFile::remove(record));
     server.clearRequests();
-    Run second = run(starter, {}, env, elsewhere);
+    CommandRun second = runCommand(starter, {}, env, elsewhere);
     QVERIFY2(second.exitCode == 0, qPrintable(second.output));
     QVERIFY(QTest::qWaitFor([&] { return readRecord(record).contains(QLatin1String("time ")); }, 30000));
     ran = readRecord(record);
@@ -422,7 +402,7 @@ void DesktopInstallTest::starterKeepsToTheUsersOwnFiles()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), data);
     env.insert(QStringLiteral("STARTER_TEST_RECORD"), record);
-    const Run started = run(starter, {}, env, dir.path());
+    const CommandRun started = runCommand(starter, {}, env, dir.path());
 
     if (!refusal.isEmpty()) {
         QCOMPARE(started.exitCode, 1);
