@@ -6,10 +6,10 @@
 #include "windowspath.h"
 #include "wineregistry.h"
 
-#include "library/gamelist.h"
+#include "library/gameentry.h"
 #include "library/gamerecord.h"
 #include "library/librarystatus.h"
-#include "library/listelement.h"
+
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -75,28 +75,25 @@ bool isAvailable(const QString &command)
 
 } // namespace
 
-GameInstaller::GameInstaller(GameList *games, QWidget *window, QObject *parent)
+GameInstaller::GameInstaller(QWidget *window, QObject *parent)
     : QObject(parent),
-      m_games(games),
       m_window(window),
       m_registry(InstallRegistry::create(m_prefix.directory())),
       m_launchServices(new LaunchServicesRegister(this))
 {
     m_launchServices->setCommand(m_commands.lsregister);
     connect(m_launchServices, &LaunchServicesRegister::dumpArrived, this, [this] {
-        const QList<QPointer<ListElement>> rechecks = std::exchange(m_macRechecks, {});
-        for (const QPointer<ListElement> &entry : rechecks) {
+        const QList<QPointer<GameEntry>> rechecks = std::exchange(m_macRechecks, {});
+        for (const QPointer<GameEntry> &entry : rechecks) {
             if (entry)
                 refreshInstallState(entry);
         }
-        const QList<QPointer<ListElement>> launches = std::exchange(m_macLaunches, {});
-        for (const QPointer<ListElement> &entry : launches) {
+        const QList<QPointer<GameEntry>> launches = std::exchange(m_macLaunches, {});
+        for (const QPointer<GameEntry> &entry : launches) {
             if (entry)
                 launchMacGame(entry, true);
         }
     });
-    if (m_games)
-        connect(m_games, &GameList::installStateRequested, this, &GameInstaller::showInstallState);
 }
 
 GameInstaller::~GameInstaller()
@@ -133,7 +130,7 @@ void GameInstaller::setWinePrefix(const QString &directory)
 
 int GameInstaller::platform() const
 {
-    return m_games ? m_games->platform() : clientPlatform();
+    return m_platform;
 }
 
 void GameInstaller::console(const QString &line) const
@@ -142,7 +139,7 @@ void GameInstaller::console(const QString &line) const
         m_console(line);
 }
 
-bool GameInstaller::isInstalling(const ListElement *entry) const
+bool GameInstaller::isInstalling(const GameEntry *entry) const
 {
     for (const Installer &installer : m_installers) {
         if (installer.entry == entry)
@@ -169,7 +166,7 @@ void GameInstaller::warn(const QString &title, const QString &text, const char *
 
 // ---- The buttons
 
-void GameInstaller::installClicked(ListElement *entry)
+void GameInstaller::installClicked(GameEntry *entry)
 {
     if (!entry)
         return;
@@ -180,7 +177,7 @@ void GameInstaller::installClicked(ListElement *entry)
     qDebug() << "installer was runned";
 }
 
-void GameInstaller::launchClicked(ListElement *entry)
+void GameInstaller::launchClicked(GameEntry *entry)
 {
     if (!entry)
         return;
@@ -329,7 +326,7 @@ bool GameInstaller::logReportsCrash(const QString &log, qint64 from)
 
 // ---- Windows installer
 
-void GameInstaller::startWinInstaller(ListElement *entry)
+void GameInstaller::startWinInstaller(GameEntry *entry)
 {
     if (!entry || isInstalling(entry))
         return;
@@ -352,7 +349,7 @@ void GameInstaller::startWinInstaller(ListElement *entry)
         cannotStartInstaller(entry);
         return;
     }
-    const QPointer<ListElement> guard(entry);
+    const QPointer<GameEntry> guard(entry);
     const std::optional<Command> command = windowsCommand(local, start.arguments, Purpose::Installer);
     if (!command || !guard)
         return;
@@ -393,14 +390,14 @@ void GameInstaller::installerError(QProcess *process, QProcess::ProcessError err
     // A crash ends in installerFinished().
     if (error != QProcess::FailedToStart || !m_installers.contains(process))
         return;
-    const QPointer<ListElement> entry = m_installers.take(process).entry;
+    const QPointer<GameEntry> entry = m_installers.take(process).entry;
     process->deleteLater();
     cannotStartInstaller(entry);
 }
 
-void GameInstaller::cannotStartInstaller(ListElement *entry)
+void GameInstaller::cannotStartInstaller(GameEntry *entry)
 {
-    const QPointer<ListElement> guard(entry);
+    const QPointer<GameEntry> guard(entry);
     warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")),
          mw(QT_TRANSLATE_NOOP("MainWindow", "Nie można uruchomić instalatora")), "installerErrorBox");
     if (guard)
@@ -436,7 +433,7 @@ void GameInstaller::installerFinished(QProcess *process, int exitCode, QProcess:
 // started, another game, another installer). What the installer wrote is asked of the server
 // itself, through Wine's "reg export" in the same prefix; the answer holds until the files
 // change. A 32-bit installer's HKEY_LOCAL_MACHINE\Software lies under Software\Wow6432Node.
-void GameInstaller::askWineServer(ListElement *entry)
+void GameInstaller::askWineServer(GameEntry *entry)
 {
     const QString regPath = entry->regPath();
     const qsizetype split = regPath.lastIndexOf(QLatin1Char('\\'));
@@ -522,7 +519,7 @@ void GameInstaller::queryAnswered(QProcess *process, bool ran)
         emit gameInstalled(query.entry->gameTitle());
 }
 
-void GameInstaller::decideAfterInstall(ListElement *entry)
+void GameInstaller::decideAfterInstall(GameEntry *entry)
 {
     const bool installed = installCheck(entry).installed == Installed::Yes;
     entry->showState(installed ? EntryState::Installed : EntryState::Downloaded);
@@ -532,7 +529,7 @@ void GameInstaller::decideAfterInstall(ListElement *entry)
 
 // ---- Installation check and game start
 
-GameInstaller::Check GameInstaller::installCheck(ListElement *entry)
+GameInstaller::Check GameInstaller::installCheck(GameEntry *entry)
 {
     if (platform() == GameRecord::macPlatform)
         return macCheck(entry);
@@ -540,7 +537,7 @@ GameInstaller::Check GameInstaller::installCheck(ListElement *entry)
     return {path.isEmpty() ? Installed::No : Installed::Yes, path};
 }
 
-QString GameInstaller::launchGame(ListElement *entry, bool start)
+QString GameInstaller::launchGame(GameEntry *entry, bool start)
 {
     if (!entry)
         return QString();
@@ -551,7 +548,7 @@ QString GameInstaller::launchGame(ListElement *entry, bool start)
     return QString();
 }
 
-QString GameInstaller::launchWinGame(ListElement *entry, bool start)
+QString GameInstaller::launchWinGame(GameEntry *entry, bool start)
 {
     const QString regPath = entry->regPath();
     const qsizetype split = regPath.lastIndexOf(QLatin1Char('\\'));
@@ -584,7 +581,7 @@ QString GameInstaller::launchWinGame(ListElement *entry, bool start)
     const QString file = localFile(*program);
     const std::optional<QString> workingDirectory = local(game.workingDirectory);
     const QString folder = workingDirectory ? localFile(*workingDirectory) : QString();
-    const QPointer<ListElement> guard(entry);
+    const QPointer<GameEntry> guard(entry);
     const std::optional<Command> command = windowsCommand(file, game.arguments, Purpose::Game);
     if (!command || !guard)
         return QString();
@@ -606,7 +603,7 @@ QString GameInstaller::launchWinGame(ListElement *entry, bool start)
     return file;
 }
 
-QString GameInstaller::installerDir(const ListElement *entry) const
+QString GameInstaller::installerDir(const GameEntry *entry) const
 {
     if (!entry)
         return QString();
@@ -623,14 +620,14 @@ void GameInstaller::holdFileChecks(bool held)
     m_prefix.holdDriveLinks(held);
 }
 
-void GameInstaller::refreshInstallState(ListElement *entry)
+void GameInstaller::refreshInstallState(GameEntry *entry)
 {
     if (!entry || entry->httpDownloadMode())
         return;
     showInstallState(entry);
 }
 
-void GameInstaller::showInstallState(ListElement *entry)
+void GameInstaller::showInstallState(GameEntry *entry)
 {
     if (!entry || isInstalling(entry))
         return;
@@ -656,7 +653,7 @@ void GameInstaller::showInstallState(ListElement *entry)
 
 // ---- macOS
 
-QString GameInstaller::macImagePath(const ListElement *entry) const
+QString GameInstaller::macImagePath(const GameEntry *entry) const
 {
     auto clean = [](QString path) {
         return withoutLineBreaks(std::move(path)).replace(QLatin1Char('\\'), QLatin1Char('/')).trimmed();
@@ -668,7 +665,7 @@ QString GameInstaller::macImagePath(const ListElement *entry) const
     return folder + QLatin1Char('/') + file;
 }
 
-QString GameInstaller::macVolumePath(const ListElement *entry) const
+QString GameInstaller::macVolumePath(const GameEntry *entry) const
 {
     const QString volume = entry->regPath().mid(3).trimmed();
     qDebug() << "volume path" << entry->regPath();
@@ -691,7 +688,7 @@ bool GameInstaller::runMacTool(const QString &program, const QStringList &argume
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-void GameInstaller::startMacInstaller(ListElement *entry)
+void GameInstaller::startMacInstaller(GameEntry *entry)
 {
     if (!entry)
         return;
@@ -720,7 +717,7 @@ void GameInstaller::startMacInstaller(ListElement *entry)
              "finderErrorBox");
 }
 
-GameInstaller::Check GameInstaller::macCheck(ListElement *entry)
+GameInstaller::Check GameInstaller::macCheck(GameEntry *entry)
 {
     const QString bundle = entry->gameExe().trimmed();
     if (bundle.isEmpty())
@@ -734,7 +731,7 @@ GameInstaller::Check GameInstaller::macCheck(ListElement *entry)
     return {path->isEmpty() ? Installed::No : Installed::Yes, *path};
 }
 
-QString GameInstaller::launchMacGame(ListElement *entry, bool start)
+QString GameInstaller::launchMacGame(GameEntry *entry, bool start)
 {
     const QString bundle = entry->gameExe().trimmed();
     if (bundle.isEmpty())
