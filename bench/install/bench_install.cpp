@@ -28,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>

@@ -238,7 +238,7 @@ void TestCatalogues::statesKeepTheirGroups()
         list.filter(QString(), text);
         QStringList shown, expectedShown;
         for (const Listed &l : listed) {
-            if (!l.entry->isHidden())
+            if (!list.element(l.entry)->isHidden())
                 shown << l.entry->statusLine();
             if (item.group == StatusGroup::None || item.group == l.group)
                 expectedShown << l.entry->statusLine();
