@@ -6,6 +6,7 @@
 // (forms without their style sheets), "container" (the sheets merged onto the list).
 #include "benchfigure.h"
 
+#include "library/gameentry.h"
 #include "library/listelement.h"
 
 #include <QApplication>
@@ -70,7 +71,6 @@ int main(int argc, char *argv[])
     malloc_trim(0);
     const long before = rssKb();
 
-    QNetworkAccessManager network;
     QImage cover(ListElement::coverWidth, ListElement::coverHeight, QImage::Format_RGB32);
     cover.fill(Qt::darkCyan);
     const QByteArray variant = qgetenv("BENCH_ENTRIES_VARIANT");
@@ -79,10 +79,11 @@ int main(int argc, char *argv[])
     clock.start();
     QList<ListElement *> entries;
     for (int i = 0; i < count; ++i) {
-        // One network manager for all, as in the main window; no request leaves.
-        auto *entry = new ListElement(content, &network);
-        entry->setGameTitle(QStringLiteral("Gra numer %1").arg(i));
-        entry->showState(EntryState::NotDownloaded);
+        // The game and the widget that shows it, as in the main window; no request leaves.
+        auto *game = new GameEntry(content);
+        auto *entry = new ListElement(game, content);
+        game->setGameTitle(QStringLiteral("Gra numer %1").arg(i));
+        game->showState(EntryState::NotDownloaded);
         if (variant == "placeholder") {
             // As the list holds entries out of view: no form.
             layout->addWidget(entry);

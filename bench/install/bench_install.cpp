@@ -15,9 +15,9 @@
 
 #include "install/gameinstaller.h"
 #include "install/wineregistry.h"
+#include "library/gameentry.h"
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
-#include "library/listelement.h"
 #include "mainwindow/gametransfers.h"
 #include "torrent/torrentsession.h"
 
@@ -28,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -175,7 +176,9 @@ int main(int argc, char *argv[])
     auto *layout = new QVBoxLayout(&content);
     GameList games(&content, layout, nullptr);
     games.setAccountEmailProvider([] { return account; });
-    GameInstaller installer(&games, &content);
+    GameInstaller installer(&content);
+    QObject::connect(&games, &GameList::installStateRequested, &installer,
+                     &GameInstaller::showInstallState);
     installer.setWinePrefix(prefix);
     TorrentSessionOptions options;
     options.listenInterfaces = QStringLiteral("127.0.0.1:0");
@@ -183,7 +186,7 @@ int main(int argc, char *argv[])
     TorrentSession session(options);
     GameTransfers transfers(&session, &games, nullptr, &content);
     bool hooked = true;
-    transfers.setInstallStateCheck([&](ListElement *entry) {
+    transfers.setInstallStateCheck([&](GameEntry *entry) {
         if (hooked)
             installer.refreshInstallState(entry);
     });
@@ -191,7 +194,7 @@ int main(int argc, char *argv[])
 
     QElapsedTimer clock;
     clock.start();
-    QList<ListElement *> entries;
+    QList<GameEntry *> entries;
     // In one batch, as the main window lists a library.
     games.beginBatch();
     for (int g = 0; g < entryCount; ++g) {
@@ -209,7 +212,7 @@ int main(int argc, char *argv[])
     games.endBatch();
     const double listing = clock.nsecsElapsed() / 1e6;
     int installed = 0;
-    for (ListElement *entry : std::as_const(entries))
+    for (GameEntry *entry : std::as_const(entries))
         installed += entry->actionButtonText() == QLatin1String("uruchom");
     say(QStringLiteral("system.reg: %1 bytes; %2 downloaded entries, %3 installed; listing them: %4 ms")
             .arg(registry.size()).arg(entryCount).arg(installed).arg(listing, 0, 'f', 1));
@@ -239,7 +242,7 @@ int main(int argc, char *argv[])
     for (int r = 0; r < rounds; ++r) {
         clock.restart();
         installer.holdFileChecks(true);
-        for (ListElement *entry : std::as_const(entries))
+        for (GameEntry *entry : std::as_const(entries))
             installer.refreshInstallState(entry);
         installer.holdFileChecks(false);
         pass.push_back(clock.nsecsElapsed() / 1e6);
@@ -255,7 +258,7 @@ int main(int argc, char *argv[])
         QFile::rename(path + QStringLiteral(".new"), path);
         clock.restart();
         installer.holdFileChecks(true);
-        for (ListElement *entry : std::as_const(entries))
+        for (GameEntry *entry : std::as_const(entries))
             installer.refreshInstallState(entry);
         installer.holdFileChecks(false);
         changed.push_back(clock.nsecsElapsed() / 1e6);

@@ -6,6 +6,7 @@
 //   bench_list_order [entries=1000] [ticks=200] [literal ticks=4, -1 for none]
 
 #include "benchfigure.h"
+#include "library/gameentry.h"
 #include "library/gamelist.h"
 #include "library/listelement.h"
 #include "literalsortlist.h"
@@ -99,7 +100,7 @@ struct List {
         std::vector<int> indices;
         for (int j = 0; j < layout->count(); ++j) {
             if (auto *entry = qobject_cast<ListElement *>(layout->itemAt(j)->widget()))
-                indices.push_back(games->gameEntries().value(entry));
+                indices.push_back(games->gameEntries().value(entry->entry()));
         }
         return indices;
     }
@@ -109,9 +110,9 @@ struct List {
 // literal: setStatus as defined instead of the entry's own.
 void statusRound(List &list, const std::vector<Game> &games, bool literal)
 {
-    const QList<ListElement *> entries = list.games->entriesByCreation();
+    const QList<GameEntry *> entries = list.games->entriesByCreation();
     if (literal && list.literalWidgets.empty()) {
-        for (ListElement *entry : entries)
+        for (ListElement *entry : list.games->elementsByCreation())
             list.literalWidgets.emplace_back(entry);
     }
     for (int i = 0; i < entries.size(); ++i) {
@@ -240,7 +241,7 @@ int main(int argc, char *argv[])
         figures.status.push_back(elapsedMs(timer));
         timer.restart();
         if (literal)
-            Literal::sortList(list.layout, list.spacer, list.games->entriesByCreation(), linearSearch);
+            Literal::sortList(list.layout, list.spacer, list.games->elementsByCreation(), linearSearch);
         else
             list.games->sortList();
         figures.sort.push_back(elapsedMs(timer));

@@ -81,11 +81,11 @@ inline int statusWeight(const QString &text)
 // does; otherwise by binary search in the sorted lists.
 inline int sortPosition(QVBoxLayout *layout, const ListElement *self, bool linearSearch)
 {
-    QStringList a{self->gameTitle()};
+    QStringList a{self->entry()->gameTitle()};
     QList<int> w{statusWeight(sortStatusText(self))};
     for (int j = 0; j < layout->count(); ++j) {
         if (auto *entry = qobject_cast<ListElement *>(layout->itemAt(j)->widget())) {
-            a << entry->gameTitle();
+            a << entry->entry()->gameTitle();
             w << statusWeight(sortStatusText(entry));
         }
     }

@@ -21,6 +21,7 @@
 
 #include "library/gamelist.h"
 #include "library/listelement.h"
+#include "shop/entryrequests.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/settingsstore.h"
 #include "shop/shopaddress.h"
@@ -121,7 +122,7 @@ QList<ListElement *> shownOrder(MainWindow &window)
 bool inTitleOrder(const QList<ListElement *> &order)
 {
     for (qsizetype i = 1; i < order.size(); ++i) {
-        if (order[i - 1]->gameTitle() > order[i]->gameTitle())
+        if (order[i - 1]->entry()->gameTitle() > order[i]->entry()->gameTitle())
             return false;
     }
     return true;
@@ -285,18 +286,20 @@ Round signInOnce(int games, bool measureShown)
 
     if (measureShown) {
         const ProcessFigures listed = processFigures();
-        const QList<ListElement *> all = list->entriesByCreation();
+        const QList<ListElement *> all = list->elementsByCreation();
         std::printf("  listed and ordered: RSS %ld KB, entries with their form built: %ld\n",
                     listed.rssKb, long(std::count_if(all.cbegin(), all.cend(), [](ListElement *e) {
                         return e->hasForm();
                     })));
         // All entries on screen with their covers.
-        const QList<ListElement *> entries = list->entriesByCreation();
+        const QList<ListElement *> entries = list->elementsByCreation();
+        const auto *requests = window->findChild<EntryRequests *>();
         QElapsedTimer covers;
         covers.start();
-        waitUntil([&entries] {
-            return std::none_of(entries.cbegin(), entries.cend(),
-                                [](ListElement *e) { return e->isCoverLoading(); });
+        waitUntil([&entries, requests] {
+            return std::none_of(entries.cbegin(), entries.cend(), [requests](ListElement *e) {
+                return requests->isCoverLoading(e->entry());
+            });
         }, 120000);
         const double coversMs = covers.nsecsElapsed() / 1e6;
         QElapsedTimer settle;

@@ -15,6 +15,7 @@
 #include "transferbed.h"
 
 #include "library/gamelist.h"
+#include "library/gameentry.h"
 #include "library/listelement.h"
 #include "mainwindow/gametransfers.h"
 #include "mainwindow/mainwindow.h"
@@ -71,9 +72,10 @@ bool waitFor(Done done, int timeoutMs)
     return true;
 }
 
-QString status(ListElement *e)
+// The entry's status line, as its widget shows it.
+QString status(GameEntry *e)
 {
-    return e->form()->findChild<QLabel *>("statusText")->text();
+    return e->statusLine();
 }
 
 struct Stats {
@@ -113,9 +115,9 @@ MainWindow *signIn(int entries)
     return window;
 }
 
-ListElement *entryOf(MainWindow *window, const QString &title)
+GameEntry *entryOf(MainWindow *window, const QString &title)
 {
-    for (ListElement *e : window->gameList()->entriesByCreation()) {
+    for (GameEntry *e : window->gameList()->entriesByCreation()) {
         if (e->gameTitle() == title)
             return e;
     }
@@ -211,14 +213,14 @@ int main(int argc, char *argv[])
                 MainWindow *window = signIn(1);
                 if (!window)
                     return 2;
-                ListElement *e = entryOf(window, big.title);
+                GameEntry *e = entryOf(window, big.title);
                 window->gameTransfers()->setDirectoryChooser(
                     [save](QWidget *, const QString &, const QString &) { return save; });
                 TorrentSession *session = window->gameTransfers()->session();
                 double complete = -1;
                 QElapsedTimer t;
                 t.start();
-                e->form()->findChild<QPushButton *>("pushButton")->click();
+                window->gameList()->element(e)->form()->findChild<QPushButton *>("pushButton")->click();
                 const bool ok = waitFor([&] {
                     if (complete < 0) {
                         const auto st = session->status(e->infoHash());
@@ -284,14 +286,14 @@ int main(int argc, char *argv[])
         QDir().mkpath(save);
         window->gameTransfers()->setDirectoryChooser(
             [save](QWidget *, const QString &, const QString &) { return save; });
-        QList<ListElement *> active;
+        QList<GameEntry *> active;
         for (const QString &id : std::as_const(tickIds)) {
-            ListElement *e = entryOf(window, bed.game(id).title);
-            e->form()->findChild<QPushButton *>("pushButton")->click();
+            GameEntry *e = entryOf(window, bed.game(id).title);
+            window->gameList()->element(e)->form()->findChild<QPushButton *>("pushButton")->click();
             active << e;
         }
         const bool downloading = waitFor([&] {
-            for (ListElement *e : std::as_const(active)) {
+            for (GameEntry *e : std::as_const(active)) {
                 if (!status(e).startsWith(QLatin1String("pobieranie")))
                     return false;
             }
@@ -324,7 +326,7 @@ int main(int argc, char *argv[])
             figuresMs << t.nsecsElapsed() / 1e6;
             pump(50);
         }
-        for (ListElement *e : std::as_const(active))
+        for (GameEntry *e : std::as_const(active))
             stillDownloading += status(e).startsWith(QLatin1String("pobieranie"));
         const Stats tk = stats(tickMs), ev = stats(eventsMs);
         say(QStringLiteral("  %1 of 10 downloading at the start, %2 at the end of 200 ticks")

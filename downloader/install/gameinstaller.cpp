@@ -6,10 +6,10 @@
 #include "windowspath.h"
 #include "wineregistry.h"
 
-#include "library/gamelist.h"
+#include "library/gameentry.h"
 #include "library/gamerecord.h"
 #include "library/librarystatus.h"
-#include "library/listelement.h"
+
 
 #include <QDebug>
 #include <QDir>
@@ -50,9 +50,8 @@ QString localFile(const QString &path)
 
 } // namespace
 
-GameInstaller::GameInstaller(GameList *games, QWidget *window, QObject *parent)
+GameInstaller::GameInstaller(QWidget *window, QObject *parent)
     : QObject(parent),
-      m_games(games),
       m_window(window),
       m_runner(window),
       m_registry(InstallRegistry::create(m_runner.prefix().directory())),
@@ -61,13 +60,11 @@ GameInstaller::GameInstaller(GameList *games, QWidget *window, QObject *parent)
     m_mac->setConsole([this](const QString &line) { console(line); });
     // An entry answered from an older register dump, or without one, is looked at again.
     connect(m_mac, &MacGames::recheckDue, this,
-            [this](QObject *entry) { refreshInstallState(qobject_cast<ListElement *>(entry)); });
+            [this](QObject *entry) { refreshInstallState(qobject_cast<GameEntry *>(entry)); });
     connect(m_mac, &MacGames::launchDue, this, [this](QObject *entry) {
-        if (auto *game = qobject_cast<ListElement *>(entry))
+        if (auto *game = qobject_cast<GameEntry *>(entry))
             launchMacGame(game, true);
     });
-    if (m_games)
-        connect(m_games, &GameList::installStateRequested, this, &GameInstaller::showInstallState);
 }
 
 GameInstaller::~GameInstaller()
@@ -104,7 +101,7 @@ void GameInstaller::setWinePrefix(const QString &directory)
 
 int GameInstaller::platform() const
 {
-    return m_games ? m_games->platform() : clientPlatform();
+    return m_platform;
 }
 
 void GameInstaller::console(const QString &line) const
@@ -113,7 +110,7 @@ void GameInstaller::console(const QString &line) const
         m_console(line);
 }
 
-bool GameInstaller::isInstalling(const ListElement *entry) const
+bool GameInstaller::isInstalling(const GameEntry *entry) const
 {
     for (const Installer &installer : m_installers) {
         if (installer.entry == entry)
@@ -134,7 +131,7 @@ void GameInstaller::warn(const QString &title, const QString &text, const char *
 
 // ---- The buttons
 
-void GameInstaller::installClicked(ListElement *entry)
+void GameInstaller::installClicked(GameEntry *entry)
 {
     if (!entry)
         return;
@@ -145,7 +142,7 @@ void GameInstaller::installClicked(ListElement *entry)
     qDebug() << "installer was runned";
 }
 
-void GameInstaller::launchClicked(ListElement *entry)
+void GameInstaller::launchClicked(GameEntry *entry)
 {
     if (!entry)
         return;
@@ -163,7 +160,7 @@ bool GameInstaller::canStart32Bit(const QString &loader)
 
 // ---- Windows installer
 
-void GameInstaller::startWinInstaller(ListElement *entry)
+void GameInstaller::startWinInstaller(GameEntry *entry)
 {
     if (!entry || isInstalling(entry))
         return;
@@ -186,7 +183,7 @@ void GameInstaller::startWinInstaller(ListElement *entry)
         cannotStartInstaller(entry);
         return;
     }
-    const QPointer<ListElement> guard(entry);
+    const QPointer<GameEntry> guard(entry);
     const std::optional<Command> command = m_runner.windowsCommand(local, start.arguments, Purpose::Installer);
     if (!command || !guard)
         return;
@@ -227,14 +224,14 @@ void GameInstaller::installerError(QProcess *process, QProcess::ProcessError err
     // A crash ends in installerFinished().
     if (error != QProcess::FailedToStart || !m_installers.contains(process))
         return;
-    const QPointer<ListElement> entry = m_installers.take(process).entry;
+    const QPointer<GameEntry> entry = m_installers.take(process).entry;
     process->deleteLater();
     cannotStartInstaller(entry);
 }
 
-void GameInstaller::cannotStartInstaller(ListElement *entry)
+void GameInstaller::cannotStartInstaller(GameEntry *entry)
 {
-    const QPointer<ListElement> guard(entry);
+    const QPointer<GameEntry> guard(entry);
     warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")),
          mw(QT_TRANSLATE_NOOP("MainWindow", "Nie można uruchomić instalatora")), "installerErrorBox");
     if (guard)
@@ -270,7 +267,7 @@ void GameInstaller::installerFinished(QProcess *process, int exitCode, QProcess:
 // started, another game, another installer). What the installer wrote is asked of the server
 // itself, through Wine's "reg export" in the same prefix; the answer holds until the files
 // change. A 32-bit installer's HKEY_LOCAL_MACHINE\Software lies under Software\Wow6432Node.
-void GameInstaller::askWineServer(ListElement *entry)
+void GameInstaller::askWineServer(GameEntry *entry)
 {
     const QString regPath = entry->regPath();
     const qsizetype split = regPath.lastIndexOf(QLatin1Char('\\'));
@@ -354,7 +351,7 @@ void GameInstaller::queryAnswered(QProcess *process, bool ran)
         emit gameInstalled(query.entry->gameTitle());
 }
 
-void GameInstaller::decideAfterInstall(ListElement *entry)
+void GameInstaller::decideAfterInstall(GameEntry *entry)
 {
     const bool installed = installCheck(entry).installed == Installed::Yes;
     entry->showState(installed ? EntryState::Installed : EntryState::Downloaded);
@@ -364,7 +361,7 @@ void GameInstaller::decideAfterInstall(ListElement *entry)
 
 // ---- Installation check and game start
 
-GameInstaller::Check GameInstaller::installCheck(ListElement *entry)
+GameInstaller::Check GameInstaller::installCheck(GameEntry *entry)
 {
     if (platform() == GameRecord::macPlatform)
         return macCheck(entry);
@@ -372,7 +369,7 @@ GameInstaller::Check GameInstaller::installCheck(ListElement *entry)
     return {path.isEmpty() ? Installed::No : Installed::Yes, path};
 }
 
-QString GameInstaller::launchGame(ListElement *entry, bool start)
+QString GameInstaller::launchGame(GameEntry *entry, bool start)
 {
     if (!entry)
         return QString();
@@ -383,7 +380,7 @@ QString GameInstaller::launchGame(ListElement *entry, bool start)
     return QString();
 }
 
-QString GameInstaller::launchWinGame(ListElement *entry, bool start)
+QString GameInstaller::launchWinGame(GameEntry *entry, bool start)
 {
     const QString regPath = entry->regPath();
     const qsizetype split = regPath.lastIndexOf(QLatin1Char('\\'));
@@ -416,7 +413,7 @@ QString GameInstaller::launchWinGame(ListElement *entry, bool start)
     const QString file = localFile(*program);
     const std::optional<QString> workingDirectory = local(game.workingDirectory);
     const QString folder = workingDirectory ? localFile(*workingDirectory) : QString();
-    const QPointer<ListElement> guard(entry);
+    const QPointer<GameEntry> guard(entry);
     const std::optional<Command> command = m_runner.windowsCommand(file, game.arguments, Purpose::Game);
     if (!command || !guard)
         return QString();
@@ -438,7 +435,7 @@ QString GameInstaller::launchWinGame(ListElement *entry, bool start)
     return file;
 }
 
-QString GameInstaller::installerDir(const ListElement *entry) const
+QString GameInstaller::installerDir(const GameEntry *entry) const
 {
     if (!entry)
         return QString();
@@ -455,14 +452,14 @@ void GameInstaller::holdFileChecks(bool held)
     m_runner.prefix().holdDriveLinks(held);
 }
 
-void GameInstaller::refreshInstallState(ListElement *entry)
+void GameInstaller::refreshInstallState(GameEntry *entry)
 {
     if (!entry || entry->httpDownloadMode())
         return;
     showInstallState(entry);
 }
 
-void GameInstaller::showInstallState(ListElement *entry)
+void GameInstaller::showInstallState(GameEntry *entry)
 {
     if (!entry || isInstalling(entry))
         return;
@@ -488,17 +485,17 @@ void GameInstaller::showInstallState(ListElement *entry)
 
 // ---- macOS
 
-QString GameInstaller::macImagePath(const ListElement *entry) const
+QString GameInstaller::macImagePath(const GameEntry *entry) const
 {
     return MacGames::imagePath(entry->savePath(), entry->setupPath());
 }
 
-QString GameInstaller::macVolumePath(const ListElement *entry) const
+QString GameInstaller::macVolumePath(const GameEntry *entry) const
 {
     return MacGames::volumePath(entry->regPath());
 }
 
-void GameInstaller::startMacInstaller(ListElement *entry)
+void GameInstaller::startMacInstaller(GameEntry *entry)
 {
     if (!entry)
         return;
@@ -511,7 +508,7 @@ void GameInstaller::startMacInstaller(ListElement *entry)
     m_mac->openInstaller(macImagePath(entry), macVolumePath(entry));
 }
 
-GameInstaller::Check GameInstaller::macCheck(ListElement *entry)
+GameInstaller::Check GameInstaller::macCheck(GameEntry *entry)
 {
     const std::optional<QString> path = m_mac->installedBundle(entry->gameExe(), entry);
     if (!path)
@@ -519,7 +516,7 @@ GameInstaller::Check GameInstaller::macCheck(ListElement *entry)
     return {path->isEmpty() ? Installed::No : Installed::Yes, *path};
 }
 
-QString GameInstaller::launchMacGame(ListElement *entry, bool start)
+QString GameInstaller::launchMacGame(GameEntry *entry, bool start)
 {
     return m_mac->launchBundle(entry->gameExe(), entry, start);
 }

@@ -13,9 +13,8 @@
 #include <functional>
 #include <memory>
 
-class GameList;
+class GameEntry;
 class InstallRegistry;
-class ListElement;
 class QTemporaryFile;
 class QWidget;
 
@@ -33,9 +32,8 @@ class GameInstaller : public QObject {
     Q_OBJECT
 
 public:
-    // games is not owned; window parents the message boxes. Installer processes are children
-    // of this object.
-    GameInstaller(GameList *games, QWidget *window, QObject *parent = nullptr);
+    // window parents the message boxes. Installer processes are children of this object.
+    explicit GameInstaller(QWidget *window, QObject *parent = nullptr);
     // A running installer is let go, not killed: it outlives the client.
     ~GameInstaller() override;
 
@@ -50,6 +48,9 @@ public:
 #endif
     }
 
+    // The platform whose games the list installs (the list's platform); clientPlatform() until
+    // set.
+    void setPlatform(int platform) { m_platform = platform; }
     // Where console lines go.
     void setConsole(std::function<void(const QString &)> console) { m_console = std::move(console); }
     void setCommands(const InstallCommands &commands);
@@ -63,38 +64,38 @@ public:
     void setProcessWatcher(std::function<void(QProcess *)> watcher) { m_watch = std::move(watcher); }
 
     // "instaluj": the platform's installer, then the debug line.
-    void installClicked(ListElement *entry);
+    void installClicked(GameEntry *entry);
     // "uruchom": starts the installed game, then the console and debug line with its path.
-    void launchClicked(ListElement *entry);
+    void launchClicked(GameEntry *entry);
 
     // Starts the entry's Windows installer. The entry changes only through the three process
     // slots below, or when the installer cannot be started at all.
-    void startWinInstaller(ListElement *entry);
+    void startWinInstaller(GameEntry *entry);
     void installerStarted(QProcess *process);
     void installerError(QProcess *process, QProcess::ProcessError error);
     void installerFinished(QProcess *process, int exitCode, QProcess::ExitStatus exitStatus);
 
     // The installed game's program, "" when the game is not installed; start also starts it.
-    QString launchGame(ListElement *entry, bool start);
-    QString launchWinGame(ListElement *entry, bool start);
+    QString launchGame(GameEntry *entry, bool start);
+    QString launchWinGame(GameEntry *entry, bool start);
     // The local folder that holds the entry's installer (on macOS its disk image).
-    QString installerDir(const ListElement *entry) const;
+    QString installerDir(const GameEntry *entry) const;
     // The entry's button and status from the installation check and the installer folder; an
     // entry in HTTP mode, or whose installer runs, is left alone.
-    void refreshInstallState(ListElement *entry);
+    void refreshInstallState(GameEntry *entry);
     // Around a pass over many entries: the registry files and the prefix's drive links are
     // looked at once for the whole pass instead of once per entry.
     void holdFileChecks(bool held);
     // The same for an entry just listed as downloaded, in HTTP mode too.
-    void showInstallState(ListElement *entry);
+    void showInstallState(GameEntry *entry);
     // True from the start of the entry's installer until its install state is decided.
-    bool isInstalling(const ListElement *entry) const;
+    bool isInstalling(const GameEntry *entry) const;
 
     // macOS: mounts the disk image and shows it in the Finder; the entry stays as it is.
-    void startMacInstaller(ListElement *entry);
-    QString launchMacGame(ListElement *entry, bool start);
-    QString macImagePath(const ListElement *entry) const;
-    QString macVolumePath(const ListElement *entry) const;
+    void startMacInstaller(GameEntry *entry);
+    QString launchMacGame(GameEntry *entry, bool start);
+    QString macImagePath(const GameEntry *entry) const;
+    QString macVolumePath(const GameEntry *entry) const;
 
     // How long the check after an installer waits for Wine's answer on the registry.
     static constexpr int registryQueryWaitMs = 20000;
@@ -115,14 +116,14 @@ private:
         QString path;
     };
     struct Installer {
-        QPointer<ListElement> entry;
+        QPointer<GameEntry> entry;
         bool throughWine = false;
         QString log;           // Wine's output of this run
         qint64 logStart = 0;   // where this run's output begins in it
     };
     // A registry query through Wine after an installer ended.
     struct Query {
-        QPointer<ListElement> entry;
+        QPointer<GameEntry> entry;
         QString keyPath;      // as the catalogue names it
         QString valueName;
         bool redirected;      // this query asks Software\Wow6432Node
@@ -131,17 +132,17 @@ private:
 
     int platform() const;
     void console(const QString &line) const;
-    Check installCheck(ListElement *entry);
-    Check macCheck(ListElement *entry);
-    void cannotStartInstaller(ListElement *entry);
-    void askWineServer(ListElement *entry);
+    Check installCheck(GameEntry *entry);
+    Check macCheck(GameEntry *entry);
+    void cannotStartInstaller(GameEntry *entry);
+    void askWineServer(GameEntry *entry);
     void queryRegistry(Query query);
     void queryAnswered(QProcess *process, bool ran);
-    void decideAfterInstall(ListElement *entry);
+    void decideAfterInstall(GameEntry *entry);
     void warn(const QString &title, const QString &text, const char *objectName,
               const QString &details = QString());
 
-    QPointer<GameList> m_games;
+    int m_platform = clientPlatform();
     QPointer<QWidget> m_window;
     std::function<void(const QString &)> m_console;
     std::function<void(QProcess *)> m_watch;

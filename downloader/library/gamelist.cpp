@@ -1,10 +1,10 @@
 #include "gamelist.h"
 
 #include "edition.h"
+#include "gameentry.h"
 #include "listelement.h"
 
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -29,7 +29,6 @@ GameList::GameList(QWidget *contentWidget, QVBoxLayout *listLayout, QWidget *spa
     : QObject(parent),
       m_content(contentWidget),
       m_layout(listLayout),
-      m_network(new QNetworkAccessManager(this)),
       m_order(listLayout, spacerWidget)
 {
 }
@@ -51,10 +50,11 @@ void GameList::setPlatform(int platform)
     m_platform = platform;
 }
 
-ListElement *GameList::addGameEntry(const GameRecord &record,
-                                    const std::optional<HttpDownloadState> &httpState)
+GameEntry *GameList::addGameEntry(const GameRecord &record,
+                                  const std::optional<HttpDownloadState> &httpState)
 {
-    auto *entry = new ListElement(m_content, m_network);
+    auto *entry = new GameEntry(this);
+    emit gameEntryCreated(entry);
 
     entry->setGameTitle(record.gameTitle);
     entry->setCoverPath(withoutLineBreaks(record.coverPath).remove(QStringLiteral("static.")));
@@ -68,20 +68,23 @@ ListElement *GameList::addGameEntry(const GameRecord &record,
     entry->setGameExe(withoutLineBreaks(record.gameExe));
     entry->setRegPath(withoutLineBreaks(record.regPath));
 
+    auto *view = new ListElement(entry, m_content);
     const int index = m_nextIndex++;
     m_entries.insert(entry, index);
     m_byCreation.append(entry);
-    m_order.add(entry, index);
+    m_viewsByCreation.append(view);
+    m_viewOf.insert(entry, view);
+    m_order.add(view, index);
     if (!m_byIdentityStale)
         addIdentity(entry);
     connect(entry, &QObject::destroyed, this, &GameList::forget);
-    connect(entry, &ListElement::torrentUrlChanged, this, [this] { m_byIdentityStale = true; });
-    connect(entry, &ListElement::orderKeyChanged, this, [this, entry] { m_order.keyChanged(entry); });
-    connect(entry, &ListElement::titleChanged, this, [this] { m_order.titleChanged(); });
-    connect(entry, &ListElement::formBuilt, &m_forms, &FormBudget::formPainted);
+    connect(entry, &GameEntry::torrentUrlChanged, this, [this] { m_byIdentityStale = true; });
+    connect(entry, &GameEntry::orderKeyChanged, this, [this, entry] { m_order.keyChanged(entry); });
+    connect(entry, &GameEntry::titleChanged, this, [this] { m_order.titleChanged(); });
+    connect(view, &ListElement::formBuilt, &m_forms, &FormBudget::formPainted);
     if (m_layout)
-        m_layout->insertWidget(qMin(index, m_layout->count()), entry);
-    entry->hide();
+        m_layout->insertWidget(qMin(index, m_layout->count()), view);
+    view->hide();
 
     entry->decideTargetPlatform();
     entry->updatePlatformInfo(false, m_platform);
@@ -106,10 +109,10 @@ ListElement *GameList::addGameEntry(const GameRecord &record,
         }
         if (m_visibility.inBatch()) {
             // Shown when the batch ends; the style is worked out now, a slice at a time.
-            entry->ensurePolished();
-            m_visibility.hold(entry);
+            view->ensurePolished();
+            m_visibility.hold(view);
         } else {
-            entry->setVisible(m_visibility.passes(entry, accountEmail()));
+            view->setVisible(m_visibility.passes(entry, accountEmail()));
         }
     }
 
@@ -179,13 +182,23 @@ bool GameList::batchEndStep()
     return false;
 }
 
-ListElement *GameList::knownEntry(const QObject *sender) const
+GameEntry *GameList::knownEntry(const QObject *sender) const
 {
-    for (ListElement *entry : m_byCreation) {
+    for (GameEntry *entry : m_byCreation) {
         if (static_cast<const QObject *>(entry) == sender)
             return entry;
     }
     return nullptr;
+}
+
+ListElement *GameList::element(const GameEntry *entry) const
+{
+    return m_viewOf.value(entry);
+}
+
+QList<ListElement *> GameList::elementsByCreation() const
+{
+    return {m_viewsByCreation.cbegin(), m_viewsByCreation.cend()};
 }
 
 bool GameList::sameGame(const QString &torrentUrl, const QString &otherUrl,
@@ -199,7 +212,7 @@ QString GameList::identityOf(const QString &torrentUrl) const
     return QString(torrentUrl).remove(currentEdition().shopHost);
 }
 
-void GameList::addIdentity(ListElement *entry) const
+void GameList::addIdentity(GameEntry *entry) const
 {
     // An earlier entry with the same identity stays the one found.
     const QString identity = identityOf(entry->torrentUrl());
@@ -207,11 +220,11 @@ void GameList::addIdentity(ListElement *entry) const
         m_byIdentity.insert(identity, entry);
 }
 
-ListElement *GameList::findByIdentity(const QString &torrentUrl) const
+GameEntry *GameList::findByIdentity(const QString &torrentUrl) const
 {
     if (m_byIdentityStale) {
         m_byIdentity.clear();
-        for (ListElement *entry : m_byCreation)
+        for (GameEntry *entry : m_byCreation)
             addIdentity(entry);
         m_byIdentityStale = false;
     }
@@ -223,7 +236,7 @@ bool GameList::hasGameEntry(const QString &torrentUrl) const
     return findByIdentity(torrentUrl) != nullptr;
 }
 
-ListElement *GameList::gameEntryByTorrent(const QString &torrentUrl) const
+GameEntry *GameList::gameEntryByTorrent(const QString &torrentUrl) const
 {
     return findByIdentity(torrentUrl);
 }
@@ -241,7 +254,7 @@ void GameList::filter(const QString &searchText, const QString &groupItemText)
     const bool layoutActive = m_layout && m_layout->isEnabled();
     if (layoutActive)
         m_layout->setEnabled(false);
-    m_visibility.apply(m_byCreation, accountEmail());
+    m_visibility.apply(m_viewsByCreation, accountEmail());
     if (layoutActive) {
         m_layout->setEnabled(true);
         m_layout->invalidate();
@@ -253,12 +266,17 @@ void GameList::forget(QObject *entry)
 {
     for (int i = 0; i < m_byCreation.size(); ++i) {
         if (static_cast<QObject *>(m_byCreation[i]) == entry) {
-            ListElement *gone = m_byCreation[i];
+            GameEntry *gone = m_byCreation[i];
+            const QPointer<ListElement> view = m_viewsByCreation[i];
             m_entries.remove(gone);
             m_order.remove(gone);
-            m_visibility.forget(gone);
+            m_visibility.forget(view);
             m_byCreation.removeAt(i);
+            m_viewsByCreation.removeAt(i);
+            m_viewOf.remove(gone);
             m_byIdentityStale = true;
+            // The entry's view goes with it.
+            delete view;
             return;
         }
     }

@@ -3,7 +3,6 @@
 #include "formbudget.h"
 #include "gamerecord.h"
 #include "http/httpdownloadstate.h"
-#include "listelement.h"
 #include "listorder.h"
 #include "listvisibility.h"
 
@@ -17,15 +16,16 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
+class GameEntry;
+class ListElement;
 class QVBoxLayout;
 class QWidget;
 
-// The main window's list of game entries: creates them and composes what the list does with
-// them, each in a class of its own: the library order (ListOrder), which entries show
-// (ListVisibility: the filter and the batches) and how many keep their forms (FormBudget).
-// Owns the map of entries (entry -> creation index); the entries themselves are children of
-// the list's content widget.
+// The main window's list of game entries: creates them (a GameEntry each, shown by a
+// ListElement) and composes what the list does with them, each in a class of its own: the
+// library order (ListOrder), which entries show (ListVisibility: the filter and the batches)
+// and how many keep their forms (FormBudget). Owns the entries and the map of them (entry ->
+// creation index); their views are children of the list's content widget.
 class GameList : public QObject {
     Q_OBJECT
 
@@ -40,11 +40,8 @@ public:
     QString accountEmail() const;
     void setPlatform(int platform);
     int platform() const { return m_platform; }
-    // Carries the requests of all entries; each reply still goes to its own entry.
-    QNetworkAccessManager *network() const { return m_network; }
-
     // Creates the entry and, unless a batch is open, puts the list in order.
-    ListElement *addGameEntry(const GameRecord &record,
+    GameEntry *addGameEntry(const GameRecord &record,
                               const std::optional<HttpDownloadState> &httpState);
     // Between these, added entries are not put in order one by one, the layout rests and the
     // entries are shown only when the outermost batch ends, then the list is sorted once. Many
@@ -63,10 +60,14 @@ public:
     static constexpr int batchShowChunk = 50;
     static constexpr int batchShowMs = 20;
 
-    const QMap<ListElement *, int> &gameEntries() const { return m_entries; }
-    QList<ListElement *> entriesByCreation() const { return m_byCreation; }
+    const QMap<GameEntry *, int> &gameEntries() const { return m_entries; }
+    QList<GameEntry *> entriesByCreation() const { return m_byCreation; }
     // The entry behind a signal's sender; null for anything that is not an entry.
-    ListElement *knownEntry(const QObject *sender) const;
+    GameEntry *knownEntry(const QObject *sender) const;
+    // The widget that shows the entry in the list; null for an entry not listed here.
+    ListElement *element(const GameEntry *entry) const;
+    // The entries' widgets, in the order of entriesByCreation().
+    QList<ListElement *> elementsByCreation() const;
 
     // Game identity: two torrent addresses are the same game when they are equal after
     // every occurrence of the shop host has been removed from both.
@@ -74,7 +75,7 @@ public:
                          const QString &shopHost);
     bool hasGameEntry(const QString &torrentUrl) const;
     // The first entry, by creation, with the address's identity; null when none.
-    ListElement *gameEntryByTorrent(const QString &torrentUrl) const;
+    GameEntry *gameEntryByTorrent(const QString &torrentUrl) const;
 
     // Puts the entries in the library order (by state group, then title). Touches the
     // layout only when the order changes, and looks at the entries only when a title or a
@@ -93,30 +94,35 @@ public:
 
 signals:
     // The signed-in account's entry has a torrent started before: add it again.
-    void torrentRestoreRequested(ListElement *entry);
+    void torrentRestoreRequested(GameEntry *entry);
     // The signed-in account's entry is downloaded: decide whether it is installed.
-    void installStateRequested(ListElement *entry);
+    void installStateRequested(GameEntry *entry);
     // The signed-in account's entry was restored in HTTP mode: show its transfer state.
-    void httpViewRequested(ListElement *entry);
+    void httpViewRequested(GameEntry *entry);
+    // A new entry, before its fields are set: attach what serves its requests (its cover is
+    // asked for as its fields are set).
+    void gameEntryCreated(GameEntry *entry);
     // A new entry is listed; connect its buttons here.
-    void gameEntryAdded(ListElement *entry);
+    void gameEntryAdded(GameEntry *entry);
 
 private:
     QString identityOf(const QString &torrentUrl) const;
-    ListElement *findByIdentity(const QString &torrentUrl) const;
-    void addIdentity(ListElement *entry) const;
+    GameEntry *findByIdentity(const QString &torrentUrl) const;
+    void addIdentity(GameEntry *entry) const;
     void forget(QObject *entry);
     // Places what the layout holds now, leaving it resting after that while a batch is open.
     void placeEntries();
 
     QPointer<QWidget> m_content;
     QPointer<QVBoxLayout> m_layout;
-    QNetworkAccessManager *m_network = nullptr;
     std::function<QString()> m_accountEmail;
     int m_platform = GameRecord::windowsPlatform;
 
-    QMap<ListElement *, int> m_entries;
-    QList<ListElement *> m_byCreation;
+    QMap<GameEntry *, int> m_entries;
+    QList<GameEntry *> m_byCreation;
+    // The views of m_byCreation, in the same order.
+    QList<QPointer<ListElement>> m_viewsByCreation;
+    QHash<const GameEntry *, QPointer<ListElement>> m_viewOf;
     int m_nextIndex = 0;
     ListOrder m_order;
     ListVisibility m_visibility;
@@ -126,6 +132,6 @@ private:
     bool m_batchEndSorted = false;
     // Identity of the torrent address -> the first entry with it, by creation. Rebuilt when
     // an entry goes or changes its address; a new entry only adds its identity.
-    mutable QHash<QString, ListElement *> m_byIdentity;
+    mutable QHash<QString, GameEntry *> m_byIdentity;
     mutable bool m_byIdentityStale = false;
 };

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The record of one owned game, kept by its entry (ListElement).
+// The record of one owned game, kept by its entry (GameEntry).
 struct GameRecord {
     // savePath of a game that is not downloaded.
     static inline const QString notDownloadedMarker = QStringLiteral("-|niepobrane|-");

@@ -1,5 +1,6 @@
 #include "listorder.h"
 
+#include "gameentry.h"
 #include "libraryorder.h"
 #include "listelement.h"
 
@@ -14,17 +15,19 @@ ListOrder::ListOrder(QVBoxLayout *layout, QWidget *spacer) : m_layout(layout), m
 {
 }
 
-void ListOrder::add(const ListElement *entry, int creationIndex)
+void ListOrder::add(const ListElement *view, int creationIndex)
 {
-    m_creationIndexOf.insert(entry, creationIndex);
+    const GameEntry *entry = view->entry();
+    m_listedOf.insert(view, {entry, creationIndex});
+    m_viewOf.insert(entry, view);
     m_weightOf.remove(entry);
     m_titleRanksStale = true;
     m_orderStale = true;
 }
 
-void ListOrder::remove(const ListElement *entry)
+void ListOrder::remove(const GameEntry *entry)
 {
-    m_creationIndexOf.remove(entry);
+    m_listedOf.remove(m_viewOf.take(entry));
     m_weightOf.remove(entry);
     m_titleRankOf.remove(entry);
     m_titleRanksStale = true;
@@ -37,7 +40,7 @@ void ListOrder::titleChanged()
     m_orderStale = true;
 }
 
-void ListOrder::keyChanged(const ListElement *entry)
+void ListOrder::keyChanged(const GameEntry *entry)
 {
     m_orderStale = true;
     m_weightOf.remove(entry);
@@ -63,12 +66,14 @@ bool ListOrder::sort()
         m_weightOf.clear();
         m_weightTable = table;
     }
-    std::vector<ListElement *> listed;
+    std::vector<const GameEntry *> listed;
+    std::vector<QWidget *> views;
     std::vector<LibraryOrder::Item> items;
     std::vector<int> layoutIndex;  // of each listed entry, as if the spacer were last
-    listed.reserve(m_creationIndexOf.size());
-    items.reserve(m_creationIndexOf.size());
-    layoutIndex.reserve(m_creationIndexOf.size());
+    listed.reserve(m_listedOf.size());
+    views.reserve(m_listedOf.size());
+    items.reserve(m_listedOf.size());
+    layoutIndex.reserve(m_listedOf.size());
     bool spacerLast = !m_spacer;
     bool spacerSeen = false;
     for (int j = 0; j < m_layout->count(); ++j) {
@@ -78,18 +83,20 @@ bool ListOrder::sort()
             spacerSeen = true;
             continue;
         }
-        const auto known = m_creationIndexOf.constFind(widget);
-        if (known == m_creationIndexOf.cend())
+        const auto known = m_listedOf.constFind(widget);
+        if (known == m_listedOf.cend())
             continue;
-        auto *entry = static_cast<ListElement *>(widget);
+        const GameEntry *entry = known->entry;
         listed.push_back(entry);
+        views.push_back(widget);
         layoutIndex.push_back(spacerSeen ? j - 1 : j);
         const int rank = m_titleRanksStale ? -1 : m_titleRankOf.value(entry, -1);
         auto weight = m_weightOf.constFind(entry);
         if (weight == m_weightOf.cend())
             weight = m_weightOf.insert(entry, table.lineWeight(entry->statusLine()));
         // The title is needed only to rank it.
-        items.push_back({rank < 0 ? entry->gameTitle() : QString(), *weight, *known, rank});
+        items.push_back(
+            {rank < 0 ? entry->gameTitle() : QString(), *weight, known->creationIndex, rank});
     }
     // The titles' ranks depend on the titles only: worked out again when one came, went or
     // changed.
@@ -143,7 +150,7 @@ bool ListOrder::sort()
                 itemOf.insert(item->widget(), item);
         }
         for (const int at : order)
-            m_layout->addItem(itemOf.value(listed[at]));
+            m_layout->addItem(itemOf.value(views[at]));
         if (spacerItem)
             m_layout->addItem(spacerItem);
         return true;

@@ -1,5 +1,6 @@
 #include "listvisibility.h"
 
+#include "gameentry.h"
 #include "libraryfilter.h"
 #include "listelement.h"
 
@@ -11,7 +12,7 @@ void ListVisibility::setFilter(const QString &searchText, const QString &groupIt
     m_groupItemText = groupItemText;
 }
 
-bool ListVisibility::passes(const ListElement *entry, const QString &account,
+bool ListVisibility::passes(const GameEntry *entry, const QString &account,
                             const StatusTable &table) const
 {
     const LibraryFilter::Candidate candidate{table.lineGroup(entry->statusLine()),
@@ -20,24 +21,25 @@ bool ListVisibility::passes(const ListElement *entry, const QString &account,
                                   m_searchText, account);
 }
 
-void ListVisibility::apply(const QList<ListElement *> &entries, const QString &account) const
+void ListVisibility::apply(const QList<QPointer<ListElement>> &views, const QString &account) const
 {
     const StatusGroup selected = LibraryFilter::selectedGroup(m_groupItemText);
     const StatusTable table;
-    for (ListElement *entry : entries) {
+    for (ListElement *view : views) {
         // Held for the batch's end: shown then, if it passes, once it can be placed.
-        if (m_held.contains(entry))
+        if (!view || !view->entry() || m_held.contains(view))
             continue;
+        const GameEntry *entry = view->entry();
         const LibraryFilter::Candidate candidate{table.lineGroup(entry->statusLine()),
                                                  entry->gameTitle(), entry->user()};
-        entry->setVisible(LibraryFilter::isShown(candidate, selected, m_searchText, account));
+        view->setVisible(LibraryFilter::isShown(candidate, selected, m_searchText, account));
     }
 }
 
-void ListVisibility::hold(ListElement *entry)
+void ListVisibility::hold(ListElement *view)
 {
-    m_heldInOrder.append(entry);
-    m_held.insert(entry);
+    m_heldInOrder.append(view);
+    m_held.insert(view);
 }
 
 qsizetype ListVisibility::showHeld(int count, const QString &account)
@@ -49,7 +51,7 @@ qsizetype ListVisibility::showHeld(int count, const QString &account)
         if (!entry)
             continue;
         m_held.remove(entry);
-        const bool show = passes(entry, account, table);
+        const bool show = entry->entry() && passes(entry->entry(), account, table);
         if (show) {
             // Until the list places it, the entry waits just above the list's top edge, out of
             // view: it is not painted (nor builds its form), and showing it leaves nothing to

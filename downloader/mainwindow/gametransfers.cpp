@@ -1,10 +1,10 @@
 #include "gametransfers.h"
 
 #include "http/freespace.h"
+#include "library/gameentry.h"
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
 #include "library/librarystatus.h"
-#include "library/listelement.h"
 #include "shop/shoprequest.h"
 #include "torrent/resumefile.h"
 #include "torrent/sessionfigures.h"
@@ -114,11 +114,11 @@ void GameTransfers::console(const QString &line) const
         m_console(line);
 }
 
-void GameTransfers::startDownload(ListElement *entry)
+void GameTransfers::startDownload(GameEntry *entry)
 {
     if (!entry)
         return;
-    QPointer<ListElement> guard(entry);
+    QPointer<GameEntry> guard(entry);
     const QString startDir = m_defaultDirectory ? m_defaultDirectory() : QString();
     const QString folder = m_chooseDirectory(
         m_window, mw(QT_TRANSLATE_NOOP("MainWindow", "Prosze wybrac katalog docelowy.")), startDir);
@@ -130,12 +130,12 @@ void GameTransfers::startDownload(ListElement *entry)
     fetchTorrent(entry, Fetch::Start);
 }
 
-void GameTransfers::requestTorrent(ListElement *entry)
+void GameTransfers::requestTorrent(GameEntry *entry)
 {
     fetchTorrent(entry, Fetch::Restore);
 }
 
-void GameTransfers::fetchTorrent(ListElement *entry, Fetch kind)
+void GameTransfers::fetchTorrent(GameEntry *entry, Fetch kind)
 {
     if (!entry || !m_requestTorrent)
         return;
@@ -143,7 +143,7 @@ void GameTransfers::fetchTorrent(ListElement *entry, Fetch kind)
     m_requestTorrent(entry->torrentUrl());
 }
 
-void GameTransfers::fetchFailed(ListElement *entry, Fetch kind, const QString &reason)
+void GameTransfers::fetchFailed(GameEntry *entry, Fetch kind, const QString &reason)
 {
     // A download to be continued (or fetched again) shows what went wrong on the entry and
     // offers "ponów" and cancel; a fresh start stays "pobierz" as before.
@@ -153,16 +153,16 @@ void GameTransfers::fetchFailed(ListElement *entry, Fetch kind, const QString &r
             + entry->gameTitle() + QStringLiteral(": ") + reason);
 }
 
-ListElement *GameTransfers::entryForReply(QNetworkReply *reply) const
+GameEntry *GameTransfers::entryForReply(QNetworkReply *reply) const
 {
     if (!m_games)
         return nullptr;
     const QUrl url = reply->url();
-    if (ListElement *entry = m_games->gameEntryByTorrent(url.toString()))
+    if (GameEntry *entry = m_games->gameEntryByTorrent(url.toString()))
         return entry;
     // The request left out every "amp;" of the entry's address; match it the same way.
-    const QList<ListElement *> entries = m_games->entriesByCreation();
-    for (ListElement *entry : entries) {
+    const QList<GameEntry *> entries = m_games->entriesByCreation();
+    for (GameEntry *entry : entries) {
         if (QUrl(ShopRequest::cleanUrl(entry->torrentUrl())) == url)
             return entry;
     }
@@ -173,7 +173,7 @@ void GameTransfers::addTorrentToSession(QNetworkReply *reply)
 {
     if (!reply || !m_session)
         return;
-    ListElement *entry = entryForReply(reply);
+    GameEntry *entry = entryForReply(reply);
     // Restores after sign-in come many at once: they fail quietly, on their entries and the
     // console, instead of one modal box per game. What the user asked for himself gets its box.
     const Fetch kind = entry ? m_fetches.take(entry) : Fetch::Start;
@@ -198,7 +198,7 @@ void GameTransfers::addTorrentToSession(QNetworkReply *reply)
     addWhenItFits(entry, torrentFile, kind);
 }
 
-void GameTransfers::addWhenItFits(ListElement *entry, const QByteArray &torrentFile, Fetch kind)
+void GameTransfers::addWhenItFits(GameEntry *entry, const QByteArray &torrentFile, Fetch kind)
 {
     // Nothing is added (and nothing written) until the game fits where it goes.
     const QString folder = entry->savePath();
@@ -234,7 +234,7 @@ void GameTransfers::addWhenItFits(ListElement *entry, const QByteArray &torrentF
     }
 }
 
-void GameTransfers::checkSpaceAgain(ListElement *entry)
+void GameTransfers::checkSpaceAgain(GameEntry *entry)
 {
     const QByteArray torrentFile = entry->torrentContent();
     if (entry->isTorrentContentFetched() && !torrentFile.isEmpty())
@@ -268,12 +268,12 @@ void GameTransfers::refresh()
     const int platform = m_games->platform();
     const QHash<QByteArray, TorrentStatus> statuses = m_session->statuses();
 
-    const QMap<ListElement *, int> &entries = m_games->gameEntries();
+    const QMap<GameEntry *, int> &entries = m_games->gameEntries();
     const bool installPass = m_ticks % 10 == 0;
     if (installPass && m_installPass)
         m_installPass(true);
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        ListElement *entry = it.key();
+        GameEntry *entry = it.key();
         const auto status = statuses.isEmpty() ? statuses.cend()
                                                : statuses.constFind(entry->infoHash());
         if (status == statuses.cend()) {
@@ -348,7 +348,7 @@ void GameTransfers::refresh()
     m_games->sortList();
 }
 
-void GameTransfers::actionClicked(ListElement *entry)
+void GameTransfers::actionClicked(GameEntry *entry)
 {
     if (!entry || !m_session)
         return;
@@ -378,11 +378,11 @@ void GameTransfers::actionClicked(ListElement *entry)
     // Any other text ("proszę czekać" and the like): nothing to do.
 }
 
-void GameTransfers::cancelClicked(ListElement *entry)
+void GameTransfers::cancelClicked(GameEntry *entry)
 {
     if (!entry || !m_session)
         return;
-    QPointer<ListElement> guard(entry);
+    QPointer<GameEntry> guard(entry);
     console(mw(QT_TRANSLATE_NOOP("MainWindow", "Przycisk 'cancelAndDelete' nacisniety")));
 
     QMessageBox box(QMessageBox::Warning, mw(QT_TRANSLATE_NOOP("MainWindow", "Downloader")),
@@ -434,7 +434,7 @@ void GameTransfers::cancelClicked(ListElement *entry)
     entry->showState(EntryState::NotDownloaded);
 }
 
-void GameTransfers::filesNotDeleted(ListElement *entry, const QString &reason)
+void GameTransfers::filesNotDeleted(GameEntry *entry, const QString &reason)
 {
     const QString title = entry ? entry->gameTitle() : QString();
     console(mw(QT_TRANSLATE_NOOP("MainWindow", "Nie udało się usunąć plików gry - ")) + title
@@ -456,9 +456,9 @@ void GameTransfers::reportDeleteFailures()
 {
     const QList<TorrentSession::DeleteFailure> failures = m_session->takeDeleteFailures();
     for (const TorrentSession::DeleteFailure &failure : failures) {
-        ListElement *owner = nullptr;
+        GameEntry *owner = nullptr;
         if (m_games) {
-            for (ListElement *entry : m_games->entriesByCreation()) {
+            for (GameEntry *entry : m_games->entriesByCreation()) {
                 if (entry->infoHash() == failure.infoHash)
                     owner = entry;
             }

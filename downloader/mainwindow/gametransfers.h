@@ -14,7 +14,7 @@
 #include <utility>
 
 class GameList;
-class ListElement;
+class GameEntry;
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -62,11 +62,11 @@ public:
     // Receives the downloading games' rates once per refresh; none by default.
     void setRateSink(DownloadRateSink *sink) { m_rateSink = sink; }
     // The installer and the game start of the "instaluj" and "uruchom" buttons; none by default.
-    void setInstaller(std::function<void(ListElement *)> install) { m_install = std::move(install); }
-    void setLauncher(std::function<void(ListElement *)> launch) { m_launch = std::move(launch); }
+    void setInstaller(std::function<void(GameEntry *)> install) { m_install = std::move(install); }
+    void setLauncher(std::function<void(GameEntry *)> launch) { m_launch = std::move(launch); }
     // The install-state check of a downloaded entry without a torrent, on every tenth tick;
     // none by default.
-    void setInstallStateCheck(std::function<void(ListElement *)> check) { m_checkInstallState = std::move(check); }
+    void setInstallStateCheck(std::function<void(GameEntry *)> check) { m_checkInstallState = std::move(check); }
     // Called with true before the tenth tick's entries are looked at and with false after;
     // none by default.
     void setInstallPass(std::function<void(bool)> pass) { m_installPass = std::move(pass); }
@@ -86,9 +86,9 @@ public:
     int tickCount() const { return m_ticks; }
 
     // "pobierz": asks for the folder, then fetches the entry's torrent file.
-    void startDownload(ListElement *entry);
+    void startDownload(GameEntry *entry);
     // Fetches the entry's torrent file again (an unfinished download restored after sign-in).
-    void requestTorrent(ListElement *entry);
+    void requestTorrent(GameEntry *entry);
     // The reply of a torrent-file request: adds the torrent with the entry's resume data. When
     // the user started the download (or pressed "ponów"), a network error shows the
     // server-error box and data that is not a torrent is raised to the application's
@@ -107,11 +107,11 @@ public:
     void refresh();
 
     // The entry's action button: dispatches on the button's text.
-    void actionClicked(ListElement *entry);
+    void actionClicked(GameEntry *entry);
     // The entry's cancel button: asks, then acts on what the torrent is by then: removes it,
     // with or without its files; a game that completed meanwhile stays downloaded unless its
     // files are to go, and then exactly its files go. A deletion that fails is reported.
-    void cancelClicked(ListElement *entry);
+    void cancelClicked(GameEntry *entry);
 
     // At close: pauses the session and writes every torrent's resume file. Returns the number
     // of files written.
@@ -133,17 +133,17 @@ protected:
 private:
     // Why a torrent file is fetched: the user's "pobierz", a restore after sign-in, "ponów".
     enum class Fetch { Start, Restore, Retry };
-    void fetchTorrent(ListElement *entry, Fetch kind);
-    void fetchFailed(ListElement *entry, Fetch kind, const QString &reason);
-    void addWhenItFits(ListElement *entry, const QByteArray &torrentFile, Fetch kind);
+    void fetchTorrent(GameEntry *entry, Fetch kind);
+    void fetchFailed(GameEntry *entry, Fetch kind, const QString &reason);
+    void addWhenItFits(GameEntry *entry, const QByteArray &torrentFile, Fetch kind);
     // "wznów" of a download that did not fit.
-    void checkSpaceAgain(ListElement *entry);
-    void filesNotDeleted(ListElement *entry, const QString &reason);
+    void checkSpaceAgain(GameEntry *entry);
+    void filesNotDeleted(GameEntry *entry, const QString &reason);
     // A modal warning whose text is shown as plain text.
     void warn(const QString &title, const QString &text) const;
     void reportDeleteFailures();
     void console(const QString &line) const;
-    ListElement *entryForReply(QNetworkReply *reply) const;
+    GameEntry *entryForReply(QNetworkReply *reply) const;
     // Lets an exception reach the application's guard from an event of its own, so that it
     // does not unwind through the network reply's signal delivery.
     void raiseToGuard(std::exception_ptr error);
@@ -159,14 +159,14 @@ private:
     std::function<QString()> m_accountDirectory;
     std::function<void(const QString &)> m_console;
     std::function<void(const QString &)> m_requestTorrent;
-    std::function<void(ListElement *)> m_install;
-    std::function<void(ListElement *)> m_launch;
-    std::function<void(ListElement *)> m_checkInstallState;
+    std::function<void(GameEntry *)> m_install;
+    std::function<void(GameEntry *)> m_launch;
+    std::function<void(GameEntry *)> m_checkInstallState;
     std::function<void(bool)> m_installPass;
     DownloadRateSink *m_rateSink = nullptr;
     Panel m_panel;
 
-    QHash<const ListElement *, Fetch> m_fetches;
+    QHash<const GameEntry *, Fetch> m_fetches;
     int m_ticks = 0;
     QList<GameSpeed> m_speeds;
     QList<std::exception_ptr> m_pendingErrors;

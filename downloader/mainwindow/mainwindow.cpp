@@ -8,13 +8,14 @@
 #include "http/httpdownloadstatusdialog.h"
 #include "http/httptransfer.h"
 #include "install/gameinstaller.h"
+#include "library/gameentry.h"
 #include "library/gamelist.h"
-#include "library/listelement.h"
 #include "options/defaultfolder.h"
 #include "options/optiondialog.h"
 #include "shop/accountcache.h"
 #include "shop/bannerpage.h"
 #include "shop/cataloguemerge.h"
+#include "shop/entryrequests.h"
 #include "shop/gamelisttarget.h"
 #include "shop/shopaddress.h"
 #include "shop/shoprequest.h"
@@ -80,6 +81,9 @@ MainWindow::MainWindow(std::function<void()> restartAction, QWidget *parent)
     listLayout = new QVBoxLayout(ui->scrollAreaWidgetContents_2);
     games = new GameList(ui->scrollAreaWidgetContents_2, listLayout, ui->spacerWidget, this);
     games->setAccountEmailProvider([this] { return ui->mLogin->text(); });
+    // Covers, the torrent files of the HTTP details and the game pages of all entries.
+    entryRequests = new EntryRequests(nullptr, this);
+    connect(games, &GameList::gameEntryCreated, entryRequests, &EntryRequests::watch);
 
     ui->mPass->setEchoMode(QLineEdit::Password);
 
@@ -128,7 +132,8 @@ MainWindow::MainWindow(std::function<void()> restartAction, QWidget *parent)
         [this](const QString &url) { getRequest(url, &MainWindow::addTorrentToSession); });
     transfers->setPanel({ui->uploadVal, ui->currentDownload, ui->connectionsVal, ui->uploadsVal,
                          ui->peersVal});
-    installer = new GameInstaller(games, this, this);
+    installer = new GameInstaller(this, this);
+    connect(games, &GameList::installStateRequested, installer, &GameInstaller::showInstallState);
     installer->setObjectName(QStringLiteral("gameInstaller"));
     installer->setConsole([this](const QString &line) { writeToConsole(line); });
     // Each installer process reports to the window's slots, which find it as the sender.
@@ -137,17 +142,17 @@ MainWindow::MainWindow(std::function<void()> restartAction, QWidget *parent)
         connect(process, &QProcess::errorOccurred, this, &MainWindow::winInstallerError);
         connect(process, &QProcess::started, this, &MainWindow::winInstallerStated);
     });
-    transfers->setInstaller([this](ListElement *entry) { installer->installClicked(entry); });
-    transfers->setLauncher([this](ListElement *entry) { installer->launchClicked(entry); });
-    transfers->setInstallStateCheck([this](ListElement *entry) { refreshInstallState(entry); });
+    transfers->setInstaller([this](GameEntry *entry) { installer->installClicked(entry); });
+    transfers->setLauncher([this](GameEntry *entry) { installer->launchClicked(entry); });
+    transfers->setInstallStateCheck([this](GameEntry *entry) { refreshInstallState(entry); });
     transfers->setInstallPass([this](bool held) { installer->holdFileChecks(held); });
     // Every entry's buttons reach the game action slots, which find the entry as the sender.
-    connect(games, &GameList::gameEntryAdded, this, [this](ListElement *entry) {
-        connect(entry, &ListElement::buttonClicked, this, &MainWindow::listButtonClicked);
-        connect(entry, &ListElement::cancelAndDeleteClicked, this,
+    connect(games, &GameList::gameEntryAdded, this, [this](GameEntry *entry) {
+        connect(entry, &GameEntry::buttonClicked, this, &MainWindow::listButtonClicked);
+        connect(entry, &GameEntry::cancelAndDeleteClicked, this,
                 &MainWindow::listCancelAndDeleteClicked);
         // The window makes the HTTP status dialogs: one per game, shown by "Szczegóły".
-        connect(entry, &ListElement::httpDetailsRequested, this, [this, entry] {
+        connect(entry, &GameEntry::httpDetailsRequested, this, [this, entry] {
             HttpDownloadStatusDialog::open(entry->httpTransfer(), entry->gameTitle(), this);
         });
         connect(entry->httpTransfer(), &HttpTransfer::downloaded, this, [this, entry] {
@@ -261,6 +266,7 @@ MainWindow::MainWindow(std::function<void()> restartAction, QWidget *parent)
 
     platform = GameInstaller::clientPlatform();
     games->setPlatform(platform);
+    installer->setPlatform(platform);
     HttpDownloadStatusDialog::setEnvironment({[this] { return options.defaultDir; }, {}});
 }
 
@@ -598,9 +604,9 @@ void MainWindow::saveSettings(bool keyring)
 QList<SavedGame> MainWindow::savedLibrary() const
 {
     QList<SavedGame> library;
-    const QList<ListElement *> entries = games->entriesByCreation();
+    const QList<GameEntry *> entries = games->entriesByCreation();
     library.reserve(entries.size());
-    for (const ListElement *entry : entries) {
+    for (const GameEntry *entry : entries) {
         SavedGame game{entry->record(), std::nullopt};
         if (game.record.httpDownloadMode)
             game.httpState = entry->httpDownloadState();
@@ -652,9 +658,9 @@ void MainWindow::updateList()
                 SignInForm::loginPostData(ui->mLogin->text(), ui->mPass->text()),
                 &MainWindow::loadNewGames);
     // The install state of downloaded games is looked at again without waiting for the reply.
-    const QList<ListElement *> entries = games->entriesByCreation();
+    const QList<GameEntry *> entries = games->entriesByCreation();
     installer->holdFileChecks(true);
-    for (ListElement *entry : entries) {
+    for (GameEntry *entry : entries) {
         entry->updatePlatformInfo(false, platform);
         if (entry->isDownloaded()) {
             entry->updatePlatformInfo(true, platform);
@@ -757,7 +763,7 @@ void MainWindow::winInstallerFinished(int exitCode, QProcess::ExitStatus exitSta
     installer->installerFinished(qobject_cast<QProcess *>(sender()), exitCode, exitStatus);
 }
 
-void MainWindow::refreshInstallState(ListElement *entry)
+void MainWindow::refreshInstallState(GameEntry *entry)
 {
     installer->refreshInstallState(entry);
 }

@@ -18,7 +18,8 @@ class CompletionNotices;
 class GameInstaller;
 class GameList;
 class GameTransfers;
-class ListElement;
+class EntryRequests;
+class GameEntry;
 class OptionDialog;
 class QAction;
 class QMenu;
@@ -138,7 +139,7 @@ private:
     // The keyring's answer at start: fills the empty password field, then signs in
     // automatically when the options allow it.
     void rememberedPasswordRead(const QString &password);
-    void refreshInstallState(ListElement *entry);
+    void refreshInstallState(GameEntry *entry);
 
     Ui::MainWindow *ui;
     TorrentSession *torrentSession = nullptr;
@@ -158,6 +159,7 @@ private:
     QAction *quitAction = nullptr;
     QUrl bannerLink;
     bool bannerShown = false;
+    EntryRequests *entryRequests = nullptr;
     GameList *games = nullptr;  // the game entries and their order and filter
     GameTransfers *transfers = nullptr;  // the entries' downloads over torrentSession
     OptionDialog *optionDialog = nullptr;

@@ -1,7 +1,7 @@
 #include "gamelisttarget.h"
 
 #include "library/gamelist.h"
-#include "library/listelement.h"
+#include "library/gameentry.h"
 
 namespace CatalogueMerge {
 
@@ -17,7 +17,7 @@ Target gameListTarget(GameList *list,
     };
     target.updateGameEntry = [list](const QString &torrentUrl,
                                     const QList<CatalogueFieldUpdate> &updates) {
-        ListElement *entry = list->gameEntryByTorrent(torrentUrl);
+        GameEntry *entry = list->gameEntryByTorrent(torrentUrl);
         if (!entry)
             return;
         for (const CatalogueFieldUpdate &update : updates) {

@@ -4,7 +4,9 @@
 
 #include "http/httpdownloadstatusdialog.h"
 #include "http/httptransfer.h"
+#include "library/gameentry.h"
 #include "library/listelement.h"
+#include "shop/entryrequests.h"
 
 #include <QObject>
 
@@ -15,15 +17,24 @@ T *child(QObject *parent, const char *name)
 }
 
 // The dialog of the entry's transfer; null until "Szczegóły" opened it.
-inline HttpDownloadStatusDialog *dialogOf(ListElement *entry)
+inline HttpDownloadStatusDialog *dialogOf(GameEntry *entry)
 {
     return HttpDownloadStatusDialog::of(entry->httpTransfer());
 }
 
 // What the main window does for each listed entry: "Szczegóły" opens the transfer's dialog.
-inline void openDialogOnDetails(ListElement *entry)
+inline void openDialogOnDetails(GameEntry *entry)
 {
-    QObject::connect(entry, &ListElement::httpDetailsRequested, entry, [entry] {
+    QObject::connect(entry, &GameEntry::httpDetailsRequested, entry, [entry] {
         HttpDownloadStatusDialog::open(entry->httpTransfer(), entry->gameTitle(), nullptr);
     });
 }
+
+// A game entry as the list shows it: its widget, and its requests to the shop on network.
+struct ShownEntry : GameEntry {
+    explicit ShownEntry(QNetworkAccessManager *network) : requests(network) { requests.watch(this); }
+    ListElement *form() { return view.form(); }
+
+    EntryRequests requests;
+    ListElement view{this};
+};

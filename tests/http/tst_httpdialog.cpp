@@ -28,7 +28,7 @@ QString labelText(HttpDownloadStatusDialog *d, const char *name)
     return child<QLabel>(d, name)->text();
 }
 
-QString statusOf(ListElement *entry)
+QString statusOf(ShownEntry *entry)
 {
     return entry->statusLine();
 }
@@ -104,10 +104,10 @@ private slots:
 private:
     // An entry as the library restores or lists it, with its torrent at torrentPath of the
     // "damaged" seed's folder.
-    std::unique_ptr<ListElement> makeEntry(const QString &torrentName);
+    std::unique_ptr<ShownEntry> makeEntry(const QString &torrentName);
     void publishTorrent(const QString &name, const QByteArray &torrent);
-    bool openDetails(ListElement *entry);
-    void pressStart(ListElement *entry);
+    bool openDetails(ShownEntry *entry);
+    void pressStart(ShownEntry *entry);
 
     WebSeeds seeds;
     QTemporaryDir work;
@@ -151,9 +151,9 @@ void TestHttpDialog::publishTorrent(const QString &name, const QByteArray &torre
     QVERIFY(writeFileAt(seeds.folder("damaged") + QStringLiteral("/torrents/") + name, torrent));
 }
 
-std::unique_ptr<ListElement> TestHttpDialog::makeEntry(const QString &torrentName)
+std::unique_ptr<ShownEntry> TestHttpDialog::makeEntry(const QString &torrentName)
 {
-    auto entry = std::make_unique<ListElement>(nullptr, &network);
+    auto entry = std::make_unique<ShownEntry>(&network);
     entry->setGameTitle(QStringLiteral("Gra Ćma"));
     entry->setTorrentUrl(seeds.url("damaged") + QStringLiteral("torrents/") + torrentName);
     entry->setSavePath(GameRecord::notDownloadedMarker);
@@ -163,13 +163,13 @@ std::unique_ptr<ListElement> TestHttpDialog::makeEntry(const QString &torrentNam
     return entry;
 }
 
-bool TestHttpDialog::openDetails(ListElement *entry)
+bool TestHttpDialog::openDetails(ShownEntry *entry)
 {
     child<QPushButton>(entry->form(), "httpDownloadButton")->click();
     return QTest::qWaitFor([&] { return dialogOf(entry) && dialogOf(entry)->isVisible(); }, 30000);
 }
 
-void TestHttpDialog::pressStart(ListElement *entry)
+void TestHttpDialog::pressStart(ShownEntry *entry)
 {
     child<QPushButton>(dialogOf(entry), "startDownloadButton")->click();
 }
@@ -234,7 +234,7 @@ void TestHttpDialog::formatting()
 
 void TestHttpDialog::formObjectsAndSize()
 {
-    ListElement entry(nullptr, &network);
+    ShownEntry entry(&network);
     entry.setSavePath(QStringLiteral("/gry"));
     // The window makes the dialog when "Szczegóły" is first pressed: an entry has none.
     QVERIFY(!dialogOf(&entry));
@@ -259,7 +259,7 @@ void TestHttpDialog::formObjectsAndSize()
     // its transfer.
     QPointer<HttpDownloadStatusDialog> d;
     {
-        ListElement other(nullptr, &network);
+        ShownEntry other(&network);
         other.setSavePath(QStringLiteral("/gry"));
         d = HttpDownloadStatusDialog::open(other.httpTransfer(), QStringLiteral("Gra Ćma"), nullptr);
         QVERIFY(d);
@@ -278,7 +278,7 @@ void TestHttpDialog::formObjectsAndSize()
 
 void TestHttpDialog::updateViewTexts()
 {
-    ListElement entry(nullptr, &network);
+    ShownEntry entry(&network);
     HttpDownloadStatusDialog dialog(entry.httpTransfer());
     HttpDownloadStatusDialog *d = &dialog;
     entry.setSavePath(QStringLiteral("/gry/x"));
@@ -371,7 +371,7 @@ void TestHttpDialog::wholePathFromDetailsToDownloaded()
     QVERIFY(entry->httpDownloadMode());
 
     QStringList lines;
-    connect(entry.get(), &ListElement::statusChanged, this,
+    connect(entry.get(), &GameEntry::statusChanged, this,
             [&] { lines << entry->statusLine(); });
     downloadedGames.clear();
     pressStart(entry.get());

@@ -43,11 +43,11 @@ private slots:
 
 private:
     QString mountTmpfs(qint64 bytes);
-    std::unique_ptr<ListElement> makeEntry(const QString &torrentName);
-    bool openDetails(ListElement *entry);
-    void press(ListElement *entry, const char *button);
-    QString entryReason(ListElement *entry);
-    QString dialogReason(ListElement *entry);
+    std::unique_ptr<ShownEntry> makeEntry(const QString &torrentName);
+    bool openDetails(ShownEntry *entry);
+    void press(ShownEntry *entry, const char *button);
+    QString entryReason(ShownEntry *entry);
+    QString dialogReason(ShownEntry *entry);
 
     WebSeeds seeds;
     QTemporaryDir work;
@@ -100,9 +100,9 @@ QString TestHttpStops::mountTmpfs(qint64 bytes)
     return path;
 }
 
-std::unique_ptr<ListElement> TestHttpStops::makeEntry(const QString &torrentName)
+std::unique_ptr<ShownEntry> TestHttpStops::makeEntry(const QString &torrentName)
 {
-    auto entry = std::make_unique<ListElement>(nullptr, &network);
+    auto entry = std::make_unique<ShownEntry>(&network);
     entry->setGameTitle(gameName);
     entry->setTorrentUrl(seeds.url("damaged") + QStringLiteral("torrents/") + torrentName);
     entry->setSavePath(GameRecord::notDownloadedMarker);
@@ -110,23 +110,23 @@ std::unique_ptr<ListElement> TestHttpStops::makeEntry(const QString &torrentName
     return entry;
 }
 
-bool TestHttpStops::openDetails(ListElement *entry)
+bool TestHttpStops::openDetails(ShownEntry *entry)
 {
     child<QPushButton>(entry->form(), "httpDownloadButton")->click();
     return QTest::qWaitFor([&] { return dialogOf(entry) && dialogOf(entry)->isVisible(); }, 30000);
 }
 
-void TestHttpStops::press(ListElement *entry, const char *button)
+void TestHttpStops::press(ShownEntry *entry, const char *button)
 {
     child<QPushButton>(dialogOf(entry), button)->click();
 }
 
-QString TestHttpStops::entryReason(ListElement *entry)
+QString TestHttpStops::entryReason(ShownEntry *entry)
 {
     return child<QLabel>(entry->form(), "statusLabel")->text();
 }
 
-QString TestHttpStops::dialogReason(ListElement *entry)
+QString TestHttpStops::dialogReason(ShownEntry *entry)
 {
     QLabel *label = child<QLabel>(dialogOf(entry), "stopReasonLabel");
     return label->isHidden() ? QString() : label->text();

@@ -9,7 +9,8 @@
 #include "install/gameinstaller.h"
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
-#include "library/listelement.h"
+#include "../common/entryview.h"
+#include "library/gameentry.h"
 #include "mainwindow/gametransfers.h"
 #include "torrent/torrentsession.h"
 
@@ -43,14 +44,14 @@ struct Shown {
     bool busy;
 };
 
-Shown shown(ListElement *entry)
+Shown shown(GameEntry *entry)
 {
-    auto *button = entry->form()->findChild<QPushButton *>(QStringLiteral("pushButton"));
-    auto *preloader = entry->form()->findChild<QLabel *>(QStringLiteral("preloader"));
+    auto *button = viewOf(entry)->form()->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    auto *preloader = viewOf(entry)->form()->findChild<QLabel *>(QStringLiteral("preloader"));
     return {entry->actionButtonText(), button->isEnabled(), entry->statusLine(), !preloader->isHidden()};
 }
 
-QString describe(ListElement *entry)
+QString describe(GameEntry *entry)
 {
     const Shown s = shown(entry);
     return s.button + (s.enabled ? QString() : QStringLiteral(" (disabled)")) + QStringLiteral(" / ")
@@ -70,7 +71,7 @@ struct TickPass {
     TickPass(GameList *games, QWidget *window, GameInstaller *installer)
         : session(options()), transfers(&session, games, nullptr, window)
     {
-        transfers.setInstallStateCheck([installer](ListElement *entry) { installer->refreshInstallState(entry); });
+        transfers.setInstallStateCheck([installer](GameEntry *entry) { installer->refreshInstallState(entry); });
     }
     TorrentSession session;
     GameTransfers transfers;
@@ -112,7 +113,7 @@ private slots:
     void tenthTickPass();
 
 private:
-    ListElement *addEntry(const QString &title, const QString &setupPath,
+    GameEntry *addEntry(const QString &title, const QString &setupPath,
                           const QString &gameExe = QStringLiteral("bin\\game.exe"),
                           const QString &registryPath = regPath, bool downloaded = true);
     // An installer at downloads/<folder>/setup.exe: it logs its call, waits while
@@ -150,7 +151,10 @@ void GameInstallerTest::init()
     content = std::make_unique<QWidget>();
     games = std::make_unique<GameList>(content.get(), new QVBoxLayout(content.get()), nullptr);
     games->setAccountEmailProvider([] { return account; });
-    installer = std::make_unique<GameInstaller>(games.get(), content.get());
+    installer = std::make_unique<GameInstaller>(content.get());
+    // As the main window composes them: the list's downloaded entries get their install state.
+    connect(games.get(), &GameList::installStateRequested, installer.get(),
+            &GameInstaller::showInstallState);
     installer->setCommands(standIns->commands());
     installer->setWinePrefix(prefix);
     console.clear();
@@ -166,7 +170,7 @@ void GameInstallerTest::cleanup()
     dir.reset();
 }
 
-ListElement *GameInstallerTest::addEntry(const QString &title, const QString &setupPath,
+GameEntry *GameInstallerTest::addEntry(const QString &title, const QString &setupPath,
                                          const QString &gameExe, const QString &registryPath,
                                          bool downloaded)
 {
@@ -250,7 +254,7 @@ void GameInstallerTest::installerRunsAndDecides()
     QFETCH(int, queries);
 
     const QString setup = writeInstaller(QStringLiteral("Gra"), writes, ending, QStringLiteral("setup.exe"), bits);
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
     QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
 
     BoxWatch boxes;
@@ -315,7 +319,7 @@ void GameInstallerTest::installerRunsAndDecides()
 void GameInstallerTest::missingInstallerShowsBox()
 {
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
     BoxWatch boxes;
     installer->installClicked(entry);
     QCOMPARE(boxes.count, 1);
@@ -343,7 +347,7 @@ void GameInstallerTest::setupPathOutsideDownloadIsNotStarted()
     writeScript(dir->filePath(QStringLiteral("outside/setup.exe")),
                 QStringLiteral("echo outside >> '%1'\n").arg(standIns->logPath()));
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
     entry->setSetupPath(setupPath);
     BoxWatch boxes;
     installer->installClicked(entry);
@@ -357,7 +361,7 @@ void GameInstallerTest::setupPathOutsideDownloadIsNotStarted()
 void GameInstallerTest::setupPathWithLineBreakAndSlash()
 {
     const QString setup = writeInstaller(QStringLiteral("Gra"), false, QStringLiteral("exit 0"));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
     entry->setSetupPath(QStringLiteral("Gra/setup.exe\r\n"));
     installer->installClicked(entry);
     QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("installer")).size(), 2, 10000);
@@ -408,7 +412,7 @@ void GameInstallerTest::onlyWindowsProgramsRun()
     const QString setup = downloads + QStringLiteral("/Gra/") + file;
     QVERIFY(writeText(setup, contents));
     QVERIFY(QFile::setPermissions(setup, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\") + file,
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\") + file,
                                   QStringLiteral("bin\\") + file);
     BoxWatch boxes;
     installer->installClicked(entry);
@@ -446,7 +450,7 @@ void GameInstallerTest::thirtyTwoBitWhereTheKernelCannot()
     QVERIFY(GameInstaller::canStart32Bit(standIns->commands().wine));
 
     writeInstaller(QStringLiteral("Gra"), true, QStringLiteral("exit 0"), QStringLiteral("setup.exe"), 32);
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
     BoxWatch boxes;
     installer->installClicked(entry);
     QCOMPARE(boxes.count, 1);
@@ -471,7 +475,7 @@ void GameInstallerTest::thirtyTwoBitWhereTheKernelCannot()
     // A 64-bit installer runs all the same.
     QVERIFY(QFile::remove(prefix + QStringLiteral("/system.reg")));
     writeInstaller(QStringLiteral("Druga"), false, QStringLiteral("exit 0"));
-    ListElement *other = addEntry(QStringLiteral("Druga"), QStringLiteral("Druga\\setup.exe"));
+    GameEntry *other = addEntry(QStringLiteral("Druga"), QStringLiteral("Druga\\setup.exe"));
     installer->installClicked(other);
     QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("installer")).size(), 2, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(describe(other), QStringLiteral("instaluj / pobrano"), 10000);
@@ -487,7 +491,7 @@ void GameInstallerTest::gameThatCannotStartShowsBox()
     QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
     writeInstalledGame();
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
     BoxWatch boxes;
     QCOMPARE(installer->launchGame(entry, true), QString());
     QCOMPARE(boxes.count, 1);
@@ -501,7 +505,7 @@ void GameInstallerTest::pathsDifferInCaseFromTheCatalogue()
     // The catalogue names the files as Windows does; the download and the install directory
     // spell them otherwise.
     const QString setup = writeInstaller(QStringLiteral("Gra"), true, QStringLiteral("exit 0"));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("GRA\\Setup.EXE"),
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("GRA\\Setup.EXE"),
                                   QStringLiteral("BIN\\Game.Exe -x"));
     QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
     // The every-tenth-tick pass finds the installer's folder.
@@ -537,7 +541,7 @@ void GameInstallerTest::downloadFolderAwayKeepsTheGame()
 
     // The download folder is on a drive that is not mounted.
     const QString away = dir->filePath(QStringLiteral("usb/Gry"));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"),
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"),
                                   QStringLiteral("bin\\game.exe"), regPath, false);
     entry->setSavePath(away);
     entry->setDownloaded(true);
@@ -571,7 +575,7 @@ void GameInstallerTest::withoutWineBoxAndNothingChanges()
     commands.wine64 = QStringLiteral("corvane-no-such-wine64");
     installer->setCommands(commands);
     writeInstaller(QStringLiteral("Gra"), true, QStringLiteral("exit 0"));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
 
     BoxWatch boxes;
     installer->installClicked(entry);
@@ -599,9 +603,9 @@ void GameInstallerTest::severalInstallersEachWithItsEntry()
 {
     writeInstaller(QStringLiteral("Pierwsza"), false, QStringLiteral("exit 0"));
     writeInstaller(QStringLiteral("Druga"), true, QStringLiteral("exit 0"));
-    ListElement *first = addEntry(QStringLiteral("Pierwsza"), QStringLiteral("Pierwsza\\setup.exe"),
+    GameEntry *first = addEntry(QStringLiteral("Pierwsza"), QStringLiteral("Pierwsza\\setup.exe"),
                                   QStringLiteral("game.exe"), QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Inna\\Dir"));
-    ListElement *second = addEntry(QStringLiteral("Druga"), QStringLiteral("Druga\\setup.exe"));
+    GameEntry *second = addEntry(QStringLiteral("Druga"), QStringLiteral("Druga\\setup.exe"));
     holdInstaller(QStringLiteral("Pierwsza"));
     holdInstaller(QStringLiteral("Druga"));
     installer->installClicked(first);
@@ -623,7 +627,7 @@ void GameInstallerTest::severalInstallersEachWithItsEntry()
 void GameInstallerTest::installerOutlivesTheClient()
 {
     writeInstaller(QStringLiteral("Gra"), true, QStringLiteral("exit 0"));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
     holdInstaller(QStringLiteral("Gra"));
     installer->installClicked(entry);
     QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("proszę czekać (disabled) / instalowanie (busy)"), 10000);
@@ -642,7 +646,7 @@ void GameInstallerTest::gameStartsThroughWineDetached()
     QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
     writeInstalledGame();
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"),
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"),
                                   QStringLiteral("\"bin\\game.exe\" -window -lang pl \"%download_dir%\\zapis gry\""));
     QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
     // The check writes nothing to the console.
@@ -671,7 +675,7 @@ void GameInstallerTest::gameUnderDownloadOnlyWhileRegistered()
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
     writeWindowsProgram(downloads + QStringLiteral("/Gra/run.exe"),
                 QStringLiteral("printf 'game %s cwd=[%s]\\n' \"$*\" \"$PWD\" >> '%1'\n").arg(standIns->logPath()));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"),
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"),
                                   QStringLiteral("\"%clear%%download_dir%\\Gra\\run.exe\" -x"));
     QCOMPARE(installer->launchGame(entry, true), QString());
     QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
@@ -692,7 +696,7 @@ void GameInstallerTest::gameOutsideEveryDriveShowsBox()
     registry.replace("C:\\\\Games\\\\Gra", "\\\\\\\\server\\\\share\\\\<b>Gra</b>");
     QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), registry));
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
     // The registry value alone makes it installed.
     QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
     BoxWatch boxes;
@@ -709,7 +713,7 @@ void GameInstallerTest::notInstalledStartsNothing()
 {
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
     writeInstalledGame();
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
     QCOMPARE(installer->launchGame(entry, true), QString());
     QVERIFY(console.isEmpty());
     QTest::qWait(300);
@@ -754,7 +758,7 @@ void GameInstallerTest::installState()
     QFETCH(bool, httpMode);
     QFETCH(QString, shown);
 
-    ListElement *entry = addEntry(QStringLiteral("Gra"), setupPath, QStringLiteral("bin\\game.exe"),
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), setupPath, QStringLiteral("bin\\game.exe"),
                                   registryPath, false);
     entry->setSavePath(downloads);
     entry->setDownloaded(true);
@@ -777,12 +781,12 @@ void GameInstallerTest::entriesListedAsDownloaded()
 {
     QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Druga")));
-    ListElement *installed = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *installed = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
     QCOMPARE(describe(installed), QStringLiteral("uruchom / zainstalowano"));
-    ListElement *downloaded = addEntry(QStringLiteral("Druga"), QStringLiteral("Druga\\setup.exe"),
+    GameEntry *downloaded = addEntry(QStringLiteral("Druga"), QStringLiteral("Druga\\setup.exe"),
                                        QStringLiteral("game.exe"), QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Inna\\Dir"));
     QCOMPARE(describe(downloaded), QStringLiteral("instaluj / pobrano"));
-    ListElement *gone = addEntry(QStringLiteral("Trzecia"), QStringLiteral("Trzecia\\setup.exe"),
+    GameEntry *gone = addEntry(QStringLiteral("Trzecia"), QStringLiteral("Trzecia\\setup.exe"),
                                  QStringLiteral("game.exe"), QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Inna\\Dir"));
     QCOMPARE(describe(gone), QStringLiteral("pobierz / nie pobrano"));
     QCOMPARE(gone->savePath(), GameRecord::notDownloadedMarker);
@@ -798,7 +802,7 @@ void GameInstallerTest::entriesListedAsDownloaded()
     record.setupPath = QStringLiteral("Druga\\setup.exe");
     record.regPath = regPath;
     record.gameExe = QStringLiteral("game.exe");
-    ListElement *http = games->addGameEntry(record, HttpDownloadState{});
+    GameEntry *http = games->addGameEntry(record, HttpDownloadState{});
     QCOMPARE(describe(http), QStringLiteral("uruchom / zainstalowano"));
 }
 
@@ -809,10 +813,10 @@ void GameInstallerTest::tenthTickPass()
 
     writeInstaller(QStringLiteral("Gra"), true, QStringLiteral("exit 0"));
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Usunieta")));
-    ListElement *running = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
-    ListElement *deleted = addEntry(QStringLiteral("Usunieta"), QStringLiteral("Usunieta\\setup.exe"),
+    GameEntry *running = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *deleted = addEntry(QStringLiteral("Usunieta"), QStringLiteral("Usunieta\\setup.exe"),
                                     QStringLiteral("game.exe"), QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Inna\\Dir"));
-    ListElement *notDownloaded = addEntry(QStringLiteral("Inna"), QStringLiteral("Inna\\setup.exe"),
+    GameEntry *notDownloaded = addEntry(QStringLiteral("Inna"), QStringLiteral("Inna\\setup.exe"),
                                           QStringLiteral("game.exe"), regPath, false);
     QCOMPARE(describe(deleted), QStringLiteral("instaluj / pobrano"));
     QCOMPARE(describe(notDownloaded), QStringLiteral("pobierz / nie pobrano"));

@@ -8,7 +8,8 @@
 #include "install/gameinstaller.h"
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
-#include "library/listelement.h"
+#include "../common/entryview.h"
+#include "library/gameentry.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ QStringList consoleTexts(MainWindow &window)
     return texts;
 }
 
-QString describe(ListElement *entry)
+QString describe(GameEntry *entry)
 {
     return entry->actionButtonText() + QStringLiteral(" / ") + entry->statusLine();
 }
@@ -114,10 +115,10 @@ void InstallWindowTest::installThenLaunchThroughTheButton()
     record.setupPath = QStringLiteral("Okno\\setup.exe");
     record.gameExe = QStringLiteral("okno.exe -a \"b c\"");
     record.regPath = regPath;
-    ListElement *entry = window.gameList()->addGameEntry(record, std::nullopt);
+    GameEntry *entry = window.gameList()->addGameEntry(record, std::nullopt);
     QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
 
-    auto *button = entry->form()->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    auto *button = viewOf(entry)->form()->findChild<QPushButton *>(QStringLiteral("pushButton"));
     button->click();
     QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("proszę czekać / instalowanie"), 10000);
     QVERIFY(!button->isEnabled());
@@ -156,7 +157,7 @@ void InstallWindowTest::installerFolderDeletedShowsAtNextPass()
     record.setupPath = QStringLiteral("Gra\\setup.exe");
     record.gameExe = QStringLiteral("gra.exe");
     record.regPath = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Nikt\\Path");
-    ListElement *entry = window.gameList()->addGameEntry(record, std::nullopt);
+    GameEntry *entry = window.gameList()->addGameEntry(record, std::nullopt);
     QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
     QVERIFY(QDir(downloads + QStringLiteral("/Gra")).removeRecursively());
     // The refresh timer's tenth tick comes within 5 s.
@@ -181,7 +182,7 @@ void InstallWindowTest::catalogueRefreshLooksAtDownloadedEntries()
     record.setupPath = QStringLiteral("Gra\\setup.exe");
     record.gameExe = QStringLiteral("gra.exe");
     record.regPath = regPath;
-    ListElement *entry = window.gameList()->addGameEntry(record, std::nullopt);
+    GameEntry *entry = window.gameList()->addGameEntry(record, std::nullopt);
     QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
 
     // Installed meanwhile: the refresh shows it at once, whatever the shop answers.
@@ -214,8 +215,8 @@ void InstallWindowTest::closingTheWindowLeavesTheInstallerRunning()
         record.setupPath = QStringLiteral("Gra\\setup.exe");
         record.gameExe = QStringLiteral("gra.exe");
         record.regPath = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Nikt\\Path");
-        ListElement *entry = window->gameList()->addGameEntry(record, std::nullopt);
-        entry->form()->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+        GameEntry *entry = window->gameList()->addGameEntry(record, std::nullopt);
+        viewOf(entry)->form()->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("proszę czekać / instalowanie"), 10000);
         window->close();
     }

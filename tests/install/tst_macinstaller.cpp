@@ -9,7 +9,8 @@
 #include "install/macgames.h"
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
-#include "library/listelement.h"
+#include "../common/entryview.h"
+#include "library/gameentry.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -36,7 +37,7 @@ const QByteArray dump = "Checking data integrity......done.\n"
                         "    path:          /Applications/Mounted.app.zip\n"
                         "    path:\t/Applications/Tabbed.app\n";
 
-QString describe(ListElement *entry)
+QString describe(GameEntry *entry)
 {
     return entry->actionButtonText() + QStringLiteral(" / ") + entry->statusLine();
 }
@@ -62,7 +63,7 @@ private slots:
     void entriesNamedOnceWhenTheDumpIsIn();
 
 private:
-    ListElement *addEntry(const QString &title, const QString &gameExe, bool downloaded = true);
+    GameEntry *addEntry(const QString &title, const QString &gameExe, bool downloaded = true);
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<StandIns> standIns;
@@ -84,7 +85,10 @@ void MacInstallerTest::init()
     games = std::make_unique<GameList>(content.get(), new QVBoxLayout(content.get()), nullptr);
     games->setAccountEmailProvider([] { return account; });
     games->setPlatform(GameRecord::macPlatform);
-    installer = std::make_unique<GameInstaller>(games.get(), content.get());
+    installer = std::make_unique<GameInstaller>(content.get());
+    installer->setPlatform(GameRecord::macPlatform);
+    connect(games.get(), &GameList::installStateRequested, installer.get(),
+            &GameInstaller::showInstallState);
     installer->setCommands(standIns->commands());
     console.clear();
     installer->setConsole([this](const QString &line) { console << line; });
@@ -99,7 +103,7 @@ void MacInstallerTest::cleanup()
     dir.reset();
 }
 
-ListElement *MacInstallerTest::addEntry(const QString &title, const QString &gameExe, bool downloaded)
+GameEntry *MacInstallerTest::addEntry(const QString &title, const QString &gameExe, bool downloaded)
 {
     GameRecord record;
     record.gameTitle = title;
@@ -140,7 +144,7 @@ void MacInstallerTest::imageAndVolumePaths()
     QFETCH(QString, image);
     QFETCH(QString, volume);
     QFETCH(QString, folder);
-    ListElement entry;
+    GameEntry entry;
     entry.setSavePath(savePath);
     entry.setSetupPath(setupPath);
     entry.setRegPath(regPath);
@@ -179,7 +183,7 @@ void MacInstallerTest::installerMountsAndOpens()
         installer->setCommands(commands);
     }
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
-    ListElement *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra.app"));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra.app"));
     // Decided once the register's dump is in.
     QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("instaluj / pobrano"), 10000);
 
@@ -234,11 +238,11 @@ void MacInstallerTest::oneDumpServesAPass()
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Missing")));
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/NoName")));
     standIns->hold(QStringLiteral("lsregister"));
-    ListElement *installed = addEntry(QStringLiteral("Game"), QStringLiteral("Game.app"));
-    ListElement *downloaded = addEntry(QStringLiteral("Missing"), QStringLiteral("Missing.app"));
-    ListElement *gone = addEntry(QStringLiteral("Gone"), QStringLiteral("Gone.app"));
+    GameEntry *installed = addEntry(QStringLiteral("Game"), QStringLiteral("Game.app"));
+    GameEntry *downloaded = addEntry(QStringLiteral("Missing"), QStringLiteral("Missing.app"));
+    GameEntry *gone = addEntry(QStringLiteral("Gone"), QStringLiteral("Gone.app"));
     // Without a bundle name the game is not installed, and the register is not asked.
-    ListElement *noName = addEntry(QStringLiteral("NoName"), QStringLiteral("  "));
+    GameEntry *noName = addEntry(QStringLiteral("NoName"), QStringLiteral("  "));
     QCOMPARE(describe(noName), QStringLiteral("instaluj / pobrano"));
 
     // The register is being read: the entries wait for it, the list does not.
@@ -254,7 +258,7 @@ void MacInstallerTest::oneDumpServesAPass()
     QCOMPARE(standIns->lines(QStringLiteral("lsregister")), QStringList{QStringLiteral("lsregister -dump")});
 
     // Another pass at once: the same dump.
-    for (ListElement *entry : {installed, downloaded, noName})
+    for (GameEntry *entry : {installed, downloaded, noName})
         installer->refreshInstallState(entry);
     QCOMPARE(standIns->lines(QStringLiteral("lsregister")).size(), 1);
 
@@ -263,7 +267,7 @@ void MacInstallerTest::oneDumpServesAPass()
     QVERIFY(writeText(standIns->folder() + QStringLiteral("/dump.txt"),
                       dump + "    path:          /Applications/Missing.app\n"));
     standIns->hold(QStringLiteral("lsregister"));
-    for (ListElement *entry : {installed, downloaded, noName})
+    for (GameEntry *entry : {installed, downloaded, noName})
         installer->refreshInstallState(entry);
     QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("lsregister")).size(), 2, 10000);
     QCOMPARE(describe(downloaded), QStringLiteral("instaluj / pobrano"));
@@ -277,14 +281,14 @@ void MacInstallerTest::unreadableRegisterMeansNotInstalled()
 {
     standIns->setExitCode(QStringLiteral("lsregister"), 1);
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Game")));
-    ListElement *entry = addEntry(QStringLiteral("Game"), QStringLiteral("Game.app"));
+    GameEntry *entry = addEntry(QStringLiteral("Game"), QStringLiteral("Game.app"));
     QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("instaluj / pobrano"), 10000);
 }
 
 void MacInstallerTest::launchOpensTheBundle()
 {
     QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Game")));
-    ListElement *entry = addEntry(QStringLiteral("Game"), QStringLiteral("Game.app"));
+    GameEntry *entry = addEntry(QStringLiteral("Game"), QStringLiteral("Game.app"));
     // Pressed before any dump is in: the game starts once it is.
     installer->launchClicked(entry);
     QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("open")),

@@ -1,4 +1,8 @@
+#include "http/httptransfer.h"
+#include "http/torrentmetadata.h"
+#include "library/gameentry.h"
 #include "library/listelement.h"
+#include "shop/entryrequests.h"
 #include "shop/requestthrottle.h"
 
 #include <QBuffer>
@@ -6,12 +10,22 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
 
 namespace {
+
+const QByteArray smallTorrent = "d4:infod6:lengthi5e4:name5:a.bin12:piece lengthi16384e"
+                                "6:pieces20:aaaaaaaaaaaaaaaaaaaaee";
+
+// A game entry whose requests go through requests, with the widget that shows it.
+struct CoverEntry : GameEntry {
+    explicit CoverEntry(EntryRequests &requests) { requests.watch(this); }
+    ListElement view{this};
+};
 
 QByteArray png(const QImage &image)
 {
@@ -40,6 +54,8 @@ QImage filled(int width, int height, QColor left, QColor right)
 //   /once             302 to /cover.png (relative Location)
 //   /loop/N           302 to /loop/N+1 (absolute Location), endlessly
 //   /text             200, text/plain
+//   /game.torrent     a small torrent file
+//   /huge.torrent     says it is larger than any torrent file
 //   anything else     404
 class CoverServer : public QObject {
     Q_OBJECT
@@ -103,6 +119,15 @@ private:
                       + "\r\n");
         else if (path == "/text")
             reply(socket, "200 OK", "text/plain", "this is not an image");
+        else if (path == "/game.torrent")
+            reply(socket, "200 OK", "application/x-bittorrent", smallTorrent);
+        else if (path == "/huge.torrent") {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/x-bittorrent\r\n"
+                          "Content-Length: "
+                          + QByteArray::number(TorrentMetadata::maxTorrentFileSize + 1)
+                          + "\r\nConnection: close\r\n\r\n" + smallTorrent);
+            socket->disconnectFromHost();
+        }
         else
             reply(socket, "404 Not Found", "text/plain", "no such cover");
     }
@@ -134,20 +159,23 @@ private slots:
     void onlyTheLatestCoverPathCounts();
     void coverOutlivesItsForm();
     void manyCoversAreFetchedAFewAtATime();
+    void torrentFileForTheDetails_data();
+    void torrentFileForTheDetails();
 
 private:
-    QImage coverOf(ListElement &entry) const
+    QImage coverOf(CoverEntry &entry) const
     {
-        return entry.form()->findChild<QLabel *>("cover")->pixmap().toImage();
+        return entry.view.form()->findChild<QLabel *>("cover")->pixmap().toImage();
     }
-    void load(ListElement &entry, const QString &path)
+    void load(CoverEntry &entry, const QString &path)
     {
         entry.setCoverPath(m_server.url(path));
-        QTRY_VERIFY_WITH_TIMEOUT(!entry.isCoverLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_requests.isCoverLoading(&entry), 10000);
     }
 
     CoverServer m_server;
     QNetworkAccessManager m_network;
+    EntryRequests m_requests{&m_network};
 };
 
 void TestCovers::initTestCase()
@@ -157,7 +185,7 @@ void TestCovers::initTestCase()
 
 void TestCovers::coverOfTheRightSizeIsShownAsItIs()
 {
-    ListElement entry(nullptr, &m_network);
+    CoverEntry entry(m_requests);
     load(entry, "/cover.png");
     const QImage cover = coverOf(entry);
     QCOMPARE(cover.size(), QSize(68, 96));
@@ -170,7 +198,7 @@ void TestCovers::coverOfTheRightSizeIsShownAsItIs()
 
 void TestCovers::otherSizesAreStretched()
 {
-    ListElement entry(nullptr, &m_network);
+    CoverEntry entry(m_requests);
     load(entry, "/square.png");
     const QImage cover = coverOf(entry);
     QCOMPARE(cover.size(), QSize(68, 96));
@@ -180,7 +208,7 @@ void TestCovers::otherSizesAreStretched()
 
 void TestCovers::oneRedirectIsFollowed()
 {
-    ListElement entry(nullptr, &m_network);
+    CoverEntry entry(m_requests);
     const int before = m_server.count("/cover.png");
     load(entry, "/once");
     QCOMPARE(m_server.count("/cover.png"), before + 1);
@@ -190,7 +218,7 @@ void TestCovers::oneRedirectIsFollowed()
 
 void TestCovers::endlessRedirectsStopAfterFive()
 {
-    ListElement entry(nullptr, &m_network);
+    CoverEntry entry(m_requests);
     load(entry, "/cover.png");
     const QImage before = coverOf(entry);
 
@@ -204,21 +232,21 @@ void TestCovers::endlessRedirectsStopAfterFive()
 
 void TestCovers::failedRequestLeavesTheCover()
 {
-    ListElement entry(nullptr, &m_network);
+    CoverEntry entry(m_requests);
     load(entry, "/cover.png");
     const QImage before = coverOf(entry);
     load(entry, "/missing.png");
     QVERIFY(m_server.paths.contains("/missing.png"));
     QCOMPARE(coverOf(entry), before);
 
-    ListElement fresh(nullptr, &m_network);
+    CoverEntry fresh(m_requests);
     load(fresh, "/missing.png");
     QVERIFY(coverOf(fresh).isNull());
 }
 
 void TestCovers::dataThatIsNoImageEmptiesTheCover()
 {
-    ListElement entry(nullptr, &m_network);
+    CoverEntry entry(m_requests);
     load(entry, "/cover.png");
     QVERIFY(!coverOf(entry).isNull());
     load(entry, "/text");
@@ -227,11 +255,11 @@ void TestCovers::dataThatIsNoImageEmptiesTheCover()
 
 void TestCovers::onlyTheLatestCoverPathCounts()
 {
-    ListElement entry(nullptr, &m_network);
+    CoverEntry entry(m_requests);
     entry.setCoverPath(m_server.url("/slow.png"));
     entry.setCoverPath(m_server.url("/cover.png"));
     QCOMPARE(entry.coverPath(), m_server.url("/cover.png"));
-    QTRY_VERIFY_WITH_TIMEOUT(!entry.isCoverLoading(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_requests.isCoverLoading(&entry), 10000);
     const int slowBefore = m_server.count("/slow.png");
     QVERIFY(slowBefore >= 1);
     QTest::qWait(800); // the slow reply arrives meanwhile and must change nothing
@@ -242,42 +270,82 @@ void TestCovers::onlyTheLatestCoverPathCounts()
 // it was dropped, shows it.
 void TestCovers::coverOutlivesItsForm()
 {
-    ListElement entry(nullptr, &m_network);
+    CoverEntry entry(m_requests);
     load(entry, "/cover.png");
-    QVERIFY(!entry.hasForm());
+    QVERIFY(!entry.view.hasForm());
     QVERIFY(!entry.coverData().isEmpty());
     const QImage first = coverOf(entry);
     QCOMPARE(first.pixelColor(33, 50), QColor(Qt::red));
 
-    entry.dropForm();
-    QVERIFY(!entry.hasForm());
+    entry.view.dropForm();
+    QVERIFY(!entry.view.hasForm());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(entry.findChildren<QLabel *>().isEmpty());
+    QVERIFY(entry.view.findChildren<QLabel *>().isEmpty());
     QCOMPARE(coverOf(entry), first);
 }
 
 void TestCovers::manyCoversAreFetchedAFewAtATime()
 {
     QNetworkAccessManager network;
-    std::vector<std::unique_ptr<ListElement>> entries;
+    EntryRequests requests(&network);
+    std::vector<std::unique_ptr<CoverEntry>> entries;
     const int before = m_server.count("/cover.png");
     for (int i = 0; i < 20; ++i) {
-        entries.push_back(std::make_unique<ListElement>(nullptr, &network));
+        entries.push_back(std::make_unique<CoverEntry>(requests));
         entries.back()->setCoverPath(m_server.url("/cover.png"));
     }
     RequestThrottle *throttle = RequestThrottle::of(&network);
     QCOMPARE(throttle->running(), RequestThrottle::maxRunning);
     QCOMPARE(throttle->waiting(), 20 - RequestThrottle::maxRunning);
     QVERIFY(std::all_of(entries.cbegin(), entries.cend(),
-                        [](const auto &entry) { return entry->isCoverLoading(); }));
+                        [&requests](const auto &entry) { return requests.isCoverLoading(entry.get()); }));
     // An entry gone while waiting sends nothing.
     entries.back().reset();
     QTRY_VERIFY_WITH_TIMEOUT(std::none_of(entries.cbegin(), entries.cend() - 1,
-                                          [](const auto &entry) { return entry->isCoverLoading(); }),
+                                          [&requests](const auto &entry) { return requests.isCoverLoading(entry.get()); }),
                              10000);
     QTRY_COMPARE(throttle->running(), 0);
     QCOMPARE(m_server.count("/cover.png"), before + 19);
     QCOMPARE(coverOf(*entries.front()).pixelColor(33, 50), QColor(Qt::red));
+}
+
+void TestCovers::torrentFileForTheDetails_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("fetched");
+    QTest::addColumn<QString>("message"); // a part of the failure's text
+    QTest::newRow("torrent file") << "/game.torrent" << true << "";
+    QTest::newRow("larger than any torrent") << "/huge.torrent" << false << "większy niż 32 MiB";
+    QTest::newRow("not a torrent") << "/text" << false << "Nie można pobrać pliku torrent";
+    QTest::newRow("missing") << "/missing.torrent" << false << "Nie można pobrać pliku torrent";
+}
+
+// "Szczegóły" without the torrent at hand: the entry's requests fetch it and open the details,
+// or say why not and leave the entry to ask again. No widget takes part.
+void TestCovers::torrentFileForTheDetails()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, fetched);
+    QFETCH(QString, message);
+    GameEntry entry;
+    m_requests.watch(&entry);
+    entry.setTorrentUrl(m_server.url(path));
+    QSignalSpy details(&entry, &GameEntry::httpDetailsRequested);
+    QSignalSpy failed(&entry, &GameEntry::torrentFileFailed);
+    entry.openHttpDetails();
+    QTRY_COMPARE_WITH_TIMEOUT(details.count() + failed.count(), 1, 10000);
+    QCOMPARE(entry.isTorrentContentFetched(), fetched);
+    QCOMPARE(entry.httpDownloadMode(), fetched);
+    if (fetched) {
+        QCOMPARE(details.count(), 1);
+        QCOMPARE(entry.torrentContent(), smallTorrent);
+        QCOMPARE(entry.httpTransfer()->torrentData(), smallTorrent);
+        return;
+    }
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Błąd serwera"));
+    QVERIFY2(failed.at(0).at(1).toString().contains(message),
+             qPrintable(failed.at(0).at(1).toString()));
+    QVERIFY(entry.torrentContent().isEmpty());
 }
 
 QTEST_MAIN(TestCovers)

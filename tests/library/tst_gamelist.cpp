@@ -1,5 +1,6 @@
 #include "edition.h"
 #include "faketranslator.h"
+#include "library/gameentry.h"
 #include "library/gamelist.h"
 #include "library/libraryorder.h"
 #include "library/librarystatus.h"
@@ -157,7 +158,7 @@ QStringList TestGameList::layoutTitles() const
     QStringList titles;
     for (int j = 0; j < m_layout->count(); ++j) {
         if (auto *entry = qobject_cast<ListElement *>(m_layout->itemAt(j)->widget()))
-            titles << entry->gameTitle();
+            titles << entry->entry()->gameTitle();
     }
     return titles;
 }
@@ -165,9 +166,9 @@ QStringList TestGameList::layoutTitles() const
 // state: an EntryState, or -1 to leave what addGameEntry shows.
 ListElement *TestGameList::add(const QString &title, int state, const QString &user)
 {
-    ListElement *entry = m_list->addGameEntry(game(title, user), std::nullopt);
+    ListElement *entry = m_list->element(m_list->addGameEntry(game(title, user), std::nullopt));
     if (state >= 0)
-        entry->showState(EntryState(state), 50);
+        entry->entry()->showState(EntryState(state), 50);
     return entry;
 }
 
@@ -195,31 +196,31 @@ void TestGameList::sortFollowsEveryChangeOfItsKeys()
         for (int j = 0; j < m_layout->count(); ++j) {
             if (auto *entry = qobject_cast<ListElement *>(m_layout->itemAt(j)->widget())) {
                 listed << entry;
-                items.push_back({entry->gameTitle(), table.lineWeight(entry->statusLine()),
-                                 m_list->gameEntries().value(entry)});
+                items.push_back({entry->entry()->gameTitle(), table.lineWeight(entry->entry()->statusLine()),
+                                 m_list->gameEntries().value(entry->entry())});
             }
         }
         QStringList order;
         for (const int at : LibraryOrder::sortedOrder(items))
-            order << listed[at]->gameTitle();
+            order << listed[at]->entry()->gameTitle();
         return order;
     };
     for (int step = 0; step < 200; ++step) {
-        const QList<ListElement *> entries = m_list->entriesByCreation();
+        const QList<ListElement *> entries = m_list->elementsByCreation();
         switch (step == 150 ? 4 : pick(4)) {
         case 0:
-            entries[pick(entries.size())]->setGameTitle(titles[pick(titles.size())]
+            entries[pick(entries.size())]->entry()->setGameTitle(titles[pick(titles.size())]
                                                         + QString::number(step % 5));
             break;
         case 1:
-            entries[pick(entries.size())]->showState(states[pick(5)], pick(100));
+            entries[pick(entries.size())]->entry()->showState(states[pick(5)], pick(100));
             break;
         case 2:
-            delete entries[pick(entries.size())];
+            delete entries[pick(entries.size())]->entry();
             add(titles[pick(titles.size())], int(states[pick(5)]));
             break;
         case 3:
-            entries[pick(entries.size())]->setStatus(pick(100), QStringLiteral("pobieranie"), true,
+            entries[pick(entries.size())]->entry()->setStatus(pick(100), QStringLiteral("pobieranie"), true,
                                                       false, false);
             break;
         case 4:
@@ -280,17 +281,17 @@ void TestGameList::catalogueTextsLoseLineBreaks()
     record.gameExe = QStringLiteral("\"w3.exe\" -fullscreen\n");
     record.regPath = QStringLiteral("HKEY_LOCAL_MACHINE\\W3\r\n");
 
-    ListElement *entry = m_list->addGameEntry(record, std::nullopt);
-    QCOMPARE(entry->gameTitle(), record.gameTitle);
-    QCOMPARE(entry->coverPath(), QStringLiteral("http://127.0.0.1:1/okladki/w3.png"));
-    QCOMPARE(entry->gameSite(), QStringLiteral("http://127.0.0.1:1/gra"));
-    QCOMPARE(entry->torrentUrl(), QStringLiteral("http://127.0.0.1:1/w3.torrent"));
-    QCOMPARE(entry->user(), record.user);
-    QCOMPARE(entry->savePath(), QStringLiteral("/home/gracz/Gry"));
-    QCOMPARE(entry->torrentName(), record.torrentName);
-    QCOMPARE(entry->setupPath(), QStringLiteral("setup.exe"));
-    QCOMPARE(entry->gameExe(), QStringLiteral("\"w3.exe\" -fullscreen"));
-    QCOMPARE(entry->regPath(), QStringLiteral("HKEY_LOCAL_MACHINE\\W3"));
+    ListElement *entry = m_list->element(m_list->addGameEntry(record, std::nullopt));
+    QCOMPARE(entry->entry()->gameTitle(), record.gameTitle);
+    QCOMPARE(entry->entry()->coverPath(), QStringLiteral("http://127.0.0.1:1/okladki/w3.png"));
+    QCOMPARE(entry->entry()->gameSite(), QStringLiteral("http://127.0.0.1:1/gra"));
+    QCOMPARE(entry->entry()->torrentUrl(), QStringLiteral("http://127.0.0.1:1/w3.torrent"));
+    QCOMPARE(entry->entry()->user(), record.user);
+    QCOMPARE(entry->entry()->savePath(), QStringLiteral("/home/gracz/Gry"));
+    QCOMPARE(entry->entry()->torrentName(), record.torrentName);
+    QCOMPARE(entry->entry()->setupPath(), QStringLiteral("setup.exe"));
+    QCOMPARE(entry->entry()->gameExe(), QStringLiteral("\"w3.exe\" -fullscreen"));
+    QCOMPARE(entry->entry()->regPath(), QStringLiteral("HKEY_LOCAL_MACHINE\\W3"));
     QCOMPARE(entry->form()->findChild<QLabel *>("gameTitle")->textFormat(), Qt::PlainText);
 }
 
@@ -301,12 +302,12 @@ void TestGameList::entryIsListedAtItsCreationIndex()
     ListElement *second = add("Age", -1);
     ListElement *third = add("Gothic", -1, "inny@example.com");
 
-    QCOMPARE(m_list->gameEntries().value(first), 0);
-    QCOMPARE(m_list->gameEntries().value(second), 1);
-    QCOMPARE(m_list->gameEntries().value(third), 2);
-    QCOMPARE(m_list->entriesByCreation(), QList<ListElement *>({first, second, third}));
+    QCOMPARE(m_list->gameEntries().value(first->entry()), 0);
+    QCOMPARE(m_list->gameEntries().value(second->entry()), 1);
+    QCOMPARE(m_list->gameEntries().value(third->entry()), 2);
+    QCOMPARE(m_list->elementsByCreation(), QList<ListElement *>({first, second, third}));
     QCOMPARE(added.count(), 3);
-    QCOMPARE(added.at(1).at(0).value<ListElement *>(), second);
+    QCOMPARE(added.at(1).at(0).value<GameEntry *>(), second->entry());
     QCOMPARE(first->parentWidget(), m_content.get());
     QCOMPARE(m_layout->count(), 4);
     QCOMPARE(m_layout->itemAt(3)->widget(), m_spacer);
@@ -370,19 +371,19 @@ void TestGameList::accountDecidesWhatTheEntryShows()
     record.savePath = savePath;
     record.torrentName = torrentName;
     m_content->show();
-    ListElement *entry = m_list->addGameEntry(record, std::nullopt);
+    ListElement *entry = m_list->element(m_list->addGameEntry(record, std::nullopt));
     QCoreApplication::processEvents(); // a queued show of the layout must not reveal it
 
     QCOMPARE(entry->isHidden(), !ownAccount);
     QCOMPARE(torrent.count(), request == "torrent" ? 1 : 0);
     QCOMPARE(install.count(), request == "install" ? 1 : 0);
     QCOMPARE(http.count(), request == "http" ? 1 : 0);
-    QCOMPARE(entry->statusLine(), statusLine);
-    QCOMPARE(entry->actionButtonText(), action);
-    QCOMPARE(entry->httpDownloadMode(), httpMode);
+    QCOMPARE(entry->entry()->statusLine(), statusLine);
+    QCOMPARE(entry->entry()->actionButtonText(), action);
+    QCOMPARE(entry->entry()->httpDownloadMode(), httpMode);
     if (!request.isEmpty()) {
         QSignalSpy &spy = request == "torrent" ? torrent : request == "install" ? install : http;
-        QCOMPARE(spy.at(0).at(0).value<ListElement *>(), entry);
+        QCOMPARE(spy.at(0).at(0).value<GameEntry *>(), entry->entry());
     }
 }
 
@@ -398,20 +399,20 @@ void TestGameList::httpStateIsKeptOnlyInHttpMode()
     GameRecord record = game("Gothic");
     record.savePath = QStringLiteral("/gry");
     record.httpDownloadMode = true;
-    ListElement *http = m_list->addGameEntry(record, saved);
-    QCOMPARE(http->httpDownloadState(), saved);
+    ListElement *http = m_list->element(m_list->addGameEntry(record, saved));
+    QCOMPARE(http->entry()->httpDownloadState(), saved);
     // The transfer's own folder comes from savePath, not from the saved state.
-    QCOMPARE(http->httpDownloadLocation(), QStringLiteral("/gry"));
+    QCOMPARE(http->entry()->httpDownloadLocation(), QStringLiteral("/gry"));
 
     record.gameTitle = QStringLiteral("Gothic II");
     record.httpDownloadMode = false;
-    ListElement *torrent = m_list->addGameEntry(record, saved);
-    QCOMPARE(torrent->httpDownloadState(), HttpDownloadState{});
+    ListElement *torrent = m_list->element(m_list->addGameEntry(record, saved));
+    QCOMPARE(torrent->entry()->httpDownloadState(), HttpDownloadState{});
 
     record.gameTitle = QStringLiteral("Gothic 3");
     record.httpDownloadMode = true;
-    ListElement *noState = m_list->addGameEntry(record, std::nullopt);
-    QCOMPARE(noState->httpDownloadState(), HttpDownloadState{});
+    ListElement *noState = m_list->element(m_list->addGameEntry(record, std::nullopt));
+    QCOMPARE(noState->entry()->httpDownloadState(), HttpDownloadState{});
 }
 
 void TestGameList::downloadedGameForTheOtherPlatformShowsTheNotice()
@@ -421,7 +422,7 @@ void TestGameList::downloadedGameForTheOtherPlatformShowsTheNotice()
     windowsGame.regPath = QStringLiteral("HKEY_LOCAL_MACHINE\\W");
     windowsGame.isDownloaded = true;
     windowsGame.savePath = QStringLiteral("/gry");
-    ListElement *downloaded = m_list->addGameEntry(windowsGame, std::nullopt);
+    ListElement *downloaded = m_list->element(m_list->addGameEntry(windowsGame, std::nullopt));
     QVERIFY(!downloaded->form()->findChild<QWidget *>("buttonsCont")->isVisibleTo(downloaded));
     QVERIFY(downloaded->form()->findChild<QWidget *>("operatingSystemInfoCont")->isVisibleTo(downloaded));
     QCOMPARE(downloaded->form()->findChild<QLabel *>("operatingSystemInfo")->text(), QStringLiteral("Windows"));
@@ -429,13 +430,13 @@ void TestGameList::downloadedGameForTheOtherPlatformShowsTheNotice()
     windowsGame.gameTitle = QStringLiteral("Gothic");
     windowsGame.isDownloaded = false;
     windowsGame.savePath = GameRecord::notDownloadedMarker;
-    ListElement *notDownloaded = m_list->addGameEntry(windowsGame, std::nullopt);
+    ListElement *notDownloaded = m_list->element(m_list->addGameEntry(windowsGame, std::nullopt));
     QVERIFY(notDownloaded->form()->findChild<QWidget *>("buttonsCont")->isVisibleTo(notDownloaded));
 
     GameRecord macGame = game("Zmierzch");
     macGame.regPath = QStringLiteral("  MAC/Zmierzch.app");
-    ListElement *mac = m_list->addGameEntry(macGame, std::nullopt);
-    QCOMPARE(mac->targetPlatform(), GameRecord::macPlatform);
+    ListElement *mac = m_list->element(m_list->addGameEntry(macGame, std::nullopt));
+    QCOMPARE(mac->entry()->targetPlatform(), GameRecord::macPlatform);
 }
 
 void TestGameList::identityIgnoresTheShopHost_data()
@@ -464,34 +465,34 @@ void TestGameList::identityIgnoresTheShopHost()
     add("Inna gra", -1); // an entry that matches nothing
     GameRecord record = game("Wiedźmin", "inny@example.com"); // the identity ignores the account
     record.torrentUrl = listed;
-    ListElement *entry = m_list->addGameEntry(record, std::nullopt);
+    ListElement *entry = m_list->element(m_list->addGameEntry(record, std::nullopt));
 
     QCOMPARE(GameList::sameGame(listed, asked, currentEdition().shopHost), same);
     QCOMPARE(m_list->hasGameEntry(asked), same);
-    QCOMPARE(m_list->gameEntryByTorrent(asked), same ? entry : nullptr);
+    QCOMPARE(m_list->element(m_list->gameEntryByTorrent(asked)), same ? entry : nullptr);
 }
 
 void TestGameList::identityFollowsAChangedAddress()
 {
     ListElement *entry = add("Wiedźmin", -1);
-    const QString before = entry->torrentUrl();
+    const QString before = entry->entry()->torrentUrl();
     QVERIFY(m_list->hasGameEntry(before));
-    entry->setTorrentUrl(QStringLiteral("http://127.0.0.1:1/nowy.torrent"));
+    entry->entry()->setTorrentUrl(QStringLiteral("http://127.0.0.1:1/nowy.torrent"));
     QVERIFY(!m_list->hasGameEntry(before));
-    QCOMPARE(m_list->gameEntryByTorrent(QStringLiteral("http://127.0.0.1:1/nowy.torrent")), entry);
+    QCOMPARE(m_list->element(m_list->gameEntryByTorrent(QStringLiteral("http://127.0.0.1:1/nowy.torrent"))), entry);
 
     // The first of two entries with one identity, by creation.
     ListElement *twin = add("Wiedźmin bis", -1);
-    twin->setTorrentUrl(entry->torrentUrl());
-    QCOMPARE(m_list->gameEntryByTorrent(entry->torrentUrl()), entry);
+    twin->entry()->setTorrentUrl(entry->entry()->torrentUrl());
+    QCOMPARE(m_list->element(m_list->gameEntryByTorrent(entry->entry()->torrentUrl())), entry);
 }
 
 void TestGameList::unknownSenderIsNoEntry()
 {
     ListElement *entry = add("Wiedźmin", -1);
-    ListElement stranger;
+    GameEntry stranger;
     QObject other;
-    QCOMPARE(m_list->knownEntry(entry), entry);
+    QCOMPARE(m_list->knownEntry(entry->entry()), entry->entry());
     QCOMPARE(m_list->knownEntry(&stranger), nullptr);
     QCOMPARE(m_list->knownEntry(&other), nullptr);
     QCOMPARE(m_list->knownEntry(nullptr), nullptr);
@@ -514,19 +515,19 @@ void TestGameList::sortListGivesTheDefinedOrder()
         add(pool[random.bounded(int(pool.size()))] + (random.bounded(3) ? "" : " 2"), -1,
             other ? "inny@example.com" : account);
     }
-    const QList<ListElement *> entries = m_list->entriesByCreation();
+    const QList<ListElement *> entries = m_list->elementsByCreation();
     for (int tick = 0; tick < 6; ++tick) {
         for (int change = 0; change < 25; ++change) {
             ListElement *entry = entries[random.bounded(int(entries.size()))];
             const int state = states[random.bounded(int(states.size()))];
             if (state >= 0)
-                entry->showState(EntryState(state), random.bounded(101));
+                entry->entry()->showState(EntryState(state), random.bounded(101));
         }
         std::vector<LiteralItem> expected;
         for (int j = 0; j < m_layout->count(); ++j) {
             if (auto *entry = qobject_cast<ListElement *>(m_layout->itemAt(j)->widget())) {
-                expected.push_back({entry->gameTitle(), definedWeight(entry->statusLine()),
-                                    m_list->gameEntries().value(entry)});
+                expected.push_back({entry->entry()->gameTitle(), definedWeight(entry->entry()->statusLine()),
+                                    m_list->gameEntries().value(entry->entry())});
             }
         }
         literalSortList(expected);
@@ -538,7 +539,7 @@ void TestGameList::sortListGivesTheDefinedOrder()
         QStringList titles;
         for (int j = 0; j < m_layout->count() - 1; ++j) {
             auto *entry = qobject_cast<ListElement *>(m_layout->itemAt(j)->widget());
-            titles << entry->gameTitle() + "#" + QString::number(m_list->gameEntries().value(entry));
+            titles << entry->entry()->gameTitle() + "#" + QString::number(m_list->gameEntries().value(entry->entry()));
         }
         QCOMPARE(titles, expectedTitles);
         QCOMPARE(m_layout->itemAt(m_layout->count() - 1)->widget(), m_spacer);
@@ -597,7 +598,7 @@ void TestGameList::batchEndStepsSettleTheOrderAndShowInSlices()
     list.beginBatch();
     for (const QString &title : std::as_const(shuffled))
         list.addGameEntry(game(title), std::nullopt);
-    const QList<ListElement *> entries = list.entriesByCreation();
+    const QList<ListElement *> entries = list.elementsByCreation();
     const auto shown = [&entries] {
         return std::count_if(entries.cbegin(), entries.cend(),
                              [](ListElement *entry) { return !entry->isHidden(); });
@@ -610,7 +611,7 @@ void TestGameList::batchEndStepsSettleTheOrderAndShowInSlices()
         QStringList listed;
         for (int j = 0; j < layout->count(); ++j) {
             if (auto *entry = qobject_cast<ListElement *>(layout->itemAt(j)->widget()))
-                listed << entry->gameTitle();
+                listed << entry->entry()->gameTitle();
         }
         return listed;
     };
@@ -654,7 +655,7 @@ void TestGameList::batchBegunWhileOneEndsLeavesTheListPainted()
         add(title, int(EntryState::NotDownloaded));
     while (m_list->batchEndStep()) {
     }
-    const QList<ListElement *> first = m_list->entriesByCreation().mid(0, 3);
+    const QList<ListElement *> first = m_list->elementsByCreation().mid(0, 3);
     for (ListElement *entry : first) {
         QVERIFY(entry->isVisible());
         QVERIFY(!m_content->rect().intersects(entry->geometry()));
@@ -682,7 +683,7 @@ void TestGameList::listStaysPaintedWhileABatchEnds()
 {
     ScrolledList scrolled;
     GameList &list = scrolled.list;
-    ListElement *listed = list.addGameEntry(game(QStringLiteral("Aaa pierwsza")), std::nullopt);
+    ListElement *listed = list.element(list.addGameEntry(game(QStringLiteral("Aaa pierwsza")), std::nullopt));
     scrolled.area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&scrolled.area));
     QTRY_VERIFY(listed->hasForm());
@@ -696,16 +697,16 @@ void TestGameList::listStaysPaintedWhileABatchEnds()
     for (int i = 0; i < 2 * GameList::batchShowSlice; ++i)
         list.addGameEntry(game(QStringLiteral("Gra %1").arg(i, 4, 10, QLatin1Char('0'))), std::nullopt);
     // Sorted, then a slice shown: the batch is half way through its end.
-    while (list.batchEndStep() && std::none_of(list.entriesByCreation().cbegin() + 1,
-                                                list.entriesByCreation().cend(),
+    while (list.batchEndStep() && std::none_of(list.elementsByCreation().cbegin() + 1,
+                                                list.elementsByCreation().cend(),
                                                 [](ListElement *e) { return e->isVisible(); })) {
         QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
     const int before = paints;
-    listed->showState(EntryState::Downloading, 40);
+    listed->entry()->showState(EntryState::Downloading, 40);
     QTRY_VERIFY(paints > before);
-    QCOMPARE(status->text(), listed->statusLine());
+    QCOMPARE(status->text(), listed->entry()->statusLine());
 
     while (list.batchEndStep())
         QCoreApplication::processEvents();
@@ -752,20 +753,20 @@ void TestGameList::filter()
     add("Sanitarium", int(EntryState::Queued));
     add("Bastion", int(EntryState::Checking));
     add("Ostatni", -1);
-    m_list->entriesByCreation().last()->setStatus(24, "proszę czekać", true, false, true);
+    m_list->elementsByCreation().last()->entry()->setStatus(24, "proszę czekać", true, false, true);
     add("Błędna", int(EntryState::Failed));
     add("Bez Pliku", int(EntryState::FetchFailed));
 
     // Start from entries all shown, so that the filter has to hide them.
-    for (ListElement *entry : m_list->entriesByCreation())
+    for (ListElement *entry : m_list->elementsByCreation())
         entry->show();
     const QStringList before = layoutTitles();
     m_list->filter(search, group);
 
     QStringList shown;
-    for (ListElement *entry : m_list->entriesByCreation()) {
+    for (ListElement *entry : m_list->elementsByCreation()) {
         if (!entry->isHidden())
-            shown << entry->gameTitle();
+            shown << entry->entry()->gameTitle();
     }
     QCOMPARE(shown, visible);
     QCOMPARE(layoutTitles(), before); // filtering never reorders
@@ -786,19 +787,19 @@ void TestGameList::filterComparesTranslatedTexts()
 
     m_list->filter("", "Downloaded");
     QList<bool> hidden;
-    for (ListElement *entry : m_list->entriesByCreation())
+    for (ListElement *entry : m_list->elementsByCreation())
         hidden << entry->isHidden();
     QCOMPARE(hidden, QList<bool>({false, false, true}));
 
     // The untranslated item text names no group any more.
     m_list->filter("", "Pobrane");
-    for (ListElement *entry : m_list->entriesByCreation())
+    for (ListElement *entry : m_list->elementsByCreation())
         QVERIFY(!entry->isHidden());
 
     // Signing in as someone else hides every entry of the first account.
     m_account = QStringLiteral("ktos@example.com");
     m_list->filter("", "Wszystkie");
-    for (ListElement *entry : m_list->entriesByCreation())
+    for (ListElement *entry : m_list->elementsByCreation())
         QVERIFY(entry->isHidden());
     QCoreApplication::removeTranslator(&english);
 }
@@ -822,9 +823,9 @@ void TestGameList::filterHoldsThroughABatch()
     // they are shown (the list not painted) but none builds its form.
     enum Moment { Adding, Ending, Ended };
     const auto check = [&](Moment moment) {
-        for (ListElement *entry : list.entriesByCreation()) {
+        for (ListElement *entry : list.elementsByCreation()) {
             if (!entry->isHidden()) {
-                QVERIFY2(matches(entry->gameTitle()), qPrintable(entry->gameTitle()));
+                QVERIFY2(matches(entry->entry()->gameTitle()), qPrintable(entry->entry()->gameTitle()));
                 QVERIFY(moment != Adding);
             }
             if (moment != Ended)
@@ -863,11 +864,11 @@ void TestGameList::filterHoldsThroughABatch()
 
     QStringList shown;
     QStringList wanted;
-    for (ListElement *entry : list.entriesByCreation()) {
+    for (ListElement *entry : list.elementsByCreation()) {
         if (!entry->isHidden())
-            shown << entry->gameTitle();
-        if (matches(entry->gameTitle()))
-            wanted << entry->gameTitle();
+            shown << entry->entry()->gameTitle();
+        if (matches(entry->entry()->gameTitle()))
+            wanted << entry->entry()->gameTitle();
     }
     std::sort(shown.begin(), shown.end());
     std::sort(wanted.begin(), wanted.end());
@@ -886,7 +887,7 @@ void TestGameList::filterHoldsThroughABatch()
     QVERIFY(!placed.last()->hasForm());
 
     // Outside a batch a new entry takes the filter too.
-    ListElement *late = list.addGameEntry(game(QStringLiteral("Inna gra")), std::nullopt);
+    ListElement *late = list.element(list.addGameEntry(game(QStringLiteral("Inna gra")), std::nullopt));
     QVERIFY(late->isHidden());
     list.filter(QString(), QStringLiteral("Wszystkie"));
     QVERIFY(late->isVisible());
@@ -906,7 +907,7 @@ void TestGameList::formsOnlyForEntriesInView()
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
 
-    const QList<ListElement *> entries = list.entriesByCreation();
+    const QList<ListElement *> entries = list.elementsByCreation();
     const auto inView = [](ListElement *entry) { return !entry->visibleRegion().isEmpty(); };
     const auto formed = [&entries] {
         return std::count_if(entries.cbegin(), entries.cend(),
@@ -918,7 +919,7 @@ void TestGameList::formsOnlyForEntriesInView()
     QVERIFY(formed() > 0);
     QVERIFY(formed() < 10);
     auto *top = entries.first();
-    QCOMPARE(top->findChild<QLabel *>(QStringLiteral("statusText"))->text(), top->statusLine());
+    QCOMPARE(top->findChild<QLabel *>(QStringLiteral("statusText"))->text(), top->entry()->statusLine());
 
     // Down the whole list a page at a time, each page painted.
     QScrollBar *bar = area.verticalScrollBar();
@@ -956,7 +957,7 @@ void TestGameList::formsBuiltTogetherLayOutTheListOnce()
     list.endBatch();
     scrolled.area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&scrolled.area));
-    const QList<ListElement *> entries = list.entriesByCreation();
+    const QList<ListElement *> entries = list.elementsByCreation();
     const auto formed = [&entries] {
         return std::count_if(entries.cbegin(), entries.cend(),
                              [](ListElement *entry) { return entry->hasForm(); });
@@ -989,7 +990,7 @@ void TestGameList::clearedFilterLaysOutTheListOnce()
     QVERIFY(QTest::qWaitForWindowExposed(&scrolled.area));
     list.filter(QStringLiteral("brak takiej gry"), QStringLiteral("Wszystkie"));
     QCoreApplication::processEvents();
-    const QList<ListElement *> entries = list.entriesByCreation();
+    const QList<ListElement *> entries = list.elementsByCreation();
     QVERIFY(std::all_of(entries.cbegin(), entries.cend(), [](ListElement *e) { return e->isHidden(); }));
 
     scrolled.layout->passes = 0;

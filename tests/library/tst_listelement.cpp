@@ -1,5 +1,7 @@
 #include "faketranslator.h"
+#include "library/gameentry.h"
 #include "library/listelement.h"
+#include "shop/entryrequests.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -11,18 +13,23 @@
 
 namespace {
 
+// A game entry with the widget that shows it.
+struct ShownEntry : GameEntry {
+    ListElement view{this};
+};
+
 template <typename T = QWidget>
-T *formWidget(ListElement &entry, const char *name)
+T *formWidget(ShownEntry &entry, const char *name)
 {
-    T *widget = entry.form()->findChild<T *>(QLatin1String(name));
+    T *widget = entry.view.form()->findChild<T *>(QLatin1String(name));
     if (!widget)
         qFatal("entry has no %s", name);
     return widget;
 }
 
-bool shown(ListElement &entry, const char *name)
+bool shown(ShownEntry &entry, const char *name)
 {
-    return formWidget(entry, name)->isVisibleTo(&entry);
+    return formWidget(entry, name)->isVisibleTo(&entry.view);
 }
 
 } // namespace
@@ -113,7 +120,7 @@ void TestListElement::displayStates()
     QFETCH(bool, actionEnabled);
     QFETCH(bool, cancelShown);
 
-    ListElement entry;
+    ShownEntry entry;
     // Start from a different state, so that each row shows what its state sets.
     if (state >= 0) {
         entry.showState(EntryState::Checking, 99);
@@ -160,7 +167,7 @@ void TestListElement::setStatusPatterns()
     QFETCH(bool, showPercent);
     QFETCH(QString, line);
 
-    ListElement entry;
+    ShownEntry entry;
     entry.setStatus(progress, text, showPercent, false, false);
     QCOMPARE(entry.statusLine(), line);
     QCOMPARE(shown(entry, "progressBar"), showPercent);
@@ -169,8 +176,8 @@ void TestListElement::setStatusPatterns()
 
 void TestListElement::setStatusSignalsOnceAndKeepsProgressWhileHidden()
 {
-    ListElement entry;
-    QSignalSpy changed(&entry, &ListElement::statusChanged);
+    ShownEntry entry;
+    QSignalSpy changed(&entry, &GameEntry::statusChanged);
     entry.setStatus(63, QStringLiteral("pobrano"), false, true, false);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(formWidget<QProgressBar>(entry, "progressBar")->value(), 63);
@@ -191,7 +198,7 @@ void TestListElement::sortStatusTextFollowsTheCatalogue()
     english.add("ListElement", "%1", "%1");
     QVERIFY(QCoreApplication::installTranslator(&english));
 
-    ListElement entry;
+    ShownEntry entry;
     entry.showState(EntryState::NotDownloaded);
     QCOMPARE(entry.statusLine(), QStringLiteral("not downloaded"));
     QCOMPARE(entry.sortStatusText(), QStringLiteral("not downloaded"));
@@ -226,7 +233,7 @@ void TestListElement::targetPlatform()
     QFETCH(QString, regPath);
     QFETCH(int, platform);
 
-    ListElement entry;
+    ShownEntry entry;
     entry.setRegPath(regPath);
     QCOMPARE(entry.targetPlatform(), 0); // decided when listed, not by the setter
     entry.decideTargetPlatform();
@@ -256,7 +263,7 @@ void TestListElement::updatePlatformInfo()
     QFETCH(bool, buttonsShown);
     QFETCH(QString, notice);
 
-    ListElement entry;
+    ShownEntry entry;
     entry.setRegPath(regPath);
     entry.decideTargetPlatform();
     // From the opposite display, so that each row shows both switches.
@@ -274,7 +281,7 @@ void TestListElement::updatePlatformInfo()
 
 void TestListElement::httpModeSwitchesSections()
 {
-    ListElement entry;
+    ShownEntry entry;
     QVERIFY(!entry.httpDownloadMode());
     QVERIFY(shown(entry, "torrentDownloadSection"));
     QVERIFY(!shown(entry, "httpDownloadSection"));
@@ -292,7 +299,7 @@ void TestListElement::httpModeSwitchesSections()
 
 void TestListElement::savePathGivesTheHttpLocation()
 {
-    ListElement entry;
+    ShownEntry entry;
     entry.setSavePath(QStringLiteral("/home/gracz/Gry"));
     QCOMPARE(entry.httpDownloadLocation(), QStringLiteral("/home/gracz/Gry"));
     QCOMPARE(entry.httpDownloadState().downloadLocation, QStringLiteral("/home/gracz/Gry"));
@@ -305,15 +312,17 @@ void TestListElement::savePathGivesTheHttpLocation()
 
 void TestListElement::buttonsForwardTheirPresses()
 {
-    ListElement entry;
-    QSignalSpy action(&entry, &ListElement::buttonClicked);
-    QSignalSpy cancel(&entry, &ListElement::cancelAndDeleteClicked);
+    ShownEntry entry;
+    QSignalSpy action(&entry, &GameEntry::buttonClicked);
+    QSignalSpy cancel(&entry, &GameEntry::cancelAndDeleteClicked);
     formWidget<QPushButton>(entry, "pushButton")->click();
     QCOMPARE(action.count(), 1);
     QCOMPARE(cancel.count(), 0);
     formWidget<QPushButton>(entry, "cancelAndDeleteBtn")->click();
     QCOMPARE(cancel.count(), 1);
 
+    EntryRequests requests;
+    requests.watch(&entry);
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     entry.setGameSite(QStringLiteral("https://sklep.example/gra/wiedzmin?x=1&y=2"));
@@ -346,10 +355,12 @@ void TestListElement::gamePageOpensOnlyWebAddresses()
     UrlCatcher catcher;
     for (const QString &scheme : schemes)
         QDesktopServices::setUrlHandler(scheme, &catcher, "open");
-    ListElement entry;
+    ShownEntry entry;
+    EntryRequests requests;
+    requests.watch(&entry);
     entry.setGameSite(site);
     formWidget<QPushButton>(entry, "pushButton_2")->click();
-    QVERIFY(QMetaObject::invokeMethod(&entry, "goToSite"));
+    QVERIFY(QMetaObject::invokeMethod(&entry.view, "goToSite"));
     for (const QString &scheme : schemes)
         QDesktopServices::unsetUrlHandler(scheme);
     const QList<QUrl> wanted = opens ? QList<QUrl>{QUrl(site), QUrl(site)} : QList<QUrl>();
@@ -358,7 +369,7 @@ void TestListElement::gamePageOpensOnlyWebAddresses()
 
 void TestListElement::serverTextIsPlainText()
 {
-    ListElement entry;
+    ShownEntry entry;
     entry.setGameTitle(QStringLiteral("<img src=x><b>Gra</b>\nDruga linia"));
     QCOMPARE(entry.gameTitle(), QStringLiteral("<img src=x><b>Gra</b>\nDruga linia"));
     for (const char *name : {"gameTitle", "statusText", "statusLabel", "operatingSystemInfo"})
@@ -367,23 +378,23 @@ void TestListElement::serverTextIsPlainText()
 
 void TestListElement::busyIndicatorAnimatesOnlyWhenSeen()
 {
-    ListElement entry;
+    ShownEntry entry;
     QMovie *movie = formWidget<QLabel>(entry, "preloader")->movie();
     QVERIFY(movie && movie->isValid());
-    entry.show();
+    entry.view.show();
     QCOMPARE(movie->state(), QMovie::Running);
     entry.setStatus(0, QStringLiteral("pobrano"), false, false, false);
     QVERIFY(movie->state() != QMovie::Running);
     entry.setStatus(0, QStringLiteral("instalowanie"), false, true, true);
     QCOMPARE(movie->state(), QMovie::Running);
-    entry.hide();
+    entry.view.hide();
     QVERIFY(movie->state() != QMovie::Running);
 }
 
 void TestListElement::languageChangeKeepsWhatWasSet()
 {
-    ListElement fresh;
-    ListElement used;
+    ShownEntry fresh;
+    ShownEntry used;
     used.setGameTitle(QStringLiteral("Wiedźmin"));
     used.showState(EntryState::Downloading, 10);
     used.setSpeedText(QStringLiteral("1 MB/s"));
@@ -396,7 +407,7 @@ void TestListElement::languageChangeKeepsWhatWasSet()
     QVERIFY(QCoreApplication::installTranslator(&english));
     QCoreApplication::processEvents(); // the change reaches top-level widgets as a posted event
 
-    for (ListElement *entry : {&fresh, &used}) {
+    for (ShownEntry *entry : {&fresh, &used}) {
         QCOMPARE(formWidget<QPushButton>(*entry, "pushButton_2")->text(), QStringLiteral("game page"));
         QCOMPARE(formWidget<QPushButton>(*entry, "cancelAndDeleteBtn")->text(), QStringLiteral("cancel"));
     }
@@ -412,7 +423,7 @@ void TestListElement::languageChangeKeepsWhatWasSet()
 // the state sets in between (a button, the status, the catalogue) is put back by it.
 void TestListElement::sameStateShownAgainRestoresWhatElseChanged()
 {
-    ListElement entry;
+    ShownEntry entry;
     const auto showAgain = [&entry] { entry.showState(EntryState::Downloading, 40); };
     showAgain();
     QCOMPARE(entry.statusLine(), QStringLiteral("pobieranie 40%"));
@@ -450,14 +461,14 @@ void TestListElement::sameStateShownAgainRestoresWhatElseChanged()
 // dropped and made again, shows what was set meanwhile.
 void TestListElement::formIsBuiltWhenNeededAndShowsWhatWasSet()
 {
-    ListElement entry;
+    ShownEntry entry;
     entry.setGameTitle(QStringLiteral("Gothic"));
     entry.setRegPath(QStringLiteral("MAC/Gothic.app"));
     entry.decideTargetPlatform();
     entry.showState(EntryState::Downloading, 30);
     entry.setSpeedText(QStringLiteral("2 MB/s"));
-    QVERIFY(!entry.hasForm());
-    QVERIFY(entry.findChildren<QWidget *>().isEmpty());
+    QVERIFY(!entry.view.hasForm());
+    QVERIFY(entry.view.findChildren<QWidget *>().isEmpty());
     QCOMPARE(entry.statusLine(), QStringLiteral("pobieranie 30%"));
     QCOMPARE(entry.actionButtonText(), QStringLiteral("pauza"));
 
@@ -469,16 +480,16 @@ void TestListElement::formIsBuiltWhenNeededAndShowsWhatWasSet()
     QVERIFY(shown(entry, "cancelAndDeleteBtn"));
     QVERIFY(shown(entry, "buttonsCont"));
 
-    entry.dropForm();
-    QVERIFY(!entry.hasForm());
+    entry.view.dropForm();
+    QVERIFY(!entry.view.hasForm());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(entry.findChildren<QWidget *>().isEmpty());
+    QVERIFY(entry.view.findChildren<QWidget *>().isEmpty());
     // Changed while without a form.
     entry.setGameTitle(QStringLiteral("Gothic II"));
     entry.showState(EntryState::Downloaded);
     entry.setSpeedText(QString());
     entry.updatePlatformInfo(true, 0);
-    QVERIFY(!entry.hasForm());
+    QVERIFY(!entry.view.hasForm());
 
     QCOMPARE(formWidget<QLabel>(entry, "gameTitle")->text(), QStringLiteral("Gothic II"));
     QCOMPARE(formWidget<QLabel>(entry, "statusText")->text(), QStringLiteral("pobrano"));
@@ -492,33 +503,33 @@ void TestListElement::formIsBuiltWhenNeededAndShowsWhatWasSet()
     QVERIFY(shown(entry, "operatingSystemInfoCont"));
     QCOMPARE(formWidget<QLabel>(entry, "operatingSystemInfo")->text(), QStringLiteral("Mac OS X"));
 
-    entry.dropForm();
+    entry.view.dropForm();
     entry.setHttpMode(true);
     QVERIFY(shown(entry, "httpDownloadSection"));
     QVERIFY(!shown(entry, "torrentDownloadSection"));
 
     // The buttons of a form made again still reach the entry.
-    QSignalSpy action(&entry, &ListElement::buttonClicked);
+    QSignalSpy action(&entry, &GameEntry::buttonClicked);
     formWidget<QPushButton>(entry, "pushButton")->click();
     QCOMPARE(action.count(), 1);
 }
 
 void TestListElement::paintedEntryBuildsItsForm()
 {
-    ListElement entry;
+    ShownEntry entry;
     entry.showState(EntryState::NotDownloaded);
-    QSignalSpy built(&entry, &ListElement::formBuilt);
-    QVERIFY(!entry.hasForm());
-    entry.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&entry));
-    QTRY_VERIFY(entry.hasForm());
+    QSignalSpy built(&entry.view, &ListElement::formBuilt);
+    QVERIFY(!entry.view.hasForm());
+    entry.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&entry.view));
+    QTRY_VERIFY(entry.view.hasForm());
     QCOMPARE(built.count(), 1);
-    QVERIFY(!entry.isFormKept());
-    auto *status = entry.findChild<QLabel *>(QStringLiteral("statusText"));
+    QVERIFY(!entry.view.isFormKept());
+    auto *status = entry.view.findChild<QLabel *>(QStringLiteral("statusText"));
     QVERIFY(status);
     QVERIFY(status->isVisible());
     QCOMPARE(status->text(), QStringLiteral("nie pobrano"));
-    QCOMPARE(entry.height(), ListElement::formHeight);
+    QCOMPARE(entry.view.height(), ListElement::formHeight);
 }
 
 QTEST_MAIN(TestListElement)

@@ -1,6 +1,7 @@
 // The three parts the game list is made of, each driven alone: the order (ListOrder), which
 // entries show (ListVisibility) and how many keep their forms (FormBudget).
 #include "library/formbudget.h"
+#include "library/gameentry.h"
 #include "library/listelement.h"
 #include "library/listorder.h"
 #include "library/listvisibility.h"
@@ -19,11 +20,16 @@ const QString account = QStringLiteral("gracz@example.com");
 ListElement *entry(QWidget *parent, const QString &title, EntryState state,
                    const QString &user = account)
 {
-    auto *e = new ListElement(parent);
-    e->setGameTitle(title);
-    e->setUser(user);
-    e->showState(state);
-    return e;
+    auto *game = new GameEntry(parent);
+    game->setGameTitle(title);
+    game->setUser(user);
+    game->showState(state);
+    return new ListElement(game, parent);
+}
+
+QList<QPointer<ListElement>> views(const QList<ListElement *> &entries)
+{
+    return {entries.cbegin(), entries.cend()};
 }
 
 } // namespace
@@ -64,7 +70,7 @@ void TestListParts::orderSortsOnlyAfterAChange()
         QStringList shown;
         for (int j = 0; j < layout->count(); ++j) {
             if (auto *e = qobject_cast<ListElement *>(layout->itemAt(j)->widget()))
-                shown << e->gameTitle();
+                shown << e->entry()->gameTitle();
             else
                 shown << QStringLiteral("|");
         }
@@ -74,20 +80,20 @@ void TestListParts::orderSortsOnlyAfterAChange()
     QCOMPARE(titles(), QStringList({"Delta", "Alfa", "Beta", "Gamma", "|"}));
     QVERIFY(!order.sort());
 
-    entries[2]->showState(EntryState::Downloading); // Beta
+    entries[2]->entry()->showState(EntryState::Downloading); // Beta
     QVERIFY(!order.sort()); // not told: the weight found before holds
-    order.keyChanged(entries[2]);
+    order.keyChanged(entries[2]->entry());
     QVERIFY(order.sort());
     QCOMPARE(titles(), QStringList({"Beta", "Delta", "Alfa", "Gamma", "|"}));
-    entries[3]->setGameTitle(QStringLiteral("Aaa")); // Delta
-    order.keyChanged(entries[3]);
+    entries[3]->entry()->setGameTitle(QStringLiteral("Aaa")); // Delta
+    order.keyChanged(entries[3]->entry());
     QVERIFY(!order.sort()); // the titles' ranks found before hold
     order.titleChanged();
     QVERIFY(order.sort());
     QCOMPARE(titles(), QStringList({"Aaa", "Beta", "Alfa", "Gamma", "|"}));
 
     layout->removeWidget(entries[3]);
-    order.remove(entries[3]);
+    order.remove(entries[3]->entry());
     delete entries[3];
     QVERIFY(!order.sort());
     QCOMPARE(titles(), QStringList({"Beta", "Alfa", "Gamma", "|"}));
@@ -113,7 +119,7 @@ void TestListParts::visibilityHoldsABatchBackAndShowsItOutOfView()
         visibility.hold(entries.last());
     }
     visibility.setFilter(QStringLiteral("gothic"), QStringLiteral("Wszystkie"));
-    visibility.apply(entries, account);
+    visibility.apply(views(entries), account);
     for (ListElement *e : entries)
         QVERIFY(e->isHidden());
 
@@ -127,7 +133,7 @@ void TestListParts::visibilityHoldsABatchBackAndShowsItOutOfView()
     }
     // The held ones are still left alone by the filter; those shown follow it.
     visibility.setFilter(QString(), QStringLiteral("Wszystkie"));
-    visibility.apply(entries, account);
+    visibility.apply(views(entries), account);
     for (int i = 0; i < 7; ++i)
         QCOMPARE(entries[i]->isVisible(), i < 4);
     QCOMPARE(visibility.showHeld(10, account), 0);
@@ -149,10 +155,10 @@ void TestListParts::visibilityFollowsTheFilter()
     visibility.setFilter(QStringLiteral("GOTH"), QStringLiteral("Pobierane"));
     QList<bool> passes;
     for (ListElement *e : entries)
-        passes << visibility.passes(e, account);
+        passes << visibility.passes(e->entry(), account);
     QCOMPARE(passes, QList<bool>({true, false, false, false}));
     content.show();
-    visibility.apply(entries, account);
+    visibility.apply(views(entries), account);
     QList<bool> shown;
     for (ListElement *e : entries)
         shown << e->isVisible();

@@ -3,7 +3,8 @@
 
 #include "app/restart.h"
 #include "library/gamelist.h"
-#include "library/listelement.h"
+#include "../common/entryview.h"
+#include "library/gameentry.h"
 #include "http/httpdownloadstatusdialog.h"
 #include "http/httptransfer.h"
 #include "install/gameinstaller.h"
@@ -473,7 +474,7 @@ void MainWindowTest::finishedGamesAreToldWhileHidden()
         GameRecord record;
         record.gameTitle = title;
         record.torrentUrl = QStringLiteral("http://127.0.0.1:1/t/") + title + QStringLiteral(".torrent");
-        ListElement *entry = window->gameList()->addGameEntry(record, std::nullopt);
+        GameEntry *entry = window->gameList()->addGameEntry(record, std::nullopt);
         emit entry->httpTransfer()->downloaded();
     };
 
@@ -517,8 +518,8 @@ void MainWindowTest::detailsOpenTheGamesOwnHttpDialog()
         record.torrentUrl = QStringLiteral("http://127.0.0.1:1/t/") + title;
         return window->gameList()->addGameEntry(record, std::nullopt);
     };
-    ListElement *first = add(QStringLiteral("Gra A"));
-    ListElement *second = add(QStringLiteral("Gra B"));
+    GameEntry *first = add(QStringLiteral("Gra A"));
+    GameEntry *second = add(QStringLiteral("Gra B"));
     QVERIFY(!HttpDownloadStatusDialog::of(first->httpTransfer()));
     emit first->httpDetailsRequested();
     HttpDownloadStatusDialog *dialog = HttpDownloadStatusDialog::of(first->httpTransfer());
@@ -614,13 +615,13 @@ void MainWindowTest::filterWidgetsFilterTheList()
         record.torrentUrl = QStringLiteral("http://127.0.0.1:1/t/") + record.gameTitle;
         return window->gameList()->addGameEntry(record, std::nullopt);
     };
-    ListElement *witcher = add("Wiedźmin", "jan@example.com");
-    ListElement *gothic = add("Gothic", "jan@example.com");
-    ListElement *foreign = add("Wiedźmin 2", "ola@example.com");
+    GameEntry *witcher = add("Wiedźmin", "jan@example.com");
+    GameEntry *gothic = add("Gothic", "jan@example.com");
+    GameEntry *foreign = add("Wiedźmin 2", "ola@example.com");
     auto shown = [&] {
         QStringList titles;
-        for (ListElement *entry : {witcher, gothic, foreign})
-            if (!entry->isHidden())
+        for (GameEntry *entry : {witcher, gothic, foreign})
+            if (!viewOf(entry)->isHidden())
                 titles << entry->gameTitle();
         return titles;
     };
@@ -644,16 +645,16 @@ void MainWindowTest::entriesKeepTheirOwnLook()
     record.gameTitle = QStringLiteral("Gothic");
     record.user = QStringLiteral("jan@example.com");
     record.torrentUrl = QStringLiteral("http://127.0.0.1:1/t/gothic");
-    ListElement *entry = window->gameList()->addGameEntry(record, std::nullopt);
-    entry->resize(700, 104);
-    entry->show();
+    GameEntry *entry = window->gameList()->addGameEntry(record, std::nullopt);
+    viewOf(entry)->resize(700, 104);
+    viewOf(entry)->show();
 
-    auto *status = entry->form()->findChild<QWidget *>(QStringLiteral("widget_3"));
+    auto *status = viewOf(entry)->form()->findChild<QWidget *>(QStringLiteral("widget_3"));
     QVERIFY(status);
     const QImage statusImage = status->grab().toImage();
     QCOMPARE(statusImage.pixelColor(2, status->height() - 3), QColor(0xf7, 0xfc, 0xff));
 
-    auto *siteButton = entry->form()->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
+    auto *siteButton = viewOf(entry)->form()->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
     QVERIFY(siteButton);
     // The close button's image is red; the link button must not show it.
     const QImage siteImage = siteButton->grab().toImage();

@@ -10,7 +10,8 @@
 #include "transferbed.h"
 
 #include "library/gamelist.h"
-#include "library/listelement.h"
+#include "../common/entryview.h"
+#include "library/gameentry.h"
 #include "mainwindow/gametransfers.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/settingsstore.h"
@@ -46,8 +47,8 @@ private slots:
 
 private:
     QList<QJsonObject> reports();
-    ListElement *entry(const QString &title) const;
-    static QString status(ListElement *e) { return e->form()->findChild<QLabel *>("statusText")->text(); }
+    GameEntry *entry(const QString &title) const;
+    static QString status(GameEntry *e) { return viewOf(e)->form()->findChild<QLabel *>("statusText")->text(); }
 
     QTemporaryDir root;
     TransferBed bed;
@@ -88,9 +89,9 @@ QList<QJsonObject> ReportsMainWindowTest::reports()
     return out;
 }
 
-ListElement *ReportsMainWindowTest::entry(const QString &title) const
+GameEntry *ReportsMainWindowTest::entry(const QString &title) const
 {
-    for (ListElement *e : window->gameList()->entriesByCreation()) {
+    for (GameEntry *e : window->gameList()->entriesByCreation()) {
         if (e->gameTitle() == title)
             return e;
     }
@@ -133,19 +134,19 @@ void ReportsMainWindowTest::twoDownloadsOneReport()
     QDir().mkpath(folder);
     window->gameTransfers()->setDirectoryChooser(
         [folder](QWidget *, const QString &, const QString &) { return folder; });
-    QList<ListElement *> downloading;
+    QList<GameEntry *> downloading;
     QList<int> ids;
     // The second game first: the report orders by id, not by when a game started.
     for (const QString id : {QStringLiteral("wielka2"), QStringLiteral("wielka1")}) {
-        ListElement *e = entry(bed.game(id).title);
+        GameEntry *e = entry(bed.game(id).title);
         QVERIFY(e);
-        e->form()->findChild<QPushButton *>("pushButton")->click();
+        viewOf(e)->form()->findChild<QPushButton *>("pushButton")->click();
         downloading << e;
         ids << ReportingService::gameIdOf(e->gameSite());
     }
     QVERIFY(ids[0] != ids[1] && ids[0] > 0 && ids[1] > 0);
     const QRegularExpression downloadingLine(QStringLiteral("^pobieranie \\d{1,3}%$"));
-    for (ListElement *e : std::as_const(downloading)) {
+    for (GameEntry *e : std::as_const(downloading)) {
         QTRY_VERIFY_WITH_TIMEOUT(downloadingLine.match(status(e)).hasMatch(), 60000);
     }
     // Both show a rate above 0 on the same tick before the report timer may fire.
@@ -175,8 +176,8 @@ void ReportsMainWindowTest::twoDownloadsOneReport()
     }
 
     // Both paused: nothing downloads, and a tick sends nothing.
-    for (ListElement *e : std::as_const(downloading)) {
-        e->form()->findChild<QPushButton *>("pushButton")->click();
+    for (GameEntry *e : std::as_const(downloading)) {
+        viewOf(e)->form()->findChild<QPushButton *>("pushButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(status(e).startsWith(QStringLiteral("pauza")), 30000);
     }
     QTRY_VERIFY_WITH_TIMEOUT(window->reporting()->gameSpeeds().isEmpty(), 10000);

@@ -11,7 +11,8 @@
 
 #include "app/restart.h"
 #include "library/gamelist.h"
-#include "library/listelement.h"
+#include "../common/entryview.h"
+#include "library/gameentry.h"
 #include "mainwindow/mainwindow.h"
 #include "settings/passwordstore.h"
 #include "settings/settingsstore.h"
@@ -428,11 +429,11 @@ void SignInTest::signInSucceeds()
 
     // The catalogue became entries of the signed-in account (built a slice at a time).
     QTRY_VERIFY(!window->isBuildingLibrary());
-    const QList<ListElement *> entries = window->gameList()->entriesByCreation();
+    const QList<GameEntry *> entries = window->gameList()->entriesByCreation();
     QCOMPARE(entries.size(), games);
-    for (ListElement *entry : entries) {
+    for (GameEntry *entry : entries) {
         QCOMPARE(entry->user(), DemoShop::email);
-        QVERIFY(entry->isVisible());
+        QVERIFY(viewOf(entry)->isVisible());
         QVERIFY(console().contains("Comm: nie ma gry na liscie " + entry->gameTitle()));
     }
 
@@ -706,13 +707,13 @@ void SignInTest::savedLibraryRestoredOnceBeforeMerge()
     QTRY_VERIFY(!window->isBuildingLibrary());
 
     // Restored first, then merged: the saved games are not added again and keep their values.
-    const QList<ListElement *> entries = window->gameList()->entriesByCreation();
+    const QList<GameEntry *> entries = window->gameList()->entriesByCreation();
     QCOMPARE(entries.size(), 3);
     QCOMPARE(entries.at(0)->gameTitle(), QStringLiteral("Kurier z zapisu"));
-    QVERIFY(entries.at(0)->isVisible());
+    QVERIFY(viewOf(entries.at(0))->isVisible());
     // Identity ignores the owner: the other account's Saper counts as listed and stays hidden.
     QCOMPARE(entries.at(1)->user(), QStringLiteral("tester@example.com"));
-    QVERIFY(!entries.at(1)->isVisible());
+    QVERIFY(!viewOf(entries.at(1))->isVisible());
     QCOMPARE(entries.at(2)->gameTitle(), QStringLiteral("Kraina Zagadek: Żółta Łódź"));
     const QString text = console();
     QVERIFY(text.indexOf("Wczytuje ustawienia") < text.indexOf("Comm: "));
@@ -735,8 +736,8 @@ void SignInTest::refreshUpdatesEntriesInPlace()
     QTRY_VERIFY(!window->isBuildingLibrary());
     GameList *list = window->gameList();
     const QString base = ShopAddress::shopBaseUrl();
-    ListElement *kurier = list->gameEntryByTorrent(base + "/torrents/kurier.torrent");
-    ListElement *saper = list->gameEntryByTorrent(base + "/torrents/saper.torrent");
+    GameEntry *kurier = list->gameEntryByTorrent(base + "/torrents/kurier.torrent");
+    GameEntry *saper = list->gameEntryByTorrent(base + "/torrents/saper.torrent");
     QVERIFY(kurier && saper);
     const QString kurierTorrent = kurier->torrentUrl();
 
@@ -786,7 +787,7 @@ void SignInTest::refreshUpdatesEntriesInPlace()
     QCOMPARE(kurier->savePath(), GameRecord::notDownloadedMarker);
     // A game the shop no longer lists keeps its entry.
     QVERIFY(list->entriesByCreation().contains(saper));
-    ListElement *added = list->entriesByCreation().last();
+    GameEntry *added = list->entriesByCreation().last();
     QCOMPARE(added->gameTitle(), QStringLiteral("Nowa gra"));
     QCOMPARE(added->user(), DemoShop::email);
     QVERIFY(Scrambler::scrambleBytes(fileBytes("./cache/result.xml")).contains("Nowa gra"));

@@ -14,7 +14,8 @@
 #include "http/transferformat.h"
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
-#include "library/listelement.h"
+#include "../common/entryview.h"
+#include "library/gameentry.h"
 #include "mainwindow/gametransfers.h"
 #include "torrent/torrentsession.h"
 
@@ -243,7 +244,7 @@ void FreeSpaceTest::startedGameMustFit()
     record.gameTitle = QStringLiteral("Gra");
     record.torrentUrl = QUrl::fromLocalFile(torrentFile).toString();
     record.user = account;
-    ListElement *entry = rig->games->addGameEntry(record, std::nullopt);
+    GameEntry *entry = rig->games->addGameEntry(record, std::nullopt);
 
     ModalBoxes boxes;
     rig->transfers->actionClicked(entry);
@@ -287,7 +288,7 @@ void FreeSpaceTest::httpTransferMustFit()
     chosenFolder = mountTmpfs(fileSystem);
     QVERIFY(!chosenFolder.isEmpty());
 
-    ListElement entry(nullptr, rig->network.get());
+    GameEntry entry;
     entry.setGameTitle(QStringLiteral("Gra"));
     entry.setSavePath(GameRecord::notDownloadedMarker);
     entry.httpTransfer()->setTorrentData(torrentBytes);
@@ -334,7 +335,7 @@ void FreeSpaceTest::diskFillingUpIsTheEntrysErrorAndKeepsTheData()
     record.gameTitle = QStringLiteral("Pełna");
     record.torrentUrl = QUrl::fromLocalFile(torrent).toString();
     record.user = account;
-    ListElement *entry = rig->games->addGameEntry(record, std::nullopt);
+    GameEntry *entry = rig->games->addGameEntry(record, std::nullopt);
     ModalBoxes boxes;
     rig->transfers->actionClicked(entry);
     QTRY_VERIFY_WITH_TIMEOUT(rig->session->contains(entry->infoHash()), 10000);
@@ -352,7 +353,7 @@ void FreeSpaceTest::diskFillingUpIsTheEntrysErrorAndKeepsTheData()
     QCOMPARE(entry->actionButtonText(), QStringLiteral("wznów"));
     QVERIFY(!rig->session->status(entry->infoHash())->error.isEmpty());
     // The reason in the client's words, not the library's.
-    QCOMPARE(entry->form()->findChild<QLabel *>(QStringLiteral("statusLabel"))->text(),
+    QCOMPARE(viewOf(entry)->form()->findChild<QLabel *>(QStringLiteral("statusLabel"))->text(),
              QStringLiteral("dysk jest pełny"));
     QVERIFY(QFile::exists(chosenFolder + QStringLiteral("/pelna.bin")));
 
@@ -433,9 +434,9 @@ void FreeSpaceTest::restoredGameWaitsOnItsEntryUntilItFits()
     record.user = account;
     record.savePath = folder;
     record.torrentName = QStringLiteral("gra64.bin");
-    ListElement *entry = rig->games->addGameEntry(record, std::nullopt);
-    QLabel *speedLine = entry->form()->findChild<QLabel *>(QStringLiteral("statusLabel"));
-    QPushButton *cancel = entry->form()->findChild<QPushButton *>(QStringLiteral("cancelAndDeleteBtn"));
+    GameEntry *entry = rig->games->addGameEntry(record, std::nullopt);
+    QLabel *speedLine = viewOf(entry)->form()->findChild<QLabel *>(QStringLiteral("statusLabel"));
+    QPushButton *cancel = viewOf(entry)->form()->findChild<QPushButton *>(QStringLiteral("cancelAndDeleteBtn"));
 
     if (!statusLine.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(entry->entryState() == EntryState::NoSpace, 10000);
@@ -444,9 +445,9 @@ void FreeSpaceTest::restoredGameWaitsOnItsEntryUntilItFits()
             TransferFormat::formatSize(double(freeBefore));
         QCOMPARE(speedLine->text(),
                  QStringLiteral("potrzeba %1, wolne %2").arg(needed, freeText.value + freeText.unit));
-        QVERIFY(speedLine->isVisibleTo(entry));
+        QVERIFY(speedLine->isVisibleTo(viewOf(entry)));
         QCOMPARE(entry->actionButtonText(), QStringLiteral("wznów"));
-        QVERIFY(cancel->isVisibleTo(entry));
+        QVERIFY(cancel->isVisibleTo(viewOf(entry)));
         // No box for a restore; the console names the game.
         QCOMPARE(boxes.names, QStringList());
         QCOMPARE(lines.filter(QStringLiteral("Za mało miejsca na dysku - Duża")).size(), 1);
@@ -455,7 +456,7 @@ void FreeSpaceTest::restoredGameWaitsOnItsEntryUntilItFits()
         for (int i = 0; i < 20; ++i)
             rig->transfers->refresh();
         QCOMPARE(entry->statusLine(), statusLine);
-        QVERIFY(cancel->isVisibleTo(entry));
+        QVERIFY(cancel->isVisibleTo(viewOf(entry)));
         QVERIFY(rig->session->torrents().isEmpty());
         QCOMPARE(QDir(folder).entryList(QDir::Files), filesBefore);
         QCOMPARE(QFileInfo(gameFile).size(), onDisk);
@@ -509,7 +510,7 @@ void FreeSpaceTest::cancelWhileWaitingForSpaceDeletesWhatWasThere()
     record.user = account;
     record.savePath = folder;
     record.torrentName = QStringLiteral("gra.bin");
-    ListElement *entry = rig->games->addGameEntry(record, std::nullopt);
+    GameEntry *entry = rig->games->addGameEntry(record, std::nullopt);
     QTRY_VERIFY_WITH_TIMEOUT(entry->entryState() == EntryState::NoSpace, 10000);
 
     ModalBoxes boxes(QStringLiteral("Tak (usuń także ściągnięte pliki z dysku)"));

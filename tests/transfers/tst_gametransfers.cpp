@@ -8,7 +8,8 @@
 
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
-#include "library/listelement.h"
+#include "../common/entryview.h"
+#include "library/gameentry.h"
 #include "mainwindow/gametransfers.h"
 #include "torrent/torrentsession.h"
 
@@ -53,11 +54,11 @@ private slots:
     void filesThatCannotBeDeletedAreReported();
 
 private:
-    ListElement *addEntry(const QString &title, const QString &torrentUrl);
-    ListElement *addRestored(const QString &title, const QString &torrentUrl);
+    GameEntry *addEntry(const QString &title, const QString &torrentUrl);
+    GameEntry *addRestored(const QString &title, const QString &torrentUrl);
     // Starts the download of the entry into chosenFolder and waits until its torrent is in
     // the session.
-    bool startIntoFolder(ListElement *e);
+    bool startIntoFolder(GameEntry *e);
 
     QTemporaryDir dir;
     TestBed bed;
@@ -67,7 +68,7 @@ private:
     QStringList requested;
     QStringList chooserCaptions;
     QString chosenFolder;
-    QList<ListElement *> installed, launched;
+    QList<GameEntry *> installed, launched;
 };
 
 void GameTransfersTest::initTestCase()
@@ -89,8 +90,8 @@ void GameTransfersTest::init()
         chooserCaptions << caption;
         return chosenFolder;
     });
-    rig->transfers->setInstaller([this](ListElement *e) { installed << e; });
-    rig->transfers->setLauncher([this](ListElement *e) { launched << e; });
+    rig->transfers->setInstaller([this](GameEntry *e) { installed << e; });
+    rig->transfers->setLauncher([this](GameEntry *e) { launched << e; });
     requested.clear();
     chooserCaptions.clear();
     installed.clear();
@@ -103,7 +104,7 @@ void GameTransfersTest::cleanup()
     rig.reset();
 }
 
-ListElement *GameTransfersTest::addEntry(const QString &title, const QString &torrentUrl)
+GameEntry *GameTransfersTest::addEntry(const QString &title, const QString &torrentUrl)
 {
     GameRecord record;
     record.gameTitle = title;
@@ -132,7 +133,7 @@ void GameTransfersTest::buttonTextDecides()
     rig->transfers->setConsole([&](const QString &line) { lines << line; });
     rig->transfers->setTorrentRequest([this](const QString &url) { requested << url; });
     chosenFolder.clear(); // the chooser is cancelled: only whether it was asked counts
-    ListElement *e = addEntry(QStringLiteral("Gra"), QStringLiteral("http://127.0.0.1:1/t.torrent"));
+    GameEntry *e = addEntry(QStringLiteral("Gra"), QStringLiteral("http://127.0.0.1:1/t.torrent"));
     e->setActionButton(buttonText, true);
 
     rig->transfers->actionClicked(e);
@@ -147,7 +148,7 @@ void GameTransfersTest::buttonTextDecides()
 void GameTransfersTest::cancelledChooserChangesNothing()
 {
     rig->transfers->setTorrentRequest([this](const QString &url) { requested << url; });
-    ListElement *e = addEntry(QStringLiteral("Gra"), QStringLiteral("http://127.0.0.1:1/t.torrent"));
+    GameEntry *e = addEntry(QStringLiteral("Gra"), QStringLiteral("http://127.0.0.1:1/t.torrent"));
     chosenFolder.clear();
     rig->transfers->actionClicked(e);
     QCOMPARE(chooserCaptions, QStringList{QStringLiteral("Prosze wybrac katalog docelowy.")});
@@ -185,7 +186,7 @@ void GameTransfersTest::replyFindsEntryWhoseAddressHadEscapedAmpersands()
     const QString stored = QUrl::fromLocalFile(torrentFile).toString().replace(
         QStringLiteral("&"), QStringLiteral("&amp;"));
     addEntry(QStringLiteral("Inna"), QStringLiteral("http://127.0.0.1:1/inna.torrent"));
-    ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), stored);
+    GameEntry *e = addEntry(QStringLiteral("Gra & Spółka"), stored);
     rig->transfers->actionClicked(e);
     QTRY_VERIFY_WITH_TIMEOUT(!rig->session->torrents().isEmpty(), 10000);
     QCOMPARE(e->infoHash().toHex(), hashHex);
@@ -197,27 +198,27 @@ void GameTransfersTest::replyFindsEntryWhoseAddressHadEscapedAmpersands()
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             rig->transfers->refresh();
-            return e->form()->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(e);
+            return viewOf(e)->form()->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(viewOf(e));
         }(),
         10000);
-    QVERIFY(e->form()->findChild<QLabel *>("statusText")->text() != QLatin1String("nie pobrano"));
+    QVERIFY(viewOf(e)->form()->findChild<QLabel *>("statusText")->text() != QLatin1String("nie pobrano"));
 }
 
 namespace {
 
-QString statusOf(ListElement *e)
+QString statusOf(GameEntry *e)
 {
-    return e->form()->findChild<QLabel *>("statusText")->text();
+    return viewOf(e)->form()->findChild<QLabel *>("statusText")->text();
 }
 
-bool cancelShown(ListElement *e)
+bool cancelShown(GameEntry *e)
 {
-    return e->form()->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(e);
+    return viewOf(e)->form()->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(viewOf(e));
 }
 
 } // namespace
 
-ListElement *GameTransfersTest::addRestored(const QString &title, const QString &torrentUrl)
+GameEntry *GameTransfersTest::addRestored(const QString &title, const QString &torrentUrl)
 {
     GameRecord record;
     record.gameTitle = title;
@@ -228,7 +229,7 @@ ListElement *GameTransfersTest::addRestored(const QString &title, const QString 
     return rig->games->addGameEntry(record, std::nullopt);
 }
 
-bool GameTransfersTest::startIntoFolder(ListElement *e)
+bool GameTransfersTest::startIntoFolder(GameEntry *e)
 {
     rig->transfers->actionClicked(e);
     QElapsedTimer t;
@@ -256,27 +257,27 @@ void GameTransfersTest::failedRestoresWaitOnTheirEntries()
     auto watcher = std::make_unique<ModalBoxes>(QStringLiteral("OK"));
     ModalBoxes &boxes = *watcher;
 
-    ListElement *one = addRestored(QStringLiteral("Pierwsza"), QUrl::fromLocalFile(missingOne).toString());
-    ListElement *two = addRestored(QStringLiteral("Druga"), QUrl::fromLocalFile(missingTwo).toString());
-    ListElement *three = addRestored(QStringLiteral("Strona"), QUrl::fromLocalFile(page).toString());
-    const QList<ListElement *> failed{one, two, three};
-    for (ListElement *e : failed)
+    GameEntry *one = addRestored(QStringLiteral("Pierwsza"), QUrl::fromLocalFile(missingOne).toString());
+    GameEntry *two = addRestored(QStringLiteral("Druga"), QUrl::fromLocalFile(missingTwo).toString());
+    GameEntry *three = addRestored(QStringLiteral("Strona"), QUrl::fromLocalFile(page).toString());
+    const QList<GameEntry *> failed{one, two, three};
+    for (GameEntry *e : failed)
         QTRY_COMPARE_WITH_TIMEOUT(statusOf(e), QStringLiteral("plik gry niedostępny"), 10000);
 
     // No box at all: the entries and the console say it, once per game.
     QTest::qWait(200);
     QCOMPARE(boxes.titles, QStringList());
-    for (ListElement *e : failed) {
+    for (GameEntry *e : failed) {
         QCOMPARE(lines.filter(e->gameTitle()).size(), 1);
         QCOMPARE(e->actionButtonText(), QStringLiteral("ponów"));
-        QVERIFY(e->form()->findChild<QPushButton *>("pushButton")->isEnabled());
+        QVERIFY(viewOf(e)->form()->findChild<QPushButton *>("pushButton")->isEnabled());
     }
     QVERIFY(rig->session->torrents().isEmpty());
 
     // The refresh loop leaves them as they are, cancel button included.
     for (int i = 0; i < 10; ++i)
         rig->transfers->refresh();
-    for (ListElement *e : failed) {
+    for (GameEntry *e : failed) {
         QCOMPARE(statusOf(e), QStringLiteral("plik gry niedostępny"));
         QVERIFY(cancelShown(e));
     }
@@ -311,7 +312,7 @@ void GameTransfersTest::completionIsAnnouncedOnce()
     QVERIFY(QDir().mkpath(chosenFolder + QStringLiteral("/Gra & Spółka")));
     QVERIFY(QFile::copy(dir.filePath(QStringLiteral("dane/Gra & Spółka/gra.bin")),
                         chosenFolder + QStringLiteral("/Gra & Spółka/gra.bin")));
-    ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
+    GameEntry *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
     QSignalSpy downloaded(rig->transfers.get(), &GameTransfers::gameDownloaded);
     const QString accountDir = dir.filePath(QStringLiteral("cache/konto"));
     QVERIFY(QDir().mkpath(accountDir));
@@ -365,7 +366,7 @@ void GameTransfersTest::cancelActsOnWhatTheTorrentIsNow()
     const QString mine = chosenFolder + QStringLiteral("/moje.txt");
     QVERIFY(writeFile(mine, "moje"));
 
-    ListElement *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
+    GameEntry *e = addEntry(QStringLiteral("Gra & Spółka"), QUrl::fromLocalFile(torrentFile).toString());
     QVERIFY(startIntoFolder(e));
     QTRY_VERIFY_WITH_TIMEOUT(rig->session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
 
@@ -419,7 +420,7 @@ void GameTransfersTest::filesThatCannotBeDeletedAreReported()
     rig->transfers->setConsole([&](const QString &line) { lines << line; });
     // A title from the shop that holds markup is shown as it stands.
     const QString title = QStringLiteral("<b>Gra</b> & <img src=x> Spółka");
-    ListElement *e = addEntry(title, QUrl::fromLocalFile(torrentFile).toString());
+    GameEntry *e = addEntry(title, QUrl::fromLocalFile(torrentFile).toString());
     QVERIFY(startIntoFolder(e));
     if (completedMeanwhile)
         QTRY_VERIFY_WITH_TIMEOUT(rig->session->status(e->infoHash())->state == TorrentState::Seeding, 10000);

@@ -13,7 +13,8 @@
 #include "app/mapplication.h"
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
-#include "library/listelement.h"
+#include "../common/entryview.h"
+#include "library/gameentry.h"
 #include "mainwindow/completionnotices.h"
 #include "mainwindow/gametransfers.h"
 #include "mainwindow/mainwindow.h"
@@ -81,18 +82,18 @@ private slots:
 private:
     void signIn();
     void deleteWindow();
-    ListElement *entry(const QString &title) const;
-    static QString status(ListElement *e) { return e->form()->findChild<QLabel *>("statusText")->text(); }
-    static QString speed(ListElement *e) { return e->form()->findChild<QLabel *>("statusLabel")->text(); }
-    static int percent(ListElement *e) { return e->form()->findChild<QProgressBar *>("progressBar")->value(); }
-    static bool cancelShown(ListElement *e)
+    GameEntry *entry(const QString &title) const;
+    static QString status(GameEntry *e) { return viewOf(e)->form()->findChild<QLabel *>("statusText")->text(); }
+    static QString speed(GameEntry *e) { return viewOf(e)->form()->findChild<QLabel *>("statusLabel")->text(); }
+    static int percent(GameEntry *e) { return viewOf(e)->form()->findChild<QProgressBar *>("progressBar")->value(); }
+    static bool cancelShown(GameEntry *e)
     {
-        return e->form()->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(e);
+        return viewOf(e)->form()->findChild<QPushButton *>("cancelAndDeleteBtn")->isVisibleTo(viewOf(e));
     }
-    static void press(ListElement *e) { e->form()->findChild<QPushButton *>("pushButton")->click(); }
-    static void pressCancel(ListElement *e)
+    static void press(GameEntry *e) { viewOf(e)->form()->findChild<QPushButton *>("pushButton")->click(); }
+    static void pressCancel(GameEntry *e)
     {
-        e->form()->findChild<QPushButton *>("cancelAndDeleteBtn")->click();
+        viewOf(e)->form()->findChild<QPushButton *>("cancelAndDeleteBtn")->click();
     }
     QString console() const { return window->findChild<QPlainTextEdit *>("console")->toPlainText(); }
     TorrentSession *session() const { return window->gameTransfers()->session(); }
@@ -103,7 +104,7 @@ private:
     QString nextSeederAddress() { return QStringLiteral("127.0.5.%1").arg(++seederCount); }
     QString work(const QString &path) const { return workDir->filePath(path); }
     // Starts downloading the game into folder and waits until it is on its way.
-    ListElement *startDownload(const QString &id, const QString &folder);
+    GameEntry *startDownload(const QString &id, const QString &folder);
 
     QTemporaryDir root;
     TransferBed bed;
@@ -186,10 +187,10 @@ void TransfersTest::signIn()
     QTRY_COMPARE_WITH_TIMEOUT(window->gameList()->entriesByCreation().size(), games, 30000);
 }
 
-ListElement *TransfersTest::entry(const QString &title) const
+GameEntry *TransfersTest::entry(const QString &title) const
 {
-    const QList<ListElement *> entries = window->gameList()->entriesByCreation();
-    for (ListElement *e : entries) {
+    const QList<GameEntry *> entries = window->gameList()->entriesByCreation();
+    for (GameEntry *e : entries) {
         if (e->gameTitle() == title)
             return e;
     }
@@ -211,9 +212,9 @@ bool TransfersTest::nextTick()
     return tick.wait(5000);
 }
 
-ListElement *TransfersTest::startDownload(const QString &id, const QString &folder)
+GameEntry *TransfersTest::startDownload(const QString &id, const QString &folder)
 {
-    ListElement *e = entry(bed.game(id).title);
+    GameEntry *e = entry(bed.game(id).title);
     if (!e)
         return nullptr;
     QDir().mkpath(folder);
@@ -245,7 +246,7 @@ void TransfersTest::downloadToCompletion()
     caseSeeders << seeder;
 
     signIn();
-    ListElement *e = entry(game.title);
+    GameEntry *e = entry(game.title);
     QVERIFY(e);
     QCOMPARE(status(e), QStringLiteral("nie pobrano"));
     QCOMPARE(e->actionButtonText(), QStringLiteral("pobierz"));
@@ -314,7 +315,7 @@ void TransfersTest::downloadToCompletion()
 
     // Completed: "instaluj", downloaded, no cancel, and the torrent left the session at once.
     QCOMPARE(e->actionButtonText(), QStringLiteral("instaluj"));
-    QVERIFY(e->form()->findChild<QPushButton *>("pushButton")->isEnabled());
+    QVERIFY(viewOf(e)->form()->findChild<QPushButton *>("pushButton")->isEnabled());
     QVERIFY(!cancelShown(e));
     QVERIFY(e->isDownloaded());
     QVERIFY(!session()->contains(e->infoHash()));
@@ -325,15 +326,15 @@ void TransfersTest::downloadToCompletion()
     // A game for the other platform shows where it installs instead of its buttons, also after
     // the every-tenth-tick pass over the entries without a torrent.
     auto platformNotice = [e] {
-        return e->form()->findChild<QWidget *>("operatingSystemInfoCont")->isVisibleTo(e)
-            && !e->form()->findChild<QWidget *>("buttonsCont")->isVisibleTo(e);
+        return viewOf(e)->form()->findChild<QWidget *>("operatingSystemInfoCont")->isVisibleTo(viewOf(e))
+            && !viewOf(e)->form()->findChild<QWidget *>("buttonsCont")->isVisibleTo(viewOf(e));
     };
     QCOMPARE(platformNotice(), otherPlatform);
     const int tenth = (window->gameTransfers()->tickCount() / 10 + 1) * 10;
     QTRY_VERIFY_WITH_TIMEOUT(window->gameTransfers()->tickCount() > tenth, 15000);
     QCOMPARE(platformNotice(), otherPlatform);
     if (otherPlatform) {
-        QCOMPARE(e->form()->findChild<QLabel *>("operatingSystemInfo")->text(), QStringLiteral("Mac OS X"));
+        QCOMPARE(viewOf(e)->form()->findChild<QLabel *>("operatingSystemInfo")->text(), QStringLiteral("Mac OS X"));
         return;
     }
 
@@ -352,7 +353,7 @@ void TransfersTest::downloadToCompletion()
 void TransfersTest::folderChooserStartsInTheDefaultFolder()
 {
     signIn();
-    ListElement *e = entry(bed.game(QStringLiteral("wielka2")).title);
+    GameEntry *e = entry(bed.game(QStringLiteral("wielka2")).title);
     QVERIFY(e);
     window->gameTransfers()->setDirectoryChooser(&GameTransfers::askForDirectory);
     const QString target = work(QStringLiteral("Wybrany"));
@@ -408,7 +409,7 @@ void TransfersTest::torrentFetchFails()
     signIn();
     const QString title = how == QLatin1String("404") ? QStringLiteral("Brakujący Plik")
                                                       : bed.game(QStringLiteral("alfa")).title;
-    ListElement *e = entry(title);
+    GameEntry *e = entry(title);
     QVERIFY(e);
     if (how == QLatin1String("refused")) {
         QString error;
@@ -454,7 +455,7 @@ void TransfersTest::bodyThatIsNotATorrent()
     bed.writeCatalogue({{QStringLiteral("strona"), QStringLiteral("Strona Zamiast Gry"),
                          QStringLiteral("/games/101")}});
     signIn();
-    ListElement *e = entry(QStringLiteral("Strona Zamiast Gry"));
+    GameEntry *e = entry(QStringLiteral("Strona Zamiast Gry"));
     QVERIFY(e);
     const QString folder = work(QStringLiteral("Gry"));
     QVERIFY(QDir().mkpath(folder));
@@ -479,7 +480,7 @@ void TransfersTest::bodyThatIsNotATorrent()
     const int seeder = bed.seed(alfa.id, nextSeederAddress());
     QVERIFY(seeder >= 0);
     caseSeeders << seeder;
-    ListElement *other = entry(alfa.title);
+    GameEntry *other = entry(alfa.title);
     press(other);
     QTRY_COMPARE_WITH_TIMEOUT(status(other), QStringLiteral("pobrano"), 60000);
 }
@@ -487,7 +488,7 @@ void TransfersTest::bodyThatIsNotATorrent()
 void TransfersTest::pauseAndResume()
 {
     signIn();
-    ListElement *e = startDownload(QStringLiteral("wielka1"), work(QStringLiteral("Gry")));
+    GameEntry *e = startDownload(QStringLiteral("wielka1"), work(QStringLiteral("Gry")));
     QVERIFY(e);
     QCOMPARE(e->actionButtonText(), QStringLiteral("pauza"));
     QVERIFY(cancelShown(e));
@@ -533,7 +534,7 @@ void TransfersTest::cancel()
     QFETCH(bool, filesKept);
     signIn();
     const QString folder = work(QStringLiteral("Gry"));
-    ListElement *e = startDownload(QStringLiteral("wielka2"), folder);
+    GameEntry *e = startDownload(QStringLiteral("wielka2"), folder);
     QVERIFY(e);
     const QString file = folder + QStringLiteral("/Wielka Gra 2/dane.bin");
     QTRY_VERIFY_WITH_TIMEOUT(percent(e) >= 1, 30000);
@@ -587,9 +588,9 @@ void TransfersTest::closeAndRestore()
     const TransferBed::Game &one = bed.game(QStringLiteral("wielka1"));
     const TransferBed::Game &two = bed.game(QStringLiteral("wielka2"));
     signIn();
-    ListElement *first = startDownload(one.id, folder);
+    GameEntry *first = startDownload(one.id, folder);
     QVERIFY(first);
-    ListElement *second = startDownload(two.id, folder);
+    GameEntry *second = startDownload(two.id, folder);
     QVERIFY(second);
     QTRY_VERIFY_WITH_TIMEOUT(percent(first) >= 2 && percent(second) >= 2, 60000);
 

@@ -1,6 +1,7 @@
 #include "http/transferformat.h"
 #include "library/gamelist.h"
 #include "library/librarystatus.h"
+#include "library/gameentry.h"
 #include "library/listelement.h"
 
 #include <QDomDocument>
@@ -186,7 +187,7 @@ void TestCatalogues::statesKeepTheirGroups()
     // Titles run against the order of the groups, so that only the status words can put
     // the list in order.
     struct Listed {
-        ListElement *entry;
+        GameEntry *entry;
         StatusGroup group;
     };
     std::vector<Listed> listed;
@@ -195,7 +196,7 @@ void TestCatalogues::statesKeepTheirGroups()
         record.gameTitle = QStringLiteral("Gra %1").arg(QChar(u'Z' - int(listed.size())));
         record.torrentUrl = QStringLiteral("http://127.0.0.1:1/t/%1.torrent").arg(listed.size());
         record.user = account;
-        ListElement *entry = list.addGameEntry(record, std::nullopt);
+        GameEntry *entry = list.addGameEntry(record, std::nullopt);
         listed.push_back({entry, group});
         return entry;
     };
@@ -208,15 +209,15 @@ void TestCatalogues::statesKeepTheirGroups()
 
     // The order: every entry of a lighter group before any of a heavier one.
     list.sortList();
-    QHash<const ListElement *, StatusGroup> groupOf;
+    QHash<const GameEntry *, StatusGroup> groupOf;
     for (const Listed &l : listed)
         groupOf.insert(l.entry, l.group);
     QStringList order;
     QList<int> weights;
     for (int j = 0; j < layout->count(); ++j) {
-        if (auto *entry = qobject_cast<ListElement *>(layout->itemAt(j)->widget())) {
-            order << entry->statusLine();
-            weights << weightOf(groupOf.value(entry));
+        if (auto *view = qobject_cast<ListElement *>(layout->itemAt(j)->widget())) {
+            order << view->entry()->statusLine();
+            weights << weightOf(groupOf.value(view->entry()));
         }
     }
     QVERIFY2(std::is_sorted(weights.cbegin(), weights.cend()), qPrintable(order.join(", ")));
@@ -237,7 +238,7 @@ void TestCatalogues::statesKeepTheirGroups()
         list.filter(QString(), text);
         QStringList shown, expectedShown;
         for (const Listed &l : listed) {
-            if (!l.entry->isHidden())
+            if (!list.element(l.entry)->isHidden())
                 shown << l.entry->statusLine();
             if (item.group == StatusGroup::None || item.group == l.group)
                 expectedShown << l.entry->statusLine();

@@ -18,7 +18,8 @@
 #include "app/mapplication.h"
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
-#include "library/listelement.h"
+#include "../common/entryview.h"
+#include "library/gameentry.h"
 #include "mainwindow/mainwindow.h"
 #include "install/gameinstaller.h"
 #include "install/installcommands.h"
@@ -155,7 +156,7 @@ QByteArray readAll(const QString &path)
 class Watcher : public QObject
 {
 public:
-    explicit Watcher(ListElement *entry) : m_entry(entry)
+    explicit Watcher(GameEntry *entry) : m_entry(entry)
     {
         connect(&m_timer, &QTimer::timeout, this, &Watcher::look);
         m_timer.start(20);
@@ -192,12 +193,12 @@ private:
         }
         if (m_entry.isNull())
             return;
-        auto *button = m_entry->form()->findChild<QPushButton *>(QStringLiteral("pushButton"));
-        auto *status = m_entry->form()->findChild<QLabel *>(QStringLiteral("statusText"));
-        auto *preloader = m_entry->form()->findChild<QWidget *>(QStringLiteral("preloader"));
+        auto *button = viewOf(m_entry)->form()->findChild<QPushButton *>(QStringLiteral("pushButton"));
+        auto *status = viewOf(m_entry)->form()->findChild<QLabel *>(QStringLiteral("statusText"));
+        auto *preloader = viewOf(m_entry)->form()->findChild<QWidget *>(QStringLiteral("preloader"));
         const QString now = button->text() + (button->isEnabled() ? "|enabled|" : "|disabled|")
                             + status->text()
-                            + (preloader && preloader->isVisibleTo(m_entry) ? "|busy" : "|still");
+                            + (preloader && preloader->isVisibleTo(viewOf(m_entry)) ? "|busy" : "|still");
         if (looks.isEmpty() || looks.last() != now) {
             looks << now;
             lookTimes << m_clock.elapsed();
@@ -206,7 +207,7 @@ private:
             installerEnded = m_clock.elapsed();
     }
 
-    QPointer<ListElement> m_entry;
+    QPointer<GameEntry> m_entry;
     QTimer m_timer;
     QElapsedTimer m_clock;
 };
@@ -230,12 +231,12 @@ private slots:
 
 private:
     void signIn();
-    ListElement *entry(const QString &title) const;
-    static QString status(ListElement *e)
+    GameEntry *entry(const QString &title) const;
+    static QString status(GameEntry *e)
     {
-        return e->form()->findChild<QLabel *>(QStringLiteral("statusText"))->text();
+        return viewOf(e)->form()->findChild<QLabel *>(QStringLiteral("statusText"))->text();
     }
-    static void press(ListElement *e) { e->form()->findChild<QPushButton *>(QStringLiteral("pushButton"))->click(); }
+    static void press(GameEntry *e) { viewOf(e)->form()->findChild<QPushButton *>(QStringLiteral("pushButton"))->click(); }
     QString console() const
     {
         return window->findChild<QPlainTextEdit *>(QStringLiteral("console"))->toPlainText();
@@ -243,7 +244,7 @@ private:
     QString downloadDir(const Game &g) const { return work.filePath(QStringLiteral("downloads/") + g.id); }
     QString prefix() const { return work.filePath(QStringLiteral("cache/wine")); }
     // Presses "instaluj" on the game's entry and waits until the installer's run is over.
-    Watcher *install(ListElement *e);
+    Watcher *install(GameEntry *e);
 
     QTemporaryDir work;
     DemoShop shop;
@@ -385,17 +386,17 @@ void WineInstallTest::signIn()
     QTRY_COMPARE_WITH_TIMEOUT(window->gameList()->entriesByCreation().size(), games().size(), 30000);
 }
 
-ListElement *WineInstallTest::entry(const QString &title) const
+GameEntry *WineInstallTest::entry(const QString &title) const
 {
-    const QList<ListElement *> entries = window->gameList()->entriesByCreation();
-    for (ListElement *e : entries) {
+    const QList<GameEntry *> entries = window->gameList()->entriesByCreation();
+    for (GameEntry *e : entries) {
         if (e->gameTitle() == title)
             return e;
     }
     return nullptr;
 }
 
-Watcher *WineInstallTest::install(ListElement *e)
+Watcher *WineInstallTest::install(GameEntry *e)
 {
     watcher = std::make_unique<Watcher>(e);
     watcher->console = [this] { return console(); };
@@ -453,7 +454,7 @@ void WineInstallTest::installAndLaunch()
         QSKIP(qPrintable(without32Bit()));
 
     signIn();
-    ListElement *e = entry(g.title);
+    GameEntry *e = entry(g.title);
     QVERIFY(e);
     // Downloaded, not installed yet.
     QTRY_COMPARE_WITH_TIMEOUT(e->actionButtonText(), QStringLiteral("instaluj"), 30000);
@@ -530,7 +531,7 @@ void WineInstallTest::installerOutcome()
     const Game &g = game(id);
 
     signIn();
-    ListElement *e = entry(g.title);
+    GameEntry *e = entry(g.title);
     QVERIFY(e);
     QTRY_COMPARE_WITH_TIMEOUT(e->actionButtonText(), QStringLiteral("instaluj"), 30000);
     QCOMPARE(status(e), QStringLiteral("pobrano"));
@@ -578,7 +579,7 @@ void WineInstallTest::installWhileAnotherProgramRuns()
     });
 
     signIn();
-    ListElement *e = entry(g.title);
+    GameEntry *e = entry(g.title);
     QVERIFY(e);
     QTRY_COMPARE_WITH_TIMEOUT(e->actionButtonText(), QStringLiteral("instaluj"), 30000);
     const Watcher *seen = install(e);
