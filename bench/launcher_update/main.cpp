@@ -43,6 +43,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -178,10 +179,12 @@ int main(int argc, char *argv[])
         std::printf("release-like launcher left out: %s\n", qPrintable(noRelease));
 
     // Runs the launcher in a fresh directory holding `installed` as the client; returns
-    // the start-to-client-start time in ms and the peak RSS in MiB.
+    // the start-to-client-start time in ms, the peak RSS in MiB and the CPU time (user and
+    // system) in ms, which a busy machine does not inflate as it does the elapsed time.
     const QString baseline = qEnvironmentVariable("BENCH_LAUNCHER_BASELINE");
     auto runLauncher = [&](const QString &name, const QByteArray &installed, double *peak,
-                           const QString &launcherProgram = QStringLiteral(LAUNCHER_PROGRAM)) -> double {
+                           const QString &launcherProgram = QStringLiteral(LAUNCHER_PROGRAM),
+                           double *cpuMs = nullptr) -> double {
         const QString appDir = tmp.path() + QLatin1Char('/') + name;
         QDir().mkpath(appDir);
         QFile::copy(launcherProgram, appDir + QStringLiteral("/Launcher"));
@@ -213,15 +216,26 @@ int main(int argc, char *argv[])
             fail(QStringLiteral("the client did not start:\n") + timeOutput);
         const auto rss = QRegularExpression(QStringLiteral("Maximum resident set size \\(kbytes\\): (\\d+)")).match(timeOutput);
         *peak = rss.hasMatch() ? rss.captured(1).toDouble() / 1024 : -1;
+        if (cpuMs) {
+            double seconds = 0;
+            for (const QString &kind : {QStringLiteral("User"), QStringLiteral("System")}) {
+                const auto t = QRegularExpression(kind + QStringLiteral(" time \\(seconds\\): ([0-9.]+)")).match(timeOutput);
+                seconds += t.hasMatch() ? t.captured(1).toDouble() : 0;
+            }
+            *cpuMs = seconds * 1e3;
+        }
         QDir(appDir).removeRecursively();
         return (m.captured(1).toLongLong() - startUs) / 1e3;
     };
 
     // One curl + sha1sum of the update; caFile empty: curl's default trust (the system store).
-    auto runCurl = [&](const QString &caFile, const QByteArray &digest) -> double {
+    // Their CPU time (with the shell's) goes to cpuMs.
+    auto runCurl = [&](const QString &caFile, const QByteArray &digest, double *cpuMs = nullptr) -> double {
         const QString out = tmp.path() + QStringLiteral("/curl-client");
         QFile::remove(out);
         const QString trust = caFile.isEmpty() ? QString() : QStringLiteral("--cacert '%1' ").arg(caFile);
+        rusage before{}, after{};
+        getrusage(RUSAGE_CHILDREN, &before);
         QElapsedTimer timer;
         timer.start();
         QProcess sh;
@@ -229,6 +243,10 @@ int main(int argc, char *argv[])
                  QStringLiteral("curl -sS %1-o '%2' '%3' && sha1sum '%2'").arg(trust, out, fileUrl)});
         sh.waitForFinished(300000);
         const double ms = timer.nsecsElapsed() / 1e6;
+        getrusage(RUSAGE_CHILDREN, &after);
+        auto msOf = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+        if (cpuMs)
+            *cpuMs = msOf(after.ru_utime) + msOf(after.ru_stime) - msOf(before.ru_utime) - msOf(before.ru_stime);
         if (!sh.readAllStandardOutput().startsWith(digest))
             fail(QStringLiteral("curl + sha1sum gave another digest"));
         QFile::remove(out);
@@ -254,7 +272,7 @@ int main(int argc, char *argv[])
 
         // One launcher's figures over the rounds.
         struct Series {
-            QList<double> updateMs, peakMb, idleMs, idlePeakMb;
+            QList<double> updateMs, peakMb, idleMs, idlePeakMb, updateCpuMs;
         };
         // Runs the launcher finding its client current (start, check and hand-over alone),
         // then updating an outdated client to the new one.
@@ -264,22 +282,27 @@ int main(int argc, char *argv[])
             series.idleMs << runLauncher(name + QStringLiteral(" idle"), current, &peak, program);
             series.idlePeakMb << peak;
             writeFile(pagePath, digest + "|" + fileUrl.toUtf8());
-            series.updateMs << runLauncher(name, "old client", &peak, program);
+            double cpu = 0;
+            series.updateMs << runLauncher(name, "old client", &peak, program, &cpu);
             series.peakMb << peak;
+            series.updateCpuMs << cpu;
         };
         Series test, release, base;
-        QList<double> curlMs, curlBothMs, curlStoreMs;
+        QList<double> curlMs, curlBothMs, curlStoreMs, curlCpuMs, curlStoreCpuMs;
         const bool withRelease = noRelease.isEmpty();
         for (int round = 0; round < rounds; ++round) {
             const QString n = QString::number(round);
             writeFile(pagePath, digest + "|" + fileUrl.toUtf8());
             // curl + sha1sum trusting the extra CA alone, then the system's roots and the extra CA.
-            curlMs << runCurl(QStringLiteral(EXTRA_CA_FILE), digest);
+            double cpu = 0;
+            curlMs << runCurl(QStringLiteral(EXTRA_CA_FILE), digest, &cpu);
+            curlCpuMs << cpu;
             curlBothMs << runCurl(bothTrusted, digest);
             runBoth(test, QStringLiteral("app ") + n, QStringLiteral(LAUNCHER_PROGRAM));
             if (withRelease) {
                 writeFile(pagePath, digest + "|" + fileUrl.toUtf8());
-                curlStoreMs << runCurl(QString(), digest);
+                curlStoreMs << runCurl(QString(), digest, &cpu);
+                curlStoreCpuMs << cpu;
                 runBoth(release, QStringLiteral("release ") + n, releaseProgram);
             }
             if (!baseline.isEmpty()) {
@@ -329,6 +352,9 @@ int main(int argc, char *argv[])
         // The update's own part: what the download adds to the launcher's fixed cost.
         BenchFigure::shown(testRow + QStringLiteral("(start to hand-over - client current) / curl + sha1sum") + size,
                            BenchFigure::number((median(test.updateMs) - median(test.idleMs)) / median(curlMs), 2, ""));
+        BenchFigure::shown(testRow + QStringLiteral("CPU time, launcher / curl + sha1sum") + size + QStringLiteral(" (medians)"),
+                           QStringLiteral("%1 ms / %2 ms").arg(median(test.updateCpuMs), 0, 'f', 0)
+                               .arg(median(curlCpuMs), 0, 'f', 0));
         BenchFigure::shown(testRow + QStringLiteral("peak RSS above the idle launcher") + size
                                + QStringLiteral(" (max of rounds)"),
                            BenchFigure::number(addedPeak(test), 1, " MiB"));
@@ -342,6 +368,10 @@ int main(int argc, char *argv[])
         }
         BenchFigure::atMost(releaseRow + QStringLiteral("start to hand-over / curl + sha1sum") + size,
                             withRelease ? median(release.updateMs) / median(curlStoreMs) : -1, 1.2, 2);
+        if (withRelease)
+            BenchFigure::shown(releaseRow + QStringLiteral("CPU time, launcher / curl + sha1sum") + size + QStringLiteral(" (medians)"),
+                               QStringLiteral("%1 ms / %2 ms").arg(median(release.updateCpuMs), 0, 'f', 0)
+                                   .arg(median(curlStoreCpuMs), 0, 'f', 0));
         BenchFigure::atMost(releaseRow + QStringLiteral("peak RSS above the idle launcher") + size
                                     + QStringLiteral(" (max of rounds)"),
                             withRelease ? addedPeak(release) : -1, 10, 1, " MiB");
