@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -201,11 +202,12 @@ public:
 // The TCP connections the client holds to the swarm's peers, counted from outside the library:
 // this network namespace's /proc/net/tcp, sampled while the client runs. The client connects
 // from 127.0.0.1 and every seeder has an address of its own (its outgoing connections too), so a
-// connection between 127.0.0.1 and a peer's address is the client's. Tells whether the client
-// ever holds two connections to one peer, or keeps reconnecting.
+// connection between 127.0.0.1 and a peer's address is the client's, but for the tracker's end
+// of a seeder's announce (local port trackerPort). Tells whether the client ever holds two
+// connections to one peer, or keeps reconnecting.
 class PeerConnections {
 public:
-    explicit PeerConnections(const QStringList &peers) : peers(peers) {}
+    PeerConnections(const QStringList &peers, int trackerPort) : peers(peers), trackerPort(trackerPort) {}
 
     void sample()
     {
@@ -220,7 +222,8 @@ public:
                 continue;
             const auto [localAddress, localPort] = endpoint(f[1]);
             const auto [remoteAddress, remotePort] = endpoint(f[2]);
-            if (localAddress != QLatin1String("127.0.0.1") || !peers.contains(remoteAddress))
+            if (localAddress != QLatin1String("127.0.0.1") || localPort == trackerPort
+                || !peers.contains(remoteAddress))
                 continue;
             seen.insert(remoteAddress + QLatin1Char(' ') + QString::number(localPort) + QLatin1Char(' ')
                         + QString::number(remotePort));
@@ -264,6 +267,7 @@ private:
     }
 
     QStringList peers;
+    int trackerPort;
     QSet<QString> seen;
     QHash<QString, int> mostAtOnce;
 };
@@ -538,7 +542,7 @@ int main(int argc, char **argv)
             const qint64 webBefore = webSeed.bytesSent();
             TorrentSessionOptions plain;
             plain.networkServices = false;
-            PeerConnections connections(swarmPeers);
+            PeerConnections connections(swarmPeers, QUrl(bed.announceUrl()).port());
             Outcome o = who == badWho[0] ? client(torrent, save, work + QStringLiteral("/account"), {}, &connections)
                     : who == plainClient ? client(torrent, save, work + QStringLiteral("/account"), plain, &connections)
                                          : bare(torrentFile, save);
