@@ -28,6 +28,13 @@ done
 
 if [ "${BENCH_BUILD:-1}" != 0 ]; then
   bash "$root/tools/build.sh"
+  # What a benchmark needs beyond the default build: its target bench_NAME_prepare, if any
+  # (launcher_update's builds a release-like Launcher in a build directory of its own).
+  for name in "${names[@]}"; do
+    if ninja -C "$build" -t query "bench_${name}_prepare" >/dev/null 2>&1; then
+      cmake --build "$build" --target "bench_${name}_prepare"
+    fi
+  done
 fi
 
 out=$(mktemp -d)

@@ -6,8 +6,10 @@
 //      seeders' files, and CPU seconds per GiB;
 //   2. the client among bad peers: two honest seeders and the web seed, a seeder that stops
 //      sending after 100 MiB and keeps its connections, and one that serves corrupt data for
-//      one piece in sixteen; its time against the time the useful capacity allows, and the
-//      bare library's (tools/testbed's downloader) in a fresh swarm of the same kind;
+//      one piece in sixteen; its time against the time the useful capacity allows, beside the
+//      client without its network services and the bare library (tools/testbed's downloader),
+//      in turns over a few rounds, a fresh swarm of the same kind for each run; the client's
+//      connections to each peer counted from /proc/net/tcp;
 //   3. the library's own limit: no caps anywhere, the client against the bare library,
 //      alternating, time and CPU seconds per GiB.
 //
@@ -30,10 +32,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -195,8 +199,81 @@ public:
     QProcess nginx, throttle;
 };
 
+// The TCP connections the client holds to the swarm's peers, counted from outside the library:
+// this network namespace's /proc/net/tcp, sampled while the client runs. The client connects
+// from 127.0.0.1 and every seeder has an address of its own (its outgoing connections too), so a
+// connection between 127.0.0.1 and a peer's address is the client's, but for the tracker's end
+// of a seeder's announce (local port trackerPort). Tells whether the client ever holds two
+// connections to one peer, or keeps reconnecting.
+class PeerConnections {
+public:
+    PeerConnections(const QStringList &peers, int trackerPort) : peers(peers), trackerPort(trackerPort) {}
+
+    void sample()
+    {
+        QFile table(QStringLiteral("/proc/net/tcp"));
+        if (!table.open(QIODevice::ReadOnly))
+            return;
+        QHash<QString, int> now;
+        const QList<QByteArray> lines = table.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> f = lines[i].simplified().split(' ');
+            if (f.size() < 4 || f[3] != "01")  // established
+                continue;
+            const auto [localAddress, localPort] = endpoint(f[1]);
+            const auto [remoteAddress, remotePort] = endpoint(f[2]);
+            if (localAddress != QLatin1String("127.0.0.1") || localPort == trackerPort
+                || !peers.contains(remoteAddress))
+                continue;
+            seen.insert(remoteAddress + QLatin1Char(' ') + QString::number(localPort) + QLatin1Char(' ')
+                        + QString::number(remotePort));
+            ++now[remoteAddress];
+        }
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            mostAtOnce[it.key()] = std::max(mostAtOnce.value(it.key()), it.value());
+    }
+
+    // "127.0.0.7 1/1, ...": per peer, the connections opened and the most held at once.
+    QString summary() const
+    {
+        QStringList parts;
+        for (const QString &peer : peers) {
+            int opened = 0;
+            for (const QString &connection : seen)
+                opened += connection.startsWith(peer + QLatin1Char(' '));
+            parts << QStringLiteral("%1 %2/%3").arg(peer).arg(opened).arg(mostAtOnce.value(peer));
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+
+    int mostAtOnceToOnePeer() const
+    {
+        int most = 0;
+        for (const int n : mostAtOnce)
+            most = std::max(most, n);
+        return most;
+    }
+
+private:
+    // "0100007F:1AE1" -> 127.0.0.1, 6881 (the address as the kernel stores it, little-endian here).
+    static std::pair<QString, int> endpoint(const QByteArray &field)
+    {
+        const QList<QByteArray> parts = field.split(':');
+        if (parts.size() != 2)
+            return {};
+        const quint32 v = parts[0].toUInt(nullptr, 16);
+        return {QStringLiteral("%1.%2.%3.%4").arg(v & 0xff).arg((v >> 8) & 0xff).arg((v >> 16) & 0xff).arg(v >> 24),
+                parts[1].toInt(nullptr, 16)};
+    }
+
+    QStringList peers;
+    int trackerPort;
+    QSet<QString> seen;
+    QHash<QString, int> mostAtOnce;
+};
+
 Outcome client(const QByteArray &torrent, const QString &save, const QString &accountDir,
-               const TorrentSessionOptions &options = {})
+               const TorrentSessionOptions &options = {}, PeerConnections *connections = nullptr)
 {
     Outcome outcome;
     TorrentSession session(options);
@@ -212,6 +289,8 @@ Outcome client(const QByteArray &torrent, const QString &save, const QString &ac
             outcome.payloadBytes = st->totalPayloadDownload;
             break;
         }
+        if (connections)
+            connections->sample();
         pump(20);
     }
     return outcome;
@@ -377,7 +456,11 @@ int main(int argc, char **argv)
 
     // Bad peers. The corrupt seeder's copy: one piece in corruptEvery spoilt, the rest as sent.
     const QString badDir = work + QStringLiteral("/corrupt");
-    qint64 spoiltPieces = 0;
+    struct Spoilt {
+        int file;
+        qint64 at;
+    };
+    QList<Spoilt> spoilt;
     {
         const qint64 perFile = total / fileCount;
         for (int i = 0; i < fileCount; ++i) {
@@ -386,70 +469,113 @@ int main(int argc, char **argv)
                 const qint64 piece = (i * perFile + at) / pieceLength;
                 if (piece % corruptEvery == corruptEvery / 2) {
                     data[at + pieceLength / 2] = char(data[at + pieceLength / 2] ^ 0x5a);
-                    ++spoiltPieces;
+                    spoilt.append({i, at + pieceLength / 2});
                 }
             }
             writeFile(badDir + QLatin1Char('/') + files[i], data);
         }
     }
+    // How many of the spoilt bytes the corrupt seeder's copy still has: a seeder that found out
+    // and fetched good pieces would have turned honest, and the run would measure nothing bad.
+    auto stillSpoilt = [&] {
+        qsizetype n = 0;
+        for (const Spoilt &sp : spoilt) {
+            QFile bad(badDir + QLatin1Char('/') + files[sp.file]);
+            QFile good(seedDir + QLatin1Char('/') + files[sp.file]);
+            if (bad.open(QIODevice::ReadOnly) && good.open(QIODevice::ReadOnly) && bad.seek(sp.at)
+                && good.seek(sp.at) && bad.read(1) != good.read(1))
+                ++n;
+        }
+        return n;
+    };
     // What the useful capacity allows: the honest seeders and the web seed all along, the
-    // staller until its 100 MiB are out, the corrupt seeder's good pieces at its rate.
-    const double steady = cap * (2 + 1 + double(corruptEvery - 1) / corruptEvery);
+    // staller until its 100 MiB are out, and of the corrupt seeder the good pieces it sends
+    // before its first bad one (corruptEvery - 1 of them, on average): a peer that was alone in
+    // sending a piece that fails its hash is banned, as it should be, so its later good pieces
+    // are out of reach for any sound client.
+    const double honestRate = cap * 3;
     const double stallSeconds = double(stallAfter) / cap;
-    const double badIdeal = total <= (steady + cap) * stallSeconds
-            ? total / (steady + cap)
-            : stallSeconds + (total - (steady + cap) * stallSeconds) / steady;
+    const double fromOthers = total - double(corruptEvery - 1) * pieceLength;
+    const double badIdeal = fromOthers <= (honestRate + cap) * stallSeconds
+            ? fromOthers / (honestRate + cap)
+            : stallSeconds + (fromOthers - (honestRate + cap) * stallSeconds) / honestRate;
+    // Rounds of every downloader in turns (a fresh swarm each time), so that none always
+    // runs first or last; BENCH_SWARM_BAD_ROUNDS changes their number.
+    bool roundsSet = false;
+    const int badRounds = std::max(1, qEnvironmentVariableIntValue("BENCH_SWARM_BAD_ROUNDS", &roundsSet));
+    const int roundsOfBad = roundsSet ? badRounds : 3;
     say(QStringLiteral("Bad peers: 2 honest seeders and the web seed, a seeder that stops after %1 MiB "
                        "(connections kept), one with %2 corrupt pieces (1 in %3); the useful capacity "
-                       "allows %4 s; a fresh swarm for each downloader")
-            .arg(stallAfter / mib).arg(spoiltPieces).arg(corruptEvery).arg(badIdeal, 0, 'f', 1));
-    QMap<QString, Outcome> badOutcomes;
-    // Besides the client as it runs: the client without its network services and its default
-    // download limit, to tell where a gap to the bare library lies.
-    const QString plainClient = QStringLiteral("client, no DHT/LSD/UPnP, no limit");
-    for (const QString &who : {QStringLiteral("client"), plainClient, QStringLiteral("bare libtorrent")}) {
-        std::vector<std::unique_ptr<Seeder>> seeders;
-        const QList<std::pair<QString, QStringList>> swarm{
-            {QStringLiteral("127.0.0.7"), {}},
-            {QStringLiteral("127.0.0.8"), {}},
-            {QStringLiteral("127.0.0.9"), {QStringLiteral("--stop-after"), QString::number(stallAfter)}},
-            {QStringLiteral("127.0.0.10"), {QStringLiteral("--seed-mode")}},
-        };
-        for (const auto &[address, extra] : swarm) {
-            seeders.push_back(std::make_unique<Seeder>());
-            const QString data = extra.contains(QStringLiteral("--seed-mode")) ? badDir : seedDir;
-            if (!seeders.back()->start(address, torrentFile, data, extra) || !bed.waitForSeeder(hashHex, address)) {
-                say(QStringLiteral("no seeder on ") + address);
-                return 1;
+                       "allows %4 s; a fresh swarm for each run, %5 rounds")
+            .arg(stallAfter / mib).arg(spoilt.size()).arg(corruptEvery).arg(badIdeal, 0, 'f', 1).arg(roundsOfBad));
+    // Besides the client as it runs: the client without its network services (DHT, local
+    // discovery, UPnP, NAT-PMP), and the bare library.
+    const QString plainClient = QStringLiteral("client, no DHT/LSD/UPnP/NAT-PMP");
+    const QStringList badWho{QStringLiteral("client"), plainClient, QStringLiteral("bare libtorrent")};
+    const QStringList swarmPeers{webSeedAddress, QStringLiteral("127.0.0.7"), QStringLiteral("127.0.0.8"),
+                                 QStringLiteral("127.0.0.9"), QStringLiteral("127.0.0.10")};
+    QMap<QString, QList<double>> badSeconds, badCpu, badBeyond;
+    int mostConnectionsToOnePeer = 0;
+    bool badRan = true;
+    for (int round = 0; round < roundsOfBad; ++round) {
+        for (int turn = 0; turn < badWho.size(); ++turn) {
+            const QString &who = badWho[(turn + round) % badWho.size()];
+            std::vector<std::unique_ptr<Seeder>> seeders;
+            const QList<std::pair<QString, QStringList>> swarm{
+                {swarmPeers[1], {}},
+                {swarmPeers[2], {}},
+                {swarmPeers[3], {QStringLiteral("--stop-after"), QString::number(stallAfter)}},
+                {swarmPeers[4], {QStringLiteral("--seed-mode")}},
+            };
+            for (const auto &[address, extra] : swarm) {
+                seeders.push_back(std::make_unique<Seeder>());
+                const QString data = extra.contains(QStringLiteral("--seed-mode")) ? badDir : seedDir;
+                if (!seeders.back()->start(address, torrentFile, data, extra) || !bed.waitForSeeder(hashHex, address)) {
+                    say(QStringLiteral("no seeder on ") + address);
+                    return 1;
+                }
             }
+            QProcess::execute(QStringLiteral("sync"), {});
+            const QString save = work + QStringLiteral("/down");
+            QDir(save).removeRecursively();
+            QDir().mkpath(save);
+            const qint64 webBefore = webSeed.bytesSent();
+            TorrentSessionOptions plain;
+            plain.networkServices = false;
+            PeerConnections connections(swarmPeers, QUrl(bed.announceUrl()).port());
+            Outcome o = who == badWho[0] ? client(torrent, save, work + QStringLiteral("/account"), {}, &connections)
+                    : who == plainClient ? client(torrent, save, work + QStringLiteral("/account"), plain, &connections)
+                                         : bare(torrentFile, save);
+            seeders.clear();
+            const bool same = o.seconds > 0 && sameFiles(seedDir, save, files);
+            const qsizetype spoiltLeft = stillSpoilt();
+            const bool ran = same && spoiltLeft == spoilt.size();
+            badRan = badRan && ran;
+            if (who != badWho.last())
+                mostConnectionsToOnePeer = std::max(mostConnectionsToOnePeer, connections.mostAtOnceToOnePeer());
+            say(QStringLiteral("  %1 %2 s, %3 CPU-s, the web seed sent %4 MiB%5%6%7")
+                    .arg(who, -32).arg(o.seconds, 0, 'f', 1).arg(o.cpuSeconds, 0, 'f', 1)
+                    .arg((webSeed.bytesSent() - webBefore) / double(mib), 0, 'f', 0)
+                    .arg(o.payloadBytes ? QStringLiteral(", %1 MiB received beyond the game")
+                                                  .arg((o.payloadBytes - total) / double(mib), 0, 'f', 1)
+                                        : QString())
+                    .arg(who != badWho.last() ? QStringLiteral("; connections opened/most at once: ")
+                                                    + connections.summary()
+                                              : QString())
+                    .arg(!same ? QStringLiteral("  FAILED (not the seeders' files)")
+                         : spoiltLeft != spoilt.size()
+                             ? QStringLiteral("  FAILED (the corrupt seeder's copy lost %1 of its %2 bad pieces)")
+                                   .arg(spoilt.size() - spoiltLeft).arg(spoilt.size())
+                             : QString()));
+            badSeconds[who] << (ran ? o.seconds : -1);
+            badCpu[who] << o.cpuSeconds;
+            if (o.payloadBytes)
+                badBeyond[who] << (o.payloadBytes - total) / double(mib);
+            QDir(save).removeRecursively();
+            QDir(work + QStringLiteral("/account")).removeRecursively();
         }
-        QProcess::execute(QStringLiteral("sync"), {});
-        const QString save = work + QStringLiteral("/down");
-        QDir(save).removeRecursively();
-        QDir().mkpath(save);
-        const qint64 webBefore = webSeed.bytesSent();
-        TorrentSessionOptions plain;
-        plain.networkServices = false;
-        plain.downloadLimitKBps = 0;
-        Outcome o = who == QLatin1String("client") ? client(torrent, save, work + QStringLiteral("/account"))
-                : who == plainClient ? client(torrent, save, work + QStringLiteral("/account"), plain)
-                                     : bare(torrentFile, save);
-        const bool same = o.seconds > 0 && sameFiles(seedDir, save, files);
-        if (!same)
-            o.seconds = -1;
-        say(QStringLiteral("  %1 %2 s, %3 CPU-s, the web seed sent %4 MiB%5%6")
-                .arg(who, -34).arg(o.seconds, 0, 'f', 1).arg(o.cpuSeconds, 0, 'f', 1)
-                .arg((webSeed.bytesSent() - webBefore) / double(mib), 0, 'f', 0)
-                .arg(o.payloadBytes ? QStringLiteral(", %1 MiB received beyond the game")
-                                              .arg((o.payloadBytes - total) / double(mib), 0, 'f', 1)
-                                    : QString())
-                .arg(same ? QString() : QStringLiteral("  FAILED (not the seeders' files)")));
-        badOutcomes[who] = o;
-        QDir(save).removeRecursively();
-        QDir(work + QStringLiteral("/account")).removeRecursively();
     }
-    const Outcome &bad = badOutcomes[QStringLiteral("client")];
-    const Outcome &badBare = badOutcomes[QStringLiteral("bare libtorrent")];
+    auto badMedian = [&](const QString &who) { return badRan ? median(badSeconds[who]) : -1; };
 
     // The library's own limit: no caps anywhere (the web seed straight from nginx), the client
     // against the bare downloader, alternating.
@@ -524,18 +650,21 @@ int main(int argc, char **argv)
     BenchFigure::atMost(game + QStringLiteral(", client CPU-s per GiB (goal: qbittorrent-nox's)"),
                         qbtCpu >= 0 ? mineCpu : -1, qbtCpu >= 0 ? qbtCpu : 0, 2);
     BenchFigure::shown(QStringLiteral("bad peers, the useful capacity allows"), BenchFigure::number(badIdeal, 1, " s"));
+    BenchFigure::shown(QStringLiteral("bad peers, client (median)"),
+                       badRan ? BenchFigure::number(badMedian(badWho[0]), 1, " s") : QStringLiteral("failed"));
     BenchFigure::atMost(QStringLiteral("bad peers, client / what the useful capacity allows"),
-                        bad.seconds > 0 ? bad.seconds / badIdeal : -1, 1.1, 2);
-    BenchFigure::shown(QStringLiteral("bad peers, client received beyond the game"),
-                       bad.seconds > 0 ? BenchFigure::number((bad.payloadBytes - total) / double(mib), 1, " MiB")
-                                       : QStringLiteral("failed"));
-    const Outcome &badPlain = badOutcomes[plainClient];
-    BenchFigure::shown(QStringLiteral("bad peers, %1 / what the useful capacity allows").arg(plainClient),
-                       badPlain.seconds > 0 ? BenchFigure::number(badPlain.seconds / badIdeal, 2, "")
-                                            : QStringLiteral("failed"));
-    BenchFigure::shown(QStringLiteral("bad peers, bare libtorrent / what the useful capacity allows"),
-                       badBare.seconds > 0 ? BenchFigure::number(badBare.seconds / badIdeal, 2, "")
-                                           : QStringLiteral("failed"));
+                        badRan ? badMedian(badWho[0]) / badIdeal : -1, 1.1, 2);
+    BenchFigure::shown(QStringLiteral("bad peers, client received beyond the game (median)"),
+                       badRan && !badBeyond[badWho[0]].isEmpty()
+                           ? BenchFigure::number(median(badBeyond[badWho[0]]), 1, " MiB") : QStringLiteral("failed"));
+    BenchFigure::shown(QStringLiteral("bad peers, client CPU-s (median)"),
+                       badRan ? BenchFigure::number(median(badCpu[badWho[0]]), 1, "") : QStringLiteral("failed"));
+    for (const QString &who : {plainClient, badWho.last()}) {
+        BenchFigure::shown(QStringLiteral("bad peers, %1 / what the useful capacity allows").arg(who),
+                           badRan ? BenchFigure::number(badMedian(who) / badIdeal, 2, "") : QStringLiteral("failed"));
+    }
+    BenchFigure::shown(QStringLiteral("bad peers, the client's connections to one peer at once (most)"),
+                       badRan ? QString::number(mostConnectionsToOnePeer) : QStringLiteral("failed"));
     bool openRan = true;
     for (const QString &who : openWho)
         openRan = openRan && !openSeconds[who].contains(-1);

@@ -16,7 +16,9 @@ Run with Debian's own interpreter (/usr/bin/python3): it carries the libtorrent 
       Seeds the torrent from DIR (the folder that holds the torrent's file or top
       folder) on its own loopback address, in the foreground, until SIGTERM.
       lt: libtorrent; aria2: aria2c; transmission: transmission-daemon (-er when forced).
-      --seed-mode (lt): serve the data without checking it (a seeder of corrupt pieces).
+      --seed-mode (lt): serve the data without checking it (a seeder of corrupt pieces). Seed
+      mode alone is not enough: the library hashes each piece before its first upload and, on a
+      mismatch, drops every peer and checks all its files again; hash checks are off as well.
       --stop-after (lt): stop sending once that much has gone out, its connections kept.
   testbed.py throttle --listen ADDR:PORT --to ADDR:PORT --rate BYTES
       Forwards TCP connections to --to, the answers of all of them together at most
@@ -101,6 +103,8 @@ def seed_lt(a):
     }
     if a.tcp_only:
         s.update({"enable_outgoing_utp": False, "enable_incoming_utp": False})
+    if a.seed_mode:
+        s["disable_hash_checks"] = True
     ses = lt.session(s)
     # The local peer class ignores rate limits: put loopback peers under the global one.
     if a.upload_limit or a.stop_after:
