@@ -36,6 +36,9 @@ MAY_INCLUDE_MAINWINDOW = {"app"}
 # A header is a widget header when its folder holds a form of the same base name, when it
 # includes one of these, or a ui_*.h, or another widget header of this tree.
 WIDGET_INCLUDES = re.compile(r"^(QWidget|QDialog|QMainWindow|QtWidgets(/.*)?)$")
+# Views that are no widget class themselves but make, place and show widgets: they count as
+# widget headers too (GameList makes an entry's ListElement and lays the list out).
+VIEW_HEADERS = {"downloader/library/gamelist.h"}
 
 # The folders, as (directory, how its subfolders are named): downloader's subfolders are
 # folders of their own; common/ and launcher/ are one folder each.
@@ -115,7 +118,7 @@ class Tree:
         uses = {}
         for rel in self.folder_of:
             base = os.path.splitext(os.path.basename(rel))[0]
-            direct = self.folder_of[rel] in self.forms.get(base, [])
+            direct = self.folder_of[rel] in self.forms.get(base, []) or rel in VIEW_HEADERS
             uses[rel] = []
             for _, kind, text in self.includes[rel]:
                 if kind == "<":

@@ -16,7 +16,7 @@
 #include "shop/bannerpage.h"
 #include "shop/cataloguemerge.h"
 #include "shop/entryrequests.h"
-#include "shop/gamelisttarget.h"
+#include "gamelisttarget.h"
 #include "shop/shopaddress.h"
 #include "shop/shoprequest.h"
 #include "shop/signinform.h"

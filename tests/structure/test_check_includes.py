@@ -73,6 +73,10 @@ CASES = [
         "downloader/reporting/reportdialog.ui": "<ui/>\n",
         "downloader/http/httptransfer.cpp": '#include "ui_reportdialog.h"\n',
     }, ["downloader/http/httptransfer.cpp:1: http/ includes \"ui_reportdialog.h\", a widget"]),
+    ("the list view, no widget class itself", {
+        "downloader/library/gamelist.h": '#pragma once\n#include <QObject>\nclass ListElement;\n',
+        "downloader/shop/gamelisttarget.cpp": '#include "library/gamelist.h"\n',
+    }, ["downloader/shop/gamelisttarget.cpp:1: shop/ includes \"library/gamelist.h\", a widget"]),
     ("widget through a header that includes one", {
         "downloader/library/gamelist.h": '#pragma once\n#include "listelement.h"\n',
         "downloader/library/gameentry.h": '#pragma once\n#include "gamelist.h"\n',

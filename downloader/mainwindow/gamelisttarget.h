@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cataloguemerge.h"
+#include "shop/cataloguemerge.h"
 
 #include <QString>
 
