@@ -44,8 +44,11 @@ qint64 FreeSpace::stillNeeded(const TorrentMetadata &torrent, const QString &fol
     // folder (the torrent's name) inside the chosen one, a single file right in it.
     const QString directory = torrent.name();
     qint64 needed = 0;
-    for (const DownloadFile &file : torrent.fileList()) {
-        const qint64 length = qMax<qint64>(0, file.size);
+    const QList<TorrentMetadata::TorrentFileEntry> files = torrent.entries();
+    for (const TorrentMetadata::TorrentFileEntry &file : files) {
+        if (file.padding)
+            continue;
+        const qint64 length = qMax<qint64>(0, file.length);
         const QString path = DownloadManager::localPath(folder, directory, file.path);
         const qint64 onDisk = path.isEmpty() ? 0 : qMin(length, allocatedBytes(path));
         needed += length - onDisk;
@@ -69,9 +72,14 @@ qint64 FreeSpace::available(const QString &folder)
 
 FreeSpace::Check FreeSpace::check(const TorrentMetadata &torrent, const QString &folder)
 {
+    // From the entries, not fileList(), which traces every file: a game of 20,000 files
+    // would hold the GUI thread on its debug output.
     qint64 size = 0;
-    for (const DownloadFile &file : torrent.fileList())
-        size += qMax<qint64>(0, file.size);
+    const QList<TorrentMetadata::TorrentFileEntry> files = torrent.entries();
+    for (const TorrentMetadata::TorrentFileEntry &file : files) {
+        if (!file.padding)
+            size += qMax<qint64>(0, file.length);
+    }
     return Check{stillNeeded(torrent, folder), available(folder), size};
 }
 
