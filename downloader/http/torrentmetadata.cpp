@@ -224,11 +224,13 @@ void renameDuplicates(QList<RawFile> &files)
         const QByteArray key = asciiLower(stem) + '\0' + asciiLower(extension);
         int n = lastNumber.value(key);
         QByteArray candidate;
+        QByteArray lowerCandidate;
         do {
             candidate = stem + '.' + QByteArray::number(++n) + extension;
-        } while (taken.contains(asciiLower(candidate)));
+            lowerCandidate = asciiLower(candidate);
+        } while (taken.contains(lowerCandidate));
         lastNumber.insert(key, n);
-        taken.insert(asciiLower(candidate), i);
+        taken.insert(lowerCandidate, i);
         file.path = candidate;
     }
 }
