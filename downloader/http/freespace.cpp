@@ -18,15 +18,16 @@ namespace {
 // Bytes the file system has given the file; its length where that is not known.
 qint64 allocatedBytes(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return 0;
 #ifdef Q_OS_UNIX
+    // One call per file: a game may have tens of thousands, checked on the GUI thread.
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return qMin<qint64>(qint64(st.st_blocks) * 512, info.size());
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return qMin<qint64>(qint64(st.st_blocks) * 512, qint64(st.st_size));
+#else
+    const QFileInfo info(path);
+    return info.isFile() ? info.size() : 0;
 #endif
-    return info.size();
 }
 
 QString sizeText(qint64 bytes)
