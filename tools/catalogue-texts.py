@@ -191,6 +191,12 @@ ENGLISH = {
         "This game's torrent holds a symbolic link (%1), which cannot be downloaded over HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "This game's torrent file is larger than %1 MiB, so it is not a game's torrent. Please send a bug report.",
+    "Uruchom pobieranie": "Start download",
+    "błędna nazwa": "a bad name",
+    "błędna struktura": "a broken structure",
+    "niezgodne opisy wersji 1 i 2": "version 1 and 2 descriptions that disagree",
+    "za dużo części": "too many pieces",
+    "Dialog": "Dialog",
 }
 
 POLISH = {
@@ -407,6 +413,11 @@ CZECH = {
         "Torrent této hry obsahuje symbolický odkaz (%1), který nelze stáhnout přes HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "Soubor torrent této hry je větší než %1 MiB, takže to není torrent hry. Pošlete prosím hlášení o chybě.",
+    "Uruchom pobieranie": "Spustit stahování",
+    "błędna nazwa": "chybný název",
+    "błędna struktura": "chybná struktura",
+    "niezgodne opisy wersji 1 i 2": "neshodné popisy verze 1 a 2",
+    "za dużo części": "příliš mnoho částí",
 }
 
 RUSSIAN = {
@@ -610,6 +621,11 @@ RUSSIAN = {
         "Торрент этой игры содержит символическую ссылку (%1), которую нельзя загрузить по HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "Торрент-файл этой игры больше %1 МиБ, значит это не торрент игры. Пожалуйста, отправьте отчёт об ошибке.",
+    "Uruchom pobieranie": "Начать скачивание",
+    "błędna nazwa": "неверное имя",
+    "błędna struktura": "неверная структура",
+    "niezgodne opisy wersji 1 i 2": "несовпадающие описания версий 1 и 2",
+    "za dużo części": "слишком много частей",
 }
 
 TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}

@@ -9,7 +9,7 @@ bool isDigit(char c)
 
 } // namespace
 
-BencodeDecoder::BencodeDecoder()
+BencodeDecoder::BencodeDecoder(DuplicateKeys duplicates) : m_duplicates(duplicates)
 {
     dictionaryType();
 }
@@ -31,6 +31,10 @@ bool BencodeDecoder::parse(const QByteArray &content)
 {
     m_content = content;
     m_position = 0;
+    m_dictionary.clear();
+    m_strict = true;
+    m_topSpans.clear();
+    m_unorderedDictionaries.clear();
     if (m_content.isEmpty())
         return false;
     Dictionary top;
@@ -38,6 +42,26 @@ bool BencodeDecoder::parse(const QByteArray &content)
         return false;
     m_dictionary = top;
     return true;
+}
+
+QByteArray BencodeDecoder::rawValue(const QByteArray &key) const
+{
+    const auto span = m_topSpans.constFind(key);
+    if (span == m_topSpans.cend())
+        return QByteArray();
+    return m_content.mid(span->first, span->second);
+}
+
+bool BencodeDecoder::keysOutOfOrderIn(const QByteArray &key) const
+{
+    const auto span = m_topSpans.constFind(key);
+    if (span == m_topSpans.cend())
+        return false;
+    for (const qsizetype start : m_unorderedDictionaries) {
+        if (start >= span->first && start < span->first + span->second)
+            return true;
+    }
+    return false;
 }
 
 BencodeDecoder::Result BencodeDecoder::decodeValue(QVariant *value, int depth)
@@ -81,18 +105,23 @@ BencodeDecoder::Result BencodeDecoder::decodeInteger(qint64 *value)
     ++m_position;
     bool negative = false;
     bool digits = false;
+    int digitCount = 0;
     // Accumulated without an overflow check, wrapping as unsigned arithmetic does.
     quint64 number = 0;
     while (m_position < m_content.size()) {
         const char c = at(m_position);
         if (isDigit(c)) {
             digits = true;
+            // The strict decoder refuses an integer of more than 20 digits.
+            if (++digitCount > 20)
+                m_strict = false;
             number = number * 10 + quint64(c - '0');
         } else if (!digits && c == '-' && !negative) {
             negative = true;
         } else if (digits && c == 'e') {
             ++m_position;
-            break;
+            *value = qint64(negative ? 0 - number : number);
+            return Result::Decoded;
         } else {
             // "ie", "i-e", "i--5e", "i12x": not an integer; the position stays at the byte.
             return Result::NotHere;
@@ -102,6 +131,7 @@ BencodeDecoder::Result BencodeDecoder::decodeInteger(qint64 *value)
     // The end of the content ends an integer that has digits; "i" or "i-" alone is none.
     if (!digits)
         return Result::NotHere;
+    m_strict = false;
     *value = qint64(negative ? 0 - number : number);
     return Result::Decoded;
 }
@@ -134,18 +164,23 @@ BencodeDecoder::Result BencodeDecoder::decodeList(QList<QVariant> *value, int de
         return Result::NotHere;
     if (depth >= maxDepth)
         return Result::Failed;
+    if (depth >= strictDepth)
+        m_strict = false;
     ++m_position;
     QList<QVariant> list;
     do {
         if (at(m_position) == 'e') {
             ++m_position;
-            break;
+            *value = list;
+            return Result::Decoded;
         }
         QVariant element;
         if (decodeValue(&element, depth + 1) != Result::Decoded)
             return Result::Failed;
         list.append(element);
     } while (m_position < m_content.size());
+    // The content ended before the list did.
+    m_strict = false;
     *value = list;
     return Result::Decoded;
 }
@@ -156,11 +191,18 @@ BencodeDecoder::Result BencodeDecoder::decodeDictionary(Dictionary *value, int d
         return Result::NotHere;
     if (depth >= maxDepth)
         return Result::Failed;
+    if (depth >= strictDepth)
+        m_strict = false;
+    const qsizetype start = m_position;
     ++m_position;
     Dictionary dictionary;
+    QByteArray previousKey;
+    bool ordered = true;
+    bool closed = false;
     do {
         if (at(m_position) == 'e') {
             ++m_position;
+            closed = true;
             break;
         }
         QByteArray key;
@@ -170,11 +212,23 @@ BencodeDecoder::Result BencodeDecoder::decodeDictionary(Dictionary *value, int d
         // A key that is no byte string ends the dictionary where it stands.
         if (keyResult == Result::NotHere)
             break;
+        if (!dictionary.isEmpty() && key <= previousKey)
+            ordered = false;
+        previousKey = key;
+        const qsizetype valueStart = m_position;
         QVariant element;
         if (decodeValue(&element, depth + 1) != Result::Decoded)
             return Result::Failed;
+        if (m_duplicates == DuplicateKeys::FirstWins && dictionary.contains(key))
+            continue;
         dictionary.insert(key, element);
+        if (depth == 0)
+            m_topSpans.insert(key, {valueStart, m_position - valueStart});
     } while (m_position < m_content.size());
+    if (!closed)
+        m_strict = false;
+    if (!ordered)
+        m_unorderedDictionaries.append(start);
     *value = dictionary;
     return Result::Decoded;
 }

@@ -18,15 +18,16 @@ namespace {
 // Bytes the file system has given the file; its length where that is not known.
 qint64 allocatedBytes(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return 0;
 #ifdef Q_OS_UNIX
+    // One call per file: a game may have tens of thousands, checked on the GUI thread.
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return qMin<qint64>(qint64(st.st_blocks) * 512, info.size());
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return qMin<qint64>(qint64(st.st_blocks) * 512, qint64(st.st_size));
+#else
+    const QFileInfo info(path);
+    return info.isFile() ? info.size() : 0;
 #endif
-    return info.size();
 }
 
 QString sizeText(qint64 bytes)
@@ -44,8 +45,11 @@ qint64 FreeSpace::stillNeeded(const TorrentMetadata &torrent, const QString &fol
     // folder (the torrent's name) inside the chosen one, a single file right in it.
     const QString directory = torrent.name();
     qint64 needed = 0;
-    for (const DownloadFile &file : torrent.fileList()) {
-        const qint64 length = qMax<qint64>(0, file.size);
+    const QList<TorrentMetadata::TorrentFileEntry> files = torrent.entries();
+    for (const TorrentMetadata::TorrentFileEntry &file : files) {
+        if (file.padding)
+            continue;
+        const qint64 length = qMax<qint64>(0, file.length);
         const QString path = DownloadManager::localPath(folder, directory, file.path);
         const qint64 onDisk = path.isEmpty() ? 0 : qMin(length, allocatedBytes(path));
         needed += length - onDisk;
@@ -69,9 +73,14 @@ qint64 FreeSpace::available(const QString &folder)
 
 FreeSpace::Check FreeSpace::check(const TorrentMetadata &torrent, const QString &folder)
 {
+    // From the entries, not fileList(), which traces every file: a game of 20,000 files
+    // would hold the GUI thread on its debug output.
     qint64 size = 0;
-    for (const DownloadFile &file : torrent.fileList())
-        size += qMax<qint64>(0, file.size);
+    const QList<TorrentMetadata::TorrentFileEntry> files = torrent.entries();
+    for (const TorrentMetadata::TorrentFileEntry &file : files) {
+        if (!file.padding)
+            size += qMax<qint64>(0, file.length);
+    }
     return Check{stillNeeded(torrent, folder), available(folder), size};
 }
 

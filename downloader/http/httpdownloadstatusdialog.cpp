@@ -180,8 +180,8 @@ void HttpDownloadStatusDialog::listEnded()
 
 QString HttpDownloadStatusDialog::stopReasonAdvice() const
 {
-    // The button's own text, which is not translated.
-    const QString resume = QStringLiteral("Wznów pobieranie");
+    // The button's text as the user sees it, in the user's language.
+    const QString resume = tr("Wznów pobieranie");
     const QString detail = m_transfer ? m_transfer->stopDetail() : QString();
     switch (m_transfer ? m_transfer->stopReason() : HttpTransfer::StopReason::None) {
     case HttpTransfer::StopReason::None:
@@ -306,9 +306,8 @@ void HttpDownloadStatusDialog::updateView(double speed)
 
     ui->downloadedFilesLabel->setText(QString::number(s.fileCurrent) + tr(" z ")
                                       + QString::number(s.fileTotal));
-    ui->startDownloadButton->setText(s.bytesReceivedGlobal == 0
-                                         ? QStringLiteral("Uruchom pobieranie")
-                                         : QStringLiteral("Wznów pobieranie"));
+    ui->startDownloadButton->setText(s.bytesReceivedGlobal == 0 ? tr("Uruchom pobieranie")
+                                                                 : tr("Wznów pobieranie"));
 }
 
 void HttpDownloadStatusDialog::mousePressEvent(QMouseEvent *event)

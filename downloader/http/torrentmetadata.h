@@ -8,16 +8,21 @@
 #include <QString>
 #include <QStringList>
 
+class QUrl;
+
 // What HTTP mode needs of a torrent: its files with their sizes, the top folder's name, the
 // web-seed URLs, and the piece hashes by which the fetched files are checked.
 //
-// It reads a torrent as the torrent library (libtorrent 2.0) does, so that HTTP mode puts the
+// It reads a torrent as the torrent library (libtorrent 2.0.8) does, so that HTTP mode puts the
 // files where torrent mode would: a torrent the library refuses is refused here too (see
-// refusal()), and names are mended as the library mends them: "/" and "\" are removed from a
-// name, control characters and bytes that are not UTF-8 become "_", "." and ".." components
-// are dropped, an empty component becomes "_", a name longer than 240 bytes is shortened
-// (its extension kept), and a file whose path another file or a folder already has (compared
-// without regard to case) gets ".1", ".2"... before its extension. No path leaves the
+// refusal()), and names are mended as the library mends them: "/", "\" and the characters
+// that change the writing direction are removed from a name, control characters and bytes
+// that are not UTF-8 become "_", components that are (or become) "." or ".." are dropped, an
+// empty component becomes "_", a name longer than 240 bytes is shortened (its extension
+// kept), a folder name that mends to nothing is replaced by the info hash, and a file whose
+// path another file or a folder already has (compared without regard to ASCII case) gets
+// ".1", ".2"... before its extension. Padding files ("attr" "p", or named as one older
+// client names them) are part of the layout but never fetched. No path leaves the
 // torrent's folder.
 class TorrentMetadata {
 public:
@@ -46,7 +51,14 @@ public:
     QList<TorrentFileEntry> entries() const;
     // Why HTTP mode cannot fetch this torrent (a text for the user); empty when it can.
     QString refusal() const;
+    // The web seeds, each either the URL of a folder (it ends in "/"; the file's path is
+    // appended to it, see fileUrl()) or, for a torrent of one file, the URL of that file.
     QStringList seedUrls() const;
+    // What to request from one of seedUrls() for a file: a folder's URL followed by the
+    // torrent's folder (empty for a single file) and the file's path, each name
+    // percent-encoded; a file's URL as it is.
+    static QUrl fileUrl(const QString &seedUrl, const QString &folder,
+                        const QString &relativePath);
     // The top folder of a multi-file torrent; empty for a single file.
     QString name() const { return m_name; }
     FileForm fileForm() const { return m_fileForm; }
@@ -56,6 +68,8 @@ public:
     QList<QByteArray> pieceHashes() const { return m_pieceHashes; }
 
 private:
+    void readSeeds(const QVariant &urlList);
+
     FileForm m_fileForm = FileForm::None;
     QString m_singleName;
     qint64 m_singleLength = 0;

@@ -17,11 +17,12 @@ QString twoDecimals(double value)
 
 // The Polish unit word of a number: 1: first form; 2 to 4: second; anything else (22
 // included): third.
+// Polish: 1; 2-4, 22-24, 32-34... but not 12-14; the rest (0, 5-21, 25-31...).
 const char *plural(qint64 n, const char *one, const char *few, const char *many)
 {
     if (n == 1)
         return one;
-    if (n >= 2 && n <= 4)
+    if (n % 10 >= 2 && n % 10 <= 4 && !(n % 100 >= 12 && n % 100 <= 14))
         return few;
     return many;
 }

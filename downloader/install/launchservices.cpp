@@ -95,12 +95,13 @@ QString LaunchServicesRegister::findBundle(const QStringList &paths, const QStri
 {
     if (bundle.isEmpty())
         return QString();
+    // The bundle's whole name: "Game.app" is not "SuperGame.app".
+    const QString tail = QLatin1Char('/') + bundle;
     for (const QString &path : paths) {
-        const qsizetype at = path.indexOf(bundle);
-        if (at < 0)
-            continue;
-        const QStringView rest = QStringView(path).mid(at + bundle.size());
-        if (rest.isEmpty() || rest == u"/")
+        QStringView name(path);
+        while (name.endsWith(u'/'))
+            name.chop(1);
+        if (name == bundle || name.endsWith(tail))
             return path;
     }
     return QString();

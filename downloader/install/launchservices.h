@@ -38,7 +38,8 @@ public:
     // "path: ", without "path:", trimmed; not under /Developer/ or /Volumes/ (a mounted
     // image), nor in a .Trash folder.
     static QStringList installedPaths(const QByteArray &dump);
-    // The first path that ends with bundle (nothing or "/" after its first occurrence).
+    // The first path whose last component is bundle (a trailing "/" aside), or that ends with
+    // it as whole components when bundle names folders too.
     static QString findBundle(const QStringList &paths, const QString &bundle);
 
     // A dump this recent serves a lookup without a new one.

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QProcess>
+#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -81,37 +82,64 @@ QString MacGames::volumePath(const QString &regPath)
     return volume;
 }
 
-bool MacGames::runTool(const QString &program, const QStringList &arguments)
+void MacGames::setToolTimeouts(int mountMs, int toolMs)
 {
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments, QIODevice::ReadWrite);
-    if (!process.waitForStarted(toolWaitMs))
-        return false;
-    if (!process.waitForFinished(toolWaitMs)) {
-        process.kill();
-        process.waitForFinished(toolWaitMs);
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    m_mountWaitMs = mountMs;
+    m_toolWaitMs = toolMs;
+}
+
+void MacGames::runTool(const QString &program, const QStringList &arguments, int timeoutMs,
+                       std::function<void(bool)> done)
+{
+    auto *process = new QProcess(this);
+    auto *timeout = new QTimer(process);
+    timeout->setSingleShot(true);
+    // Reported once: a tool that cannot start reports an error and no end.
+    auto report = [process, done = std::move(done)](bool succeeded) {
+        if (process->property("reported").toBool())
+            return;
+        process->setProperty("reported", true);
+        process->deleteLater();
+        done(succeeded);
+    };
+    connect(process, &QProcess::finished, this,
+            [report](int code, QProcess::ExitStatus status) {
+                report(status == QProcess::NormalExit && code == 0);
+            });
+    connect(process, &QProcess::errorOccurred, this, [report](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            report(false);
+    });
+    // A killed tool ends with a crash, which reports the failure.
+    connect(timeout, &QTimer::timeout, process, [process] { process->kill(); });
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    timeout->start(timeoutMs);
+    process->start(program, arguments);
 }
 
 void MacGames::openInstaller(const QString &image, const QString &volume)
 {
     console(QStringLiteral("MAC run installer, mount path: ") + image);
     qDebug() << m_commands.hdiutil << "attach" << image;
-    if (!runTool(m_commands.hdiutil, {QStringLiteral("attach"), image})) {
-        warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")), QString::fromUtf8(cannotMountText),
-             "mountErrorBox");
-        return;
-    }
-    qDebug() << "mounted";
-    console(QStringLiteral("MAC run installer, open in finder: ") + volume);
-    if (runTool(m_commands.open, {volume}))
-        qDebug() << "opened in finder";
-    else
-        warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")), QString::fromUtf8(cannotOpenFinderText),
-             "finderErrorBox");
+    runTool(m_commands.hdiutil, {QStringLiteral("attach"), image}, m_mountWaitMs,
+            [this, volume](bool mounted) {
+                if (!mounted) {
+                    warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")),
+                         QString::fromUtf8(cannotMountText), "mountErrorBox");
+                    return;
+                }
+                qDebug() << "mounted";
+                console(QStringLiteral("MAC run installer, open in finder: ") + volume);
+                runTool(m_commands.open, {volume}, m_toolWaitMs, [this](bool opened) {
+                    if (opened)
+                        qDebug() << "opened in finder";
+                    else
+                        warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd")),
+                             QString::fromUtf8(cannotOpenFinderText), "finderErrorBox");
+                });
+            });
 }
 
 std::optional<QString> MacGames::installedBundle(const QString &bundle, QObject *entry)

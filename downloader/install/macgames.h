@@ -36,7 +36,8 @@ public:
     // characters.
     static QString volumePath(const QString &regPath);
 
-    // Mounts the disk image and shows its volume in the Finder; a box says what failed.
+    // Mounts the disk image and shows its volume in the Finder; a box says what failed. The
+    // tools run in the background: the GUI thread never waits for them.
     void openInstaller(const QString &image, const QString &volume);
     // Where the bundle is installed ("" when it is not; also for a record without bundle);
     // nothing while no dump has come in. When a dump is on its way, entry is rechecked once
@@ -46,8 +47,13 @@ public:
     // an installed one. Without a dump, entry is launched (start) or rechecked once it is in.
     QString launchBundle(const QString &bundle, QObject *entry, bool start);
 
-    // hdiutil and open: the time to start, and then to finish.
+    // "open": the time it has to finish.
     static constexpr int toolWaitMs = 2000;
+    // "hdiutil attach" verifies an image before it mounts it, which takes minutes for a large
+    // game: only a tool that hangs is stopped.
+    static constexpr int mountWaitMs = 15 * 60 * 1000;
+    // Bounds other than the above (tests).
+    void setToolTimeouts(int mountMs, int toolMs);
 
 signals:
     // A dump came in after entry was answered from an older one, or without one.
@@ -57,7 +63,10 @@ signals:
 
 private:
     void console(const QString &line) const;
-    bool runTool(const QString &program, const QStringList &arguments);
+    // Runs a tool in the background; done(true) once it ended well, done(false) when it could
+    // not start, failed or ran past timeoutMs (it is then killed).
+    void runTool(const QString &program, const QStringList &arguments, int timeoutMs,
+                 std::function<void(bool)> done);
     void warn(const QString &title, const QString &text, const char *objectName) const;
 
     QPointer<QWidget> m_window;
@@ -66,4 +75,6 @@ private:
     LaunchServicesRegister *m_launchServices = nullptr;
     QList<QPointer<QObject>> m_rechecks; // checked against an old register dump
     QList<QPointer<QObject>> m_launches; // to start once a dump is in
+    int m_mountWaitMs = mountWaitMs;
+    int m_toolWaitMs = toolWaitMs;
 };

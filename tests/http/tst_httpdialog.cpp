@@ -199,7 +199,8 @@ void TestHttpDialog::formatting_data()
         << "remaining" << double(2 * 86400 + 3 * 3600 + 4 * 60 + 5) << 1.0
         << "2 dni 3 godziny 4 minuty";
     QTest::newRow("1 s") << "remaining" << 1.0 << 1.0 << "1 sekunda";
-    QTest::newRow("22 s: many") << "remaining" << 22.0 << 1.0 << "22 sekund";
+    QTest::newRow("22 s: few") << "remaining" << 22.0 << 1.0 << "22 sekundy";
+    QTest::newRow("12 s: many") << "remaining" << 12.0 << 1.0 << "12 sekund";
     QTest::newRow("4 s: few") << "remaining" << 4.0 << 1.0 << "4 sekundy";
     QTest::newRow("1 day") << "remaining" << 86400.0 << 1.0 << "1 dzień 0 godzin 0 minut";
     QTest::newRow("years months")
@@ -296,7 +297,7 @@ void TestHttpDialog::updateViewTexts()
     d->updateView(2048);
     QCOMPARE(labelText(d, "speedInfoLabel"), QStringLiteral("2.00 KB/s"));
     QVERIFY(labelText(d, "downloadedDataFileLabel").startsWith(QStringLiteral("1.50KB z 1.00MB (pozostało ")));
-    QCOMPARE(labelText(d, "downloadedDataAllLabel"), QStringLiteral("1.50KB z 4.00MB (pozostało 34 minut 7 sekund)"));
+    QCOMPARE(labelText(d, "downloadedDataAllLabel"), QStringLiteral("1.50KB z 4.00MB (pozostało 34 minuty 7 sekund)"));
     QCOMPARE(labelText(d, "downloadedFilesLabel"), QStringLiteral("1 z 3"));
     QCOMPARE(statusOf(&entry), QStringLiteral("pobieranie 0%"));
     QCOMPARE(child<QPushButton>(d, "startDownloadButton")->text(), QStringLiteral("Wznów pobieranie"));

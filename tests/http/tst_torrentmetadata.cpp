@@ -3,6 +3,10 @@
 #include "http/downloadmanager.h"
 #include "http/torrentmetadata.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QCryptographicHash>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Dictionary)
@@ -76,41 +80,97 @@ QByteArray single(qint64 length, const QByteArray &name)
         + "12:piece lengthi16384e6:pieces" + str(QByteArray(20, 'h')) + "ee";
 }
 
-// What libtorrent's own reader (Debian's python3-libtorrent) makes of each torrent: "REFUSED",
-// or the top folder's name and the files' paths below it ("|"-separated, padding left out).
-QStringList libtorrentReads(const QList<QByteArray> &torrents, QString *error)
+// What libtorrent's own reader (Debian's python3-libtorrent, tests/http/libtorrentreads.py)
+// makes of each torrent file: one JSON object each, empty on failure.
+QList<QJsonObject> libtorrentReads(const QStringList &paths, QString *error)
 {
-    QTemporaryDir dir;
-    QStringList args{QStringLiteral("-c"),
-                     QStringLiteral(
-                         "import sys, libtorrent as lt\n"
-                         "for p in sys.argv[1:]:\n"
-                         "  try:\n"
-                         "    ti = lt.torrent_info(lt.bdecode(open(p, 'rb').read()))\n"
-                         "    fs = ti.files()\n"
-                         "    multi = fs.num_files() > 1 or '/' in fs.file_path(0)\n"
-                         "    out = [ti.name() if multi else '']\n"
-                         "    for i in range(fs.num_files()):\n"
-                         "      if fs.file_flags(i) & 1: continue\n"
-                         "      path = fs.file_path(i)\n"
-                         "      out.append(path.split('/', 1)[1] if multi else path)\n"
-                         "    print('|'.join(out))\n"
-                         "  except Exception:\n"
-                         "    print('REFUSED')\n")};
-    for (int i = 0; i < torrents.size(); ++i) {
-        const QString path = dir.filePath(QString::number(i));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(torrents[i]) != torrents[i].size())
-            return {};
-        args << path;
-    }
     QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+    py.start(QStringLiteral("/usr/bin/python3"),
+             QStringList{QStringLiteral(SOURCE_DIR "/tests/http/libtorrentreads.py")} + paths);
+    if (!py.waitForFinished(120000) || py.exitCode() != 0) {
         *error = QString::fromUtf8(py.readAllStandardError());
         return {};
     }
-    return QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QList<QJsonObject> out;
+    const QList<QByteArray> lines = py.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.isEmpty())
+            out << QJsonDocument::fromJson(line).object();
+    }
+    return out;
+}
+
+// A seed URL as a server sees it: a URL without a path asks for "/".
+QString normalSeed(const QString &url)
+{
+    QUrl u(url);
+    if (u.path().isEmpty())
+        u.setPath(QStringLiteral("/"));
+    return QUrl::fromPercentEncoding(u.toString(QUrl::FullyEncoded).toUtf8());
+}
+
+// How this reader's result differs from libtorrent's; empty when it does not. libtorrent
+// lists links and version 2 only torrents, which HTTP mode refuses with the reason shown.
+QString difference(const QByteArray &torrent, const QJsonObject &reference)
+{
+    TorrentMetadata metadata;
+    const bool parsed = metadata.parse(torrent);
+    const QString refusal = metadata.refusal();
+    if (reference.value(QLatin1String("refused")).toBool()) {
+        if (parsed && refusal.isEmpty())
+            return QStringLiteral("libtorrent refuses it (%1), this reader does not")
+                .arg(reference.value(QLatin1String("why")).toString());
+        return QString();
+    }
+    QStringList theirs;
+    bool links = false;
+    const QJsonArray files = reference.value(QLatin1String("files")).toArray();
+    for (const QJsonValue &value : files) {
+        const QJsonArray f = value.toArray();
+        links = links || f[4].toBool();
+        // A padding file's name is never used: only its place in the layout matters.
+        theirs << QStringLiteral("%1 %2%3%4")
+                      .arg(f[2].toBool() ? QString() : f[0].toString())
+                      .arg(qint64(f[1].toDouble()))
+                      .arg(f[2].toBool() ? QStringLiteral(" pad") : QString(),
+                           f[3].toBool() ? QStringLiteral(" x") : QString());
+    }
+    if (!parsed)
+        return QStringLiteral("this reader cannot parse it");
+    if (!refusal.isEmpty()) {
+        if (links && refusal.contains(QStringLiteral("dowiązanie")))
+            return QString();
+        if (!reference.value(QLatin1String("v1")).toBool()
+            && refusal.contains(QStringLiteral("wersji 2")))
+            return QString();
+        return QStringLiteral("this reader refuses it: ") + refusal;
+    }
+    QStringList ours;
+    for (const TorrentMetadata::TorrentFileEntry &e : metadata.entries()) {
+        const QString path = metadata.name().isEmpty() ? e.path : metadata.name() + '/' + e.path;
+        ours << QStringLiteral("%1 %2%3%4")
+                    .arg(e.padding ? QString() : path)
+                    .arg(e.length)
+                    .arg(e.padding ? QStringLiteral(" pad") : QString(),
+                         e.executable ? QStringLiteral(" x") : QString());
+        // Whatever the names, every path stays inside the game's folder.
+        if (!e.padding
+            && DownloadManager::localPath(QStringLiteral("/games"), metadata.name(), e.path).isEmpty())
+            return QStringLiteral("path outside the folder: ") + e.path;
+    }
+    if (ours != theirs)
+        return QStringLiteral("files\n  ours:       %1\n  libtorrent: %2")
+            .arg(ours.join(QLatin1String(" | ")), theirs.join(QLatin1String(" | ")));
+    QStringList seeds;
+    for (const QJsonValue &seed : reference.value(QLatin1String("seeds")).toArray())
+        seeds << normalSeed(seed.toString());
+    QStringList ourSeeds;
+    for (const QString &seed : metadata.seedUrls())
+        ourSeeds << normalSeed(seed);
+    if (ourSeeds != seeds)
+        return QStringLiteral("seeds\n  ours:       %1\n  libtorrent: %2")
+            .arg(ourSeeds.join(QLatin1Char(' ')), seeds.join(QLatin1Char(' ')));
+    return QString();
 }
 
 QVariant num(qint64 n)
@@ -134,9 +194,12 @@ private slots:
     void nestingIsBounded();
     void extraction_data();
     void extraction();
+    void webSeedsAsBep19ReadsThem_data();
+    void webSeedsAsBep19ReadsThem();
     void fileAttributes();
     void agreesWithLibtorrent();
-    void refusedWhereLibtorrentNamesByHash();
+    void agreesWithLibtorrentOnOddTorrents();
+    void folderWithoutANameIsNamedByInfoHash();
     void v2OnlyTorrentIsRefusedWithAReason();
     void realTorrents();
     void parseClearsEarlierResult();
@@ -243,29 +306,31 @@ void TestTorrentMetadata::extraction_data()
                              << QStringList() << QList<qint64>() << QStringList();
     QTest::newRow("multi-file, paths joined in torrent order")
         << QByteArray("d4:infod5:filesld6:lengthi10e4:pathl4:data4:maps5:x.pakeed6:lengthi3e"
-                      "4:pathl9:setup.exeeee4:name7:My Gamee8:url-listl16:http://s1/games/"
-                      "16:http://s2/games/ee")
+                      "4:pathl9:setup.exeeee4:name7:My Game12:piece lengthi16384e6:pieces20:"
+                      "hhhhhhhhhhhhhhhhhhhhe8:url-listl16:http://s1/games/15:http://s2/gamesee")
         << true << QStringLiteral("My Game") << QStringList{"data/maps/x.pak", "setup.exe"}
         << QList<qint64>{10, 3} << QStringList{"http://s1/games/", "http://s2/games/"};
-    QTest::newRow("single-file: the file's name leaves the seed URL")
-        << QByteArray("d4:infod6:lengthi5e4:name9:setup.exee8:url-listl"
-                      "35:http://seed.example/games/setup.exeee")
+    QTest::newRow("single-file: a seed naming the file stays whole")
+        << QByteArray("d4:infod6:lengthi5e4:name9:setup.exe12:piece lengthi16384e6:pieces20:"
+                      "hhhhhhhhhhhhhhhhhhhhe8:url-listl35:http://seed.example/games/setup.exeee")
         << true << QString() << QStringList{"setup.exe"} << QList<qint64>{5}
-        << QStringList{"http://seed.example/games/"};
-    QTest::newRow("url-list as one string gives no seed")
-        << QByteArray("d4:infod6:lengthi5e4:name1:ae8:url-list9:http://s/e") << true << QString()
-        << QStringList{"a"} << QList<qint64>{5} << QStringList();
+        << QStringList{"http://seed.example/games/setup.exe"};
+    QTest::newRow("url-list as one string is one seed")
+        << QByteArray("d4:infod6:lengthi5e4:name1:a12:piece lengthi16384e6:pieces20:"
+                      "hhhhhhhhhhhhhhhhhhhhe8:url-list9:http://s/e")
+        << true << QString() << QStringList{"a"} << QList<qint64>{5} << QStringList{"http://s/"};
     QTest::newRow("info of another kind has no files")
         << QByteArray("d4:infoi1e8:url-listl9:http://s/ee") << true << QString() << QStringList()
         << QList<qint64>() << QStringList{"http://s/"};
     QTest::newRow("UTF-8 names")
         << QByteArray("d4:infod5:filesld6:lengthi1e4:pathl8:\xc5\x9bwiat\xc4\x99"
                       "eee4:name6:\xc5\xbc\xc3\xb3\xc5\x82"
-                      "ee")
+                      "12:piece lengthi16384e6:pieces20:hhhhhhhhhhhhhhhhhhhhee")
         << true << QStringLiteral("żół") << QStringList{QStringLiteral("światę")}
         << QList<qint64>{1} << QStringList();
     QTest::newRow("trailing bytes change nothing")
-        << QByteArray("d4:infod6:lengthi5e4:name1:aee trailing d4:infod6:lengthi9eee")
+        << QByteArray("d4:infod6:lengthi5e4:name1:a12:piece lengthi16384e6:pieces20:"
+                      "hhhhhhhhhhhhhhhhhhhhee trailing d4:infod6:lengthi9eee")
         << true << QString() << QStringList{"a"} << QList<qint64>{5} << QStringList();
 }
 
@@ -294,6 +359,64 @@ void TestTorrentMetadata::extraction()
     QCOMPARE(metadata.seedUrls(), seeds);
 }
 
+void TestTorrentMetadata::webSeedsAsBep19ReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("torrent");
+    QTest::addColumn<QByteArray>("urlList"); // bencoded: a list, or one string
+    QTest::addColumn<QStringList>("requested"); // what each seed is asked for, first file
+
+    const QByteArray seedFile = single(5, "seed");
+    const QByteArray game = single(5, "Gra \xc5\xbc #1?.exe");
+    const QByteArray folders = multi({file(5, {"data", "x y.pak"}), file(5, {"b"})}, "Gra");
+    const QByteArray oneFile = multi({file(5, {"a"})}, "Gra");
+    // A file named like the seed's host: the host is never touched.
+    QTest::newRow("file URL keeps its host")
+        << seedFile << QByteArray("l30:http://seed.example/files/seede")
+        << QStringList{"http://seed.example/files/seed"};
+    QTest::newRow("folder URL gets the name")
+        << seedFile << QByteArray("l26:http://seed.example/files/e")
+        << QStringList{"http://seed.example/files/seed"};
+    QTest::newRow("encoded file URL is not encoded again")
+        << game << "l" + str("http://s/gry/Gra%20%C5%BC%20%231%3F") + "e"
+        << QStringList{"http://s/gry/Gra%20%C5%BC%20%231%3F"};
+    QTest::newRow("folder URL gets the name encoded")
+        << game << QByteArray("l13:http://s/gry/e")
+        << QStringList{"http://s/gry/Gra%20%C5%BC%20%231%3F.exe"};
+    QTest::newRow("URL not encoded in the torrent")
+        << game << "l" + str("http://s/gry/Gra \xc5\xbc.exe") + "e"
+        << QStringList{"http://s/gry/Gra%20%C5%BC.exe"};
+    QTest::newRow("one string instead of a list")
+        << seedFile << QByteArray("26:http://seed.example/files/")
+        << QStringList{"http://seed.example/files/seed"};
+    QTest::newRow("server without a path")
+        << seedFile << QByteArray("l13:http://s:8080e") << QStringList{"http://s:8080/seed"};
+    QTest::newRow("multi-file: folder URL")
+        << folders << QByteArray("l9:http://s/e") << QStringList{"http://s/Gra/data/x%20y.pak"};
+    QTest::newRow("multi-file: folder URL without its slash")
+        << folders << QByteArray("l10:http://s/ge") << QStringList{"http://s/g/Gra/data/x%20y.pak"};
+    QTest::newRow("a folder's one file named by the URL")
+        << oneFile << QByteArray("l15:http://s/g/a.7ze") << QStringList{"http://s/g/a.7z"};
+    QTest::newRow("empty, repeated and odd items skipped")
+        << seedFile << QByteArray("l0:i5e9:http://a/l9:http://b/e9:http://a/e")
+        << QStringList{"http://a/seed"};
+}
+
+void TestTorrentMetadata::webSeedsAsBep19ReadsThem()
+{
+    QFETCH(QByteArray, torrent);
+    QFETCH(QByteArray, urlList);
+    QFETCH(QStringList, requested);
+
+    TorrentMetadata metadata;
+    QVERIFY(metadata.parse(torrent.left(torrent.size() - 1) + "8:url-list" + urlList + "e"));
+    QVERIFY(metadata.refusal().isEmpty());
+    QStringList urls;
+    for (const QString &seed : metadata.seedUrls())
+        urls << TorrentMetadata::fileUrl(seed, metadata.name(), metadata.fileList().first().path)
+                    .toString(QUrl::FullyEncoded);
+    QCOMPARE(urls, requested);
+}
+
 void TestTorrentMetadata::fileAttributes()
 {
     // "p": padding, left out of the files to fetch but kept in the layout the pieces cover;
@@ -314,13 +437,15 @@ void TestTorrentMetadata::fileAttributes()
     QVERIFY(metadata.refusal().isEmpty());
 
     QVERIFY(metadata.parse("d4:infod5:filesl"
-                           "d4:attr2:xl6:lengthi0e4:pathl4:link12:symlink pathl2:..1:beee"
+                           "d4:attr2:xl6:lengthi0e4:pathl4:linke12:symlink pathl2:..1:bee"
                            "d6:lengthi3e4:pathl1:bee"
                            "e4:name1:G12:piece lengthi16384e6:pieces20:aaaaaaaaaaaaaaaaaaaaee"));
     QVERIFY(metadata.refusal().contains(QStringLiteral("link")));
 
     // A single file carries its attributes in the info dictionary.
-    QVERIFY(metadata.parse("d4:infod4:attr1:x6:lengthi5e4:name5:setupee"));
+    QVERIFY(metadata.parse("d4:infod4:attr1:x6:lengthi5e4:name5:setup12:piece lengthi16384e"
+                           "6:pieces20:aaaaaaaaaaaaaaaaaaaaee"));
+    QVERIFY(metadata.refusal().isEmpty());
     QVERIFY(metadata.fileList().first().executable);
 }
 
@@ -373,46 +498,78 @@ void TestTorrentMetadata::agreesWithLibtorrent()
         {"single name .", single(5, ".")},
         {"single absolute", single(5, "/x")},
     };
-    QList<QByteArray> torrents;
-    for (const auto &row : rows)
-        torrents << row.second;
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 0; i < rows.size(); ++i) {
+        paths << dir.filePath(QString::number(i));
+        QFile f(paths.last());
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(rows[i].second) == rows[i].second.size());
+    }
     QString error;
-    const QStringList reference = libtorrentReads(torrents, &error);
+    const QList<QJsonObject> reference = libtorrentReads(paths, &error);
     QVERIFY2(reference.size() == rows.size(), qPrintable(error));
+    QStringList differences;
     int refused = 0;
     for (int i = 0; i < rows.size(); ++i) {
-        TorrentMetadata metadata;
-        QVERIFY(metadata.parse(rows[i].second));
-        QString ours = QStringLiteral("REFUSED");
-        if (metadata.refusal().isEmpty()) {
-            QStringList parts{metadata.name()};
-            for (const DownloadFile &f : metadata.fileList())
-                parts << f.path;
-            ours = parts.join(QLatin1Char('|'));
-            // Whatever the names, every path stays inside the game's folder.
-            for (const DownloadFile &f : metadata.fileList())
-                QVERIFY2(!DownloadManager::localPath(QStringLiteral("/games"), metadata.name(), f.path)
-                              .isEmpty() || f.path.contains(QLatin1Char(':')),
-                         qPrintable(f.path));
-        } else {
-            ++refused;
-        }
-        QVERIFY2(ours == reference[i], qPrintable(QStringLiteral("%1: ours %2, libtorrent %3")
-                                                      .arg(QLatin1String(rows[i].first), ours,
-                                                           reference[i])));
+        refused += reference[i].value(QLatin1String("refused")).toBool();
+        const QString d = difference(rows[i].second, reference[i]);
+        if (!d.isEmpty())
+            differences << QLatin1String(rows[i].first) + QLatin1String(": ") + d;
     }
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
     QVERIFY(refused >= 10);
 }
 
-void TestTorrentMetadata::refusedWhereLibtorrentNamesByHash()
+void TestTorrentMetadata::agreesWithLibtorrentOnOddTorrents()
 {
-    // libtorrent names a top folder "." or ".." after the torrent's info hash; this reader
-    // refuses such a torrent instead.
-    for (const QByteArray &name : {QByteArray("."), QByteArray("..")}) {
+    // Torrents of every odd kind, written by hand in bencode (tests/http/oddtorrents.py).
+    QTemporaryDir dir;
+    QProcess make;
+    make.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(SOURCE_DIR "/tests/http/oddtorrents.py"), dir.path()});
+    QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
+    QStringList paths;
+    const QFileInfoList found = QDir(dir.path()).entryInfoList({QStringLiteral("*.torrent")},
+                                                               QDir::Files, QDir::Name);
+    for (const QFileInfo &file : found)
+        paths << file.filePath();
+    QVERIFY2(paths.size() > 150, qPrintable(QString::number(paths.size())));
+    QString error;
+    const QList<QJsonObject> reference = libtorrentReads(paths, &error);
+    QVERIFY2(reference.size() == paths.size(), qPrintable(error));
+    QStringList differences;
+    QSet<QString> kinds;
+    for (int i = 0; i < paths.size(); ++i) {
+        QFile file(paths[i]);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString d = difference(file.readAll(), reference[i]);
+        if (!d.isEmpty())
+            differences << QFileInfo(paths[i]).baseName() + QLatin1String(": ") + d;
+        kinds << QFileInfo(paths[i]).baseName().section(QLatin1Char('-'), 0, 0);
+    }
+    QVERIFY2(differences.isEmpty(), qPrintable(QStringLiteral("%1 of %2 differ:\n%3")
+                                                   .arg(differences.size())
+                                                   .arg(paths.size())
+                                                   .arg(differences.join(QLatin1Char('\n')))));
+    // Every kind of odd torrent was there to compare.
+    for (const char *kind : {"names", "dup", "pad", "link", "refused", "accepted", "v2", "seeds"})
+        QVERIFY2(kinds.contains(QLatin1String(kind)), kind);
+}
+
+void TestTorrentMetadata::folderWithoutANameIsNamedByInfoHash()
+{
+    // A top folder whose name mends to nothing ("." or "..", only separators or characters
+    // that change the writing direction) is named after the info hash, as libtorrent names it.
+    for (const QByteArray &name : {QByteArray("."), QByteArray(".."), QByteArray("/\\"),
+                                   QByteArray("\xe2\x80\xae")}) {
+        const QByteArray torrent = multi({file(5, {"a"})}, name);
+        const QByteArray info = torrent.mid(7, torrent.size() - 8); // "d4:info" ... "e"
         TorrentMetadata metadata;
-        QVERIFY(metadata.parse(multi({file(5, {"a"})}, name)));
-        QVERIFY(!metadata.refusal().isEmpty());
-        QVERIFY(metadata.name().isEmpty());
+        QVERIFY(metadata.parse(torrent));
+        QVERIFY(metadata.refusal().isEmpty());
+        QCOMPARE(metadata.name(),
+                 QString::fromLatin1(QCryptographicHash::hash(info, QCryptographicHash::Sha1).toHex()));
+        QCOMPARE(metadata.fileList().first().path, QStringLiteral("a"));
     }
 }
 
@@ -445,7 +602,7 @@ void TestTorrentMetadata::realTorrents()
     QCOMPARE(multi.pieceLength(), 16384);
     QCOMPARE(multi.pieceHashes().size(), (total + 16383) / 16384);
     QCOMPARE(multi.seedUrls(), (QStringList{"http://127.0.0.1:8080/seed/",
-                                            QStringLiteral("http://seed2.example/gż/")}));
+                                            QStringLiteral("http://seed2.example/g%C5%BC/")}));
 
     TorrentMetadata single;
     QVERIFY(single.parse(corpusFile("single-webseeds.torrent")));

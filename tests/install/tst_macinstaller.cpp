@@ -26,6 +26,7 @@ const QString account = QStringLiteral("gracz@example.com");
 const QByteArray dump = "Checking data integrity......done.\n"
                         "--------------------------------------------------------------------------------\n"
                         "bundle id:                  1234\n"
+                        "    path:          /Applications/SuperGame.app\n"
                         "    path:          /Applications/Game.app\n"
                         "    name:          Game\n"
                         "--------------------------------------------------------------------------------\n"
@@ -35,6 +36,7 @@ const QByteArray dump = "Checking data integrity......done.\n"
                         "    path:          /Developer/Applications/Tools.app\n"
                         "    path:          /Applications/Slash.app/\n"
                         "    path:          /Applications/Mounted.app.zip\n"
+                        "    path:          /Applications/AnOther.app\n"
                         "    path:\t/Applications/Tabbed.app\n";
 
 QString describe(GameEntry *entry)
@@ -55,6 +57,7 @@ private slots:
     void imageAndVolumePaths();
     void installerMountsAndOpens_data();
     void installerMountsAndOpens();
+    void hangingToolIsStopped();
     void registerDump_data();
     void registerDump();
     void oneDumpServesAPass();
@@ -163,7 +166,8 @@ void MacInstallerTest::installerMountsAndOpens_data()
     QTest::newRow("mounted and opened") << "" << "" << "" << 2;
     QTest::newRow("hdiutil fails") << "hdiutil" << "exit" << "mountErrorBox" << 1;
     QTest::newRow("hdiutil missing") << "hdiutil" << "missing" << "mountErrorBox" << 0;
-    QTest::newRow("hdiutil does not finish in time") << "hdiutil" << "slow" << "mountErrorBox" << 1;
+    // A large image is verified before it mounts: hdiutil is waited for, in the background.
+    QTest::newRow("hdiutil takes its time") << "hdiutil" << "slow" << "" << 2;
     QTest::newRow("open fails") << "open" << "exit" << "finderErrorBox" << 2;
 }
 
@@ -189,6 +193,13 @@ void MacInstallerTest::installerMountsAndOpens()
 
     BoxWatch boxes;
     installer->installClicked(entry);
+    if (how == QLatin1String("slow")) {
+        // The click has returned while hdiutil still works: nothing failed, nothing was killed.
+        QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("hdiutil")).size(), 1, 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.count, 0);
+        QVERIFY(standIns->lines(QStringLiteral("open")).isEmpty());
+    }
     standIns->release(QStringLiteral("hdiutil"));
     const QString image = downloads + QStringLiteral("/Gra/Gra.dmg");
     const QStringList tools{QStringLiteral("hdiutil [attach] [%1]").arg(image),
@@ -198,7 +209,8 @@ void MacInstallerTest::installerMountsAndOpens()
     };
     QTRY_COMPARE_WITH_TIMEOUT(toolLines().size(), toolsRun, 10000);
     QCOMPARE(toolLines(), tools.mid(0, toolsRun));
-    QCOMPARE(boxes.count, box.isEmpty() ? 0 : 1);
+    // The tools end in the background: a failure's box follows.
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.count, box.isEmpty() ? 0 : 1, 10000);
     if (!box.isEmpty()) {
         QCOMPARE(boxes.objectName, box);
         QCOMPARE(boxes.title, QStringLiteral("Błąd"));
@@ -209,6 +221,21 @@ void MacInstallerTest::installerMountsAndOpens()
         QCOMPARE(console.value(1), QStringLiteral("MAC run installer, open in finder: /Volumes/Gra"));
     // Installing on macOS leaves the entry as it was.
     QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
+}
+
+void MacInstallerTest::hangingToolIsStopped()
+{
+    // A tool that never ends is killed after its bound (short here), and the box says so.
+    MacGames mac(content.get());
+    mac.setCommands(standIns->commands());
+    mac.setToolTimeouts(300, 300);
+    standIns->hold(QStringLiteral("hdiutil"));
+    BoxWatch boxes;
+    mac.openInstaller(QStringLiteral("/x/Gra.dmg"), QStringLiteral("/Volumes/Gra"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.count, 1, 10000);
+    QCOMPARE(boxes.objectName, QStringLiteral("mountErrorBox"));
+    QVERIFY(standIns->lines(QStringLiteral("open")).isEmpty());
+    standIns->release(QStringLiteral("hdiutil"));
 }
 
 void MacInstallerTest::registerDump_data()
@@ -222,7 +249,8 @@ void MacInstallerTest::registerDump_data()
     QTest::newRow("only on a mounted image") << "Mounted.app" << "";
     QTest::newRow("only in the trash") << "Trashed.app" << "";
     QTest::newRow("only under /Developer/") << "Tools.app" << "";
-    QTest::newRow("not listed") << "Other.app" << "";
+    QTest::newRow("not listed; a longer name ends the same") << "Other.app" << "";
+    QTest::newRow("folder and bundle") << "Applications/Game.app" << "/Applications/Game.app";
 }
 
 void MacInstallerTest::registerDump()

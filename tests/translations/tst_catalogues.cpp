@@ -1,3 +1,7 @@
+#include "http/freespace.h"
+#include "http/httpdownloadstatusdialog.h"
+#include "http/httptransfer.h"
+#include "http/torrentmetadata.h"
 #include "http/transferformat.h"
 #include "library/gamelist.h"
 #include "library/librarystatus.h"
@@ -11,6 +15,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -124,6 +131,50 @@ Messages readCatalogue(const QString &path, QString *error)
     return messages;
 }
 
+// The words (four letters or more, lower case) of the texts an edition shows: the Polish
+// sources for "pl", the translations for the others.
+QSet<QString> wordsOf(const QString &code, QString *error)
+{
+    const Messages messages = readCatalogue(
+        QStringLiteral(SOURCE_DIR "/downloader/resources/translations/downloader_%1.ts").arg(code),
+        error);
+    static const QRegularExpression word(QStringLiteral("\\p{L}{4,}"));
+    QSet<QString> words;
+    for (auto it = messages.cbegin(); it != messages.cend(); ++it) {
+        const QStringList texts =
+            code == QLatin1String("pl") ? QStringList{it.key().section(QLatin1Char('\x1f'), 1)}
+                                        : it->texts;
+        for (const QString &text : texts) {
+            for (auto m = word.globalMatch(text); m.hasNext();)
+                words << m.next().captured().toLower();
+        }
+    }
+    return words;
+}
+
+// Letters that only another edition's language writes.
+QString foreignLetters(const QString &code)
+{
+    const QString polish = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
+    const QString czech = QStringLiteral("ěščřůťďňžĚŠČŘŮŤĎŇŽ");
+    if (code == QLatin1String("pl"))
+        return czech;
+    if (code == QLatin1String("cz"))
+        return polish;
+    return polish + czech;
+}
+
+// Every text a widget and its children show.
+QStringList shownTexts(QWidget *widget)
+{
+    QStringList texts{widget->windowTitle()};
+    for (QLabel *label : widget->findChildren<QLabel *>())
+        texts << label->text();
+    for (QAbstractButton *button : widget->findChildren<QAbstractButton *>())
+        texts << button->text() << button->toolTip();
+    return texts;
+}
+
 } // namespace
 
 class TestCatalogues : public QObject {
@@ -134,6 +185,8 @@ private slots:
     void statesKeepTheirGroups();
     void remainingTime_data();
     void remainingTime();
+    void dialogsSpeakTheEditionsLanguage_data();
+    void dialogsSpeakTheEditionsLanguage();
     void everyTextTranslated_data();
     void everyTextTranslated();
 };
@@ -256,11 +309,11 @@ void TestCatalogues::remainingTime_data()
     QTest::addColumn<QString>("expected");
 
     const QList<int> numbers{0, 1, 2, 4, 5, 11, 12, 14, 21, 22, 25, 101, 111};
-    // The form each of the numbers above takes, per language. Polish chooses only 1 and 2
-    // to 4 apart from the rest (22 takes the third form), Czech 1, 2 to 4 and the rest;
+    // The form each of the numbers above takes, per language. Polish goes by the last digit
+    // for 2 to 4 (22 takes the second form), 12 to 14 excepted; Czech 1, 2 to 4 and the rest;
     // Russian goes by the last digits, 11 to 14 excepted; English 1 and the rest.
     const QHash<QString, QList<int>> formOf{
-        {"pl", {2, 0, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+        {"pl", {2, 0, 1, 1, 2, 2, 2, 2, 2, 1, 2, 2, 2}},
         {"cz", {2, 0, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
         {"ru", {2, 0, 1, 1, 2, 2, 2, 2, 0, 1, 2, 0, 2}},
         {"en", {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
@@ -317,6 +370,88 @@ void TestCatalogues::remainingTime()
     InstalledCatalogue catalogue(code);
     QVERIFY(catalogue.loaded());
     QCOMPARE(TransferFormat::formatRemaining(seconds, 1.0, parts), expected);
+}
+
+void TestCatalogues::dialogsSpeakTheEditionsLanguage_data()
+{
+    QTest::addColumn<QString>("code");
+    for (const QString &code : codes)
+        QTest::newRow(code.toLatin1().constData()) << code;
+}
+
+// The HTTP status dialog and the texts of HTTP mode, read in each edition: no word of another
+// edition's language, no letter that only another language writes, no Cyrillic outside the
+// Russian edition and no letter beyond ASCII in the English one.
+void TestCatalogues::dialogsSpeakTheEditionsLanguage()
+{
+    QFETCH(QString, code);
+    InstalledCatalogue catalogue(code);
+    QVERIFY(catalogue.loaded());
+
+    // The words of the other editions that this one does not use itself.
+    QString error;
+    const QSet<QString> own = wordsOf(code, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QSet<QString> foreign;
+    for (const QString &other : codes) {
+        if (other != code)
+            foreign += wordsOf(other, &error);
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    foreign -= own;
+    QVERIFY(foreign.contains(code == QLatin1String("pl") ? QStringLiteral("resume")
+                                                          : QStringLiteral("pobieranie")));
+
+    // The dialog of a game never started, and of one stopped by itself after some data (a
+    // torrent without web seeds), with its advice.
+    const QByteArray torrent = "d4:infod6:lengthi5e4:name9:setup.exe12:piece lengthi16384e"
+                               "6:pieces20:hhhhhhhhhhhhhhhhhhhhee";
+    QTemporaryDir folder;
+    HttpTransfer fresh;
+    fresh.setTorrentData(torrent);
+    HttpDownloadStatusDialog freshDialog(&fresh);
+    freshDialog.updateView(-1);
+    HttpTransfer stopped;
+    stopped.setTorrentData(torrent);
+    HttpDownloadState state = stopped.state();
+    state.bytesReceivedGlobal = 3;
+    stopped.setState(state);
+    QVERIFY(stopped.prepareStart().isEmpty());
+    QVERIFY(!stopped.start(folder.path()));
+    QCOMPARE(stopped.stopReason(), HttpTransfer::StopReason::NoSeed);
+    HttpDownloadStatusDialog stoppedDialog(&stopped);
+    stoppedDialog.updateView(1000);
+
+    QStringList texts = shownTexts(&freshDialog) + shownTexts(&stoppedDialog);
+    TorrentMetadata broken;
+    QVERIFY(broken.parse("d4:infod6:lengthi5e4:name1:aee"));
+    texts << broken.refusal() << FreeSpace::title() << FreeSpace::text({10, 5, 20}, "/gry")
+          << HttpTransfer::stopReasonText(HttpTransfer::StopReason::NoSeed);
+    for (const double seconds : {1.0, 3.0, 12.0, 22.0, 3600.0 * 24 * 400})
+        texts << TransferFormat::formatRemaining(seconds, 1.0, 3);
+
+    static const QRegularExpression word(QStringLiteral("\\p{L}{4,}"));
+    static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+    static const QRegularExpression nonAscii(QStringLiteral("(?![\\x{0}-\\x{7f}])\\p{L}"));
+    const QString letters = foreignLetters(code);
+    QStringList wrong;
+    for (const QString &text : std::as_const(texts)) {
+        for (auto m = word.globalMatch(text); m.hasNext();) {
+            const QString w = m.next().captured();
+            if (foreign.contains(w.toLower()))
+                wrong << QStringLiteral("\"%1\" in: %2").arg(w, text);
+        }
+        for (const QChar c : text) {
+            if (letters.contains(c))
+                wrong << QStringLiteral("'%1' in: %2").arg(c).arg(text);
+        }
+        if (code != QLatin1String("ru") && text.contains(cyrillic))
+            wrong << QStringLiteral("Cyrillic in: ") + text;
+        if (code == QLatin1String("en") && text.contains(nonAscii))
+            wrong << QStringLiteral("not English: ") + text;
+    }
+    wrong.removeDuplicates();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 
 void TestCatalogues::everyTextTranslated_data()

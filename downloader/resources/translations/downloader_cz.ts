@@ -250,6 +250,10 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <source>Błąd pliku torrent</source>
         <translation>Chyba souboru torrent</translation>
     </message>
+    <message>
+        <source>Uruchom pobieranie</source>
+        <translation>Spustit stahování</translation>
+    </message>
 </context>
 <context>
     <name>ListElement</name>
@@ -813,10 +817,6 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <translation>Soubor torrent této hry je poškozený (%1) a nelze jej stáhnout přes HTTP. Pošlete prosím hlášení o chybě.</translation>
     </message>
     <message>
-        <source>plik bez nazwy</source>
-        <translation>soubor bez názvu</translation>
-    </message>
-    <message>
         <source>błędna długość pliku</source>
         <translation>chybná délka souboru</translation>
     </message>
@@ -843,6 +843,22 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     <message>
         <source>Torrent tej gry zawiera dowiązanie symboliczne (%1), którego nie można pobrać metodą HTTP.</source>
         <translation>Torrent této hry obsahuje symbolický odkaz (%1), který nelze stáhnout přes HTTP.</translation>
+    </message>
+    <message>
+        <source>błędna nazwa</source>
+        <translation>chybný název</translation>
+    </message>
+    <message>
+        <source>błędna struktura</source>
+        <translation>chybná struktura</translation>
+    </message>
+    <message>
+        <source>niezgodne opisy wersji 1 i 2</source>
+        <translation>neshodné popisy verze 1 a 2</translation>
+    </message>
+    <message>
+        <source>za dużo części</source>
+        <translation>příliš mnoho částí</translation>
     </message>
 </context>
 </TS>

@@ -32,7 +32,7 @@ The game still needs %2, and %3 is free.</translation>
     <name>HttpDownloadStatusDialog</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished" />
+        <translation>Dialog</translation>
     </message>
     <message>
         <source>Ściągnięto danych (całość):</source>
@@ -249,6 +249,10 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>Błąd pliku torrent</source>
         <translation>Torrent file error</translation>
+    </message>
+    <message>
+        <source>Uruchom pobieranie</source>
+        <translation>Start download</translation>
     </message>
 </context>
 <context>
@@ -813,10 +817,6 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <translation>This game's torrent file is damaged (%1) and cannot be downloaded over HTTP. Please send a bug report.</translation>
     </message>
     <message>
-        <source>plik bez nazwy</source>
-        <translation>a file without a name</translation>
-    </message>
-    <message>
         <source>błędna długość pliku</source>
         <translation>a wrong file length</translation>
     </message>
@@ -843,6 +843,22 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>Torrent tej gry zawiera dowiązanie symboliczne (%1), którego nie można pobrać metodą HTTP.</source>
         <translation>This game's torrent holds a symbolic link (%1), which cannot be downloaded over HTTP.</translation>
+    </message>
+    <message>
+        <source>błędna nazwa</source>
+        <translation>a bad name</translation>
+    </message>
+    <message>
+        <source>błędna struktura</source>
+        <translation>a broken structure</translation>
+    </message>
+    <message>
+        <source>niezgodne opisy wersji 1 i 2</source>
+        <translation>version 1 and 2 descriptions that disagree</translation>
+    </message>
+    <message>
+        <source>za dużo części</source>
+        <translation>too many pieces</translation>
     </message>
 </context>
 </TS>

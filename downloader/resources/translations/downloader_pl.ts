@@ -313,6 +313,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>Błąd pliku torrent</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Uruchom pobieranie</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>ListElement</name>
@@ -876,10 +880,6 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <translation type="unfinished" />
     </message>
     <message>
-        <source>plik bez nazwy</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
         <source>błędna długość pliku</source>
         <translation type="unfinished" />
     </message>
@@ -905,6 +905,22 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Torrent tej gry zawiera dowiązanie symboliczne (%1), którego nie można pobrać metodą HTTP.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>błędna nazwa</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>błędna struktura</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>niezgodne opisy wersji 1 i 2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>za dużo części</source>
         <translation type="unfinished" />
     </message>
 </context>

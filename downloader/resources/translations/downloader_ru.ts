@@ -250,6 +250,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>Błąd pliku torrent</source>
         <translation>Ошибка торрент-файла</translation>
     </message>
+    <message>
+        <source>Uruchom pobieranie</source>
+        <translation>Начать скачивание</translation>
+    </message>
 </context>
 <context>
     <name>ListElement</name>
@@ -813,10 +817,6 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <translation>Торрент-файл этой игры повреждён (%1), его нельзя загрузить по HTTP. Пожалуйста, отправьте отчёт об ошибке.</translation>
     </message>
     <message>
-        <source>plik bez nazwy</source>
-        <translation>файл без имени</translation>
-    </message>
-    <message>
         <source>błędna długość pliku</source>
         <translation>неверная длина файла</translation>
     </message>
@@ -843,6 +843,22 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <message>
         <source>Torrent tej gry zawiera dowiązanie symboliczne (%1), którego nie można pobrać metodą HTTP.</source>
         <translation>Торрент этой игры содержит символическую ссылку (%1), которую нельзя загрузить по HTTP.</translation>
+    </message>
+    <message>
+        <source>błędna nazwa</source>
+        <translation>неверное имя</translation>
+    </message>
+    <message>
+        <source>błędna struktura</source>
+        <translation>неверная структура</translation>
+    </message>
+    <message>
+        <source>niezgodne opisy wersji 1 i 2</source>
+        <translation>несовпадающие описания версий 1 и 2</translation>
+    </message>
+    <message>
+        <source>za dużo części</source>
+        <translation>слишком много частей</translation>
     </message>
 </context>
 </TS>
