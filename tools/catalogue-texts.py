@@ -629,6 +629,19 @@ LAUNCHER_ENGLISH = {
     "Uruchamiam Downloader...": "Starting Downloader...",
     "Wystąpił błąd": "An error occurred",
     "Dostępna nowa wersja! Ściągnięto ": "A new version is available! Downloaded ",
+    "Nie można połączyć się z serwerem aktualizacji.": "Cannot connect to the update server.",
+    "Serwer przestał odpowiadać.": "The server stopped responding.",
+    "Serwer odpowiedział błędem %1.": "The server answered with error %1.",
+    "Nieczytelna odpowiedź serwera aktualizacji.": "The update server's answer cannot be read.",
+    "Nowa wersja jest większa niż dopuszczalne %1 MB.": "The new version is larger than the allowed %1 MB.",
+    "Za mało miejsca na dysku.": "Not enough disk space.",
+    "Pobrany plik jest niekompletny lub uszkodzony.": "The downloaded file is incomplete or damaged.",
+    "Nie można zapisać nowej wersji na dysku.": "Cannot save the new version to disk.",
+    "Nie udało się uruchomić Downloadera.": "Downloader could not be started.",
+    # Linux has no administrator to run as.
+    "Brak praw zapisu w %1.\nFolder musi należeć do Ciebie (chown, chmod u+w).\n"
+    "Uruchom program ponownie, ale nie jako root.":
+        "No permission to write in %1.\nThe folder must be yours (chown, chmod u+w).\nStart the program again, but not as root.",
 }
 
 LAUNCHER_CZECH = {
@@ -649,6 +662,19 @@ LAUNCHER_CZECH = {
         "Chybí oprávnění k zápisu. Klikněte prosím \npravým tlačítkem na Vyx Downloader \na "
         "zvolte „Spustit jako správce“",
     "więcej informacji o aktualizacji": "více informací o aktualizaci",
+    "Nie można połączyć się z serwerem aktualizacji.": "Nelze se připojit k aktualizačnímu serveru.",
+    "Serwer przestał odpowiadać.": "Server přestal odpovídat.",
+    "Serwer odpowiedział błędem %1.": "Server odpověděl chybou %1.",
+    "Nieczytelna odpowiedź serwera aktualizacji.": "Odpověď aktualizačního serveru nelze přečíst.",
+    "Nowa wersja jest większa niż dopuszczalne %1 MB.": "Nová verze je větší než povolených %1 MB.",
+    "Za mało miejsca na dysku.": "Nedostatek místa na disku.",
+    "Pobrany plik jest niekompletny lub uszkodzony.": "Stažený soubor je neúplný nebo poškozený.",
+    "Nie można zapisać nowej wersji na dysku.": "Novou verzi nelze uložit na disk.",
+    "Nie udało się uruchomić Downloadera.": "Downloader se nepodařilo spustit.",
+    # Linux has no administrator to run as.
+    "Brak praw zapisu w %1.\nFolder musi należeć do Ciebie (chown, chmod u+w).\n"
+    "Uruchom program ponownie, ale nie jako root.":
+        "Chybí oprávnění k zápisu do %1.\nSložka musí patřit vám (chown, chmod u+w).\nSpusťte program znovu, ale ne jako root.",
 }
 
 LAUNCHER_RUSSIAN = {
@@ -665,6 +691,19 @@ LAUNCHER_RUSSIAN = {
         "Нет прав на запись. Запустите \nVyx Downloader, щёлкнув правой кнопкой мыши \nи выбрав "
         "«Запуск от имени администратора»",
     "więcej informacji o aktualizacji": "подробнее об обновлении",
+    "Nie można połączyć się z serwerem aktualizacji.": "Не удаётся подключиться к серверу обновлений.",
+    "Serwer przestał odpowiadać.": "Сервер перестал отвечать.",
+    "Serwer odpowiedział błędem %1.": "Сервер ответил ошибкой %1.",
+    "Nieczytelna odpowiedź serwera aktualizacji.": "Не удаётся прочитать ответ сервера обновлений.",
+    "Nowa wersja jest większa niż dopuszczalne %1 MB.": "Новая версия больше допустимых %1 МБ.",
+    "Za mało miejsca na dysku.": "Недостаточно места на диске.",
+    "Pobrany plik jest niekompletny lub uszkodzony.": "Загруженный файл неполон или повреждён.",
+    "Nie można zapisać nowej wersji na dysku.": "Не удаётся сохранить новую версию на диск.",
+    "Nie udało się uruchomić Downloadera.": "Не удалось запустить Downloader.",
+    # Linux has no administrator to run as.
+    "Brak praw zapisu w %1.\nFolder musi należeć do Ciebie (chown, chmod u+w).\n"
+    "Uruchom program ponownie, ale nie jako root.":
+        "Нет прав на запись в %1.\nПапка должна принадлежать вам (chown, chmod u+w).\nЗапустите программу снова, но не от root.",
 }
 
 # The launcher's catalogues; the Polish one holds no texts.

@@ -46,5 +46,49 @@ Vyx Downloader, щёлкнув правой кнопкой мыши
         <source>Dostępna nowa wersja! Ściągnięto </source>
         <translation>Доступна новая версия! Скачано </translation>
     </message>
+    <message>
+        <source>Brak praw zapisu w %1.
+Folder musi należeć do Ciebie (chown, chmod u+w).
+Uruchom program ponownie, ale nie jako root.</source>
+        <translation>Нет прав на запись в %1.
+Папка должна принадлежать вам (chown, chmod u+w).
+Запустите программу снова, но не от root.</translation>
+    </message>
+    <message>
+        <source>Nie można połączyć się z serwerem aktualizacji.</source>
+        <translation>Не удаётся подключиться к серверу обновлений.</translation>
+    </message>
+    <message>
+        <source>Serwer przestał odpowiadać.</source>
+        <translation>Сервер перестал отвечать.</translation>
+    </message>
+    <message>
+        <source>Serwer odpowiedział błędem %1.</source>
+        <translation>Сервер ответил ошибкой %1.</translation>
+    </message>
+    <message>
+        <source>Nieczytelna odpowiedź serwera aktualizacji.</source>
+        <translation>Не удаётся прочитать ответ сервера обновлений.</translation>
+    </message>
+    <message>
+        <source>Nowa wersja jest większa niż dopuszczalne %1 MB.</source>
+        <translation>Новая версия больше допустимых %1 МБ.</translation>
+    </message>
+    <message>
+        <source>Za mało miejsca na dysku.</source>
+        <translation>Недостаточно места на диске.</translation>
+    </message>
+    <message>
+        <source>Pobrany plik jest niekompletny lub uszkodzony.</source>
+        <translation>Загруженный файл неполон или повреждён.</translation>
+    </message>
+    <message>
+        <source>Nie można zapisać nowej wersji na dysku.</source>
+        <translation>Не удаётся сохранить новую версию на диск.</translation>
+    </message>
+    <message>
+        <source>Nie udało się uruchomić Downloadera.</source>
+        <translation>Не удалось запустить Downloader.</translation>
+    </message>
 </context>
 </TS>

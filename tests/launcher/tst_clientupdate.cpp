@@ -34,6 +34,7 @@ private slots:
     void shortWriteKeepsTheOldClient();
     void largeDownload_data();
     void largeDownload();
+    void clientThatCannotStart();
 
 private:
     void writePage(const QByteArray &body);
@@ -172,9 +173,11 @@ void TestClientUpdate::outcome_data()
     QTest::newRow("missing download keeps the old client")
             << "old" << "{digest}|{base}/files/no-such-client" << false << "old" << 1;
     QTest::newRow("missing download, no client") << "none" << "{digest}|{base}/files/no-such-client" << false << "none" << 1;
-    // An upper-case digest never equals a computed one: downloaded, then refused.
-    QTest::newRow("upper-case digest") << "old" << "{DIGEST}|{base}/files/new-client" << false << "old" << 1;
-    QTest::newRow("upper-case digest, current client") << "current" << "{DIGEST}|{base}/files/new-client" << false << "new" << 1;
+    // Hexadecimal digests compare without regard to case.
+    QTest::newRow("upper-case digest") << "old" << "{DIGEST}|{base}/files/new-client" << true << "new" << 1;
+    QTest::newRow("upper-case digest, current client") << "current" << "{DIGEST}|{base}/files/new-client" << true << "new" << 0;
+    // Servers end their text with a line end: it is no part of the address.
+    QTest::newRow("reply ending with a line end") << "old" << "{digest}|{base}/files/new-client\r\n" << true << "new" << 1;
     QTest::newRow("three fields") << "old" << good + "|x" << false << "old" << 0;
     QTest::newRow("empty reply") << "old" << "" << false << "old" << 0;
     QTest::newRow("39-character digest") << "old" << "{digest39}|{base}/files/new-client" << false << "old" << 0;
@@ -455,6 +458,36 @@ void TestClientUpdate::largeDownload()
     // The program was written beside the client: nothing of it is left but the client.
     QCOMPARE(QDir(appDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{clientName});
+}
+
+// A client that cannot be started (here: without its execute bit) is never reported as
+// started: the update fails and says why, and a retry once it can run starts it.
+void TestClientUpdate::clientThatCannotStart()
+{
+    writeClient(newClient);
+    QFile client(appDir + QLatin1Char('/') + clientName);
+    QVERIFY(client.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    writePage(newDigest.toLatin1() + '|');
+
+    ClientUpdate update(appDir, https.baseUrl() + page, clientName);
+    QSignalSpy startedSpy(&update, &ClientUpdate::downloaderStarted);
+    QSignalSpy states(&update, &ClientUpdate::stateChanged);
+    update.start();
+    QVERIFY(waitForState(update, State::Failed));
+    QCOMPARE(int(update.failure()), int(UpdateFailure::CannotStart));
+    QCOMPARE(startedSpy.size(), 0);
+    for (const QList<QVariant> &args : std::as_const(states))
+        QVERIFY(args.first().value<State>() != State::Starting);
+    QTest::qWait(200);
+    QVERIFY(readRecord(recordPath).isEmpty());
+    QCOMPARE(clientContent(), newClient);
+
+    QVERIFY(client.setPermissions(client.permissions() | QFileDevice::ExeOwner));
+    update.startUpdateCheck();
+    QCOMPARE(int(update.failure()), int(UpdateFailure::None));
+    QVERIFY(waitForState(update, State::Starting));
+    QCOMPARE(startedSpy.size(), 1);
+    QVERIFY(waitForRecord());
 }
 
 QTEST_GUILESS_MAIN(TestClientUpdate)
