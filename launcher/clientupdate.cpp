@@ -6,7 +6,9 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 ClientUpdate::ClientUpdate(const QString &applicationDir, const QString &updateUrl,
                            const QString &downloaderFileName, QObject *parent)
@@ -62,7 +64,7 @@ void ClientUpdate::sendRequestToServerSuccess()
     const UpdateReply reply = UpdateReply::parse(updateSender->receivedData());
     updateSender->deleteLater();
     if (!reply.valid) {
-        failedLauncherCheck(UpdateFailure::BadReply);
+        checkCouldNotFinish(UpdateFailure::BadReply);
         return;
     }
     serverDigest = reply.serverFileSha1;
@@ -85,7 +87,7 @@ void ClientUpdate::sendRequestToServerFailed()
         failure = UpdateFailure::BadReply;
     const int status = updateSender->httpStatus();
     updateSender->deleteLater();
-    failedLauncherCheck(failure, status);
+    checkCouldNotFinish(failure, status);
 }
 
 void ClientUpdate::downloadNewExe(const QUrl &url)
@@ -155,13 +157,35 @@ void ClientUpdate::failedLauncherCheck(UpdateFailure failure, qint64 failureDeta
     qDebug() << "RESTART NEEDED";
 }
 
-void ClientUpdate::closeAndRunDownloader()
+// Without a verdict on the client the user can still play: the client on disk is what he ran
+// last time. Only a check that could not finish leads here; a download that failed its digest
+// starts nothing.
+void ClientUpdate::checkCouldNotFinish(UpdateFailure failure, qint64 failureDetail)
+{
+    if (!QFileInfo(clientPath()).isFile()) {
+        failedLauncherCheck(failure, failureDetail);
+        return;
+    }
+    why = failure;
+    detail = failureDetail;
+    qDebug() << "Update not checked: starting the client on disk";
+    setState(State::StartingUnchecked);
+    QTimer::singleShot(uncheckedStartDelayMs, this, [this] {
+        if (current == State::StartingUnchecked)
+            closeAndRunDownloader(true);
+    });
+}
+
+void ClientUpdate::closeAndRunDownloader(bool unchecked)
 {
     // The path goes to the process as the program itself, so blanks need no quoting.
     const QString program = clientPath();
     qDebug().noquote() << "Zamykam i uruchamiam: " + QLatin1Char('"') + program + QLatin1Char('"');
     // Nothing is announced before the client has really started.
-    if (!QProcess::startDetached(program, QStringList(), QDir::currentPath())) {
+    QStringList arguments;
+    if (unchecked)
+        arguments << QString::fromLatin1(notCheckedFlag);
+    if (!QProcess::startDetached(program, arguments, QDir::currentPath())) {
         qDebug().noquote() << "Could not start " + program;
         failedLauncherCheck(UpdateFailure::CannotStart);
         return;

@@ -25,6 +25,8 @@ public:
         Checking,       // the update page has been requested
         Downloading,    // a new client is being fetched
         Writing,        // the download matched the digest and is being written
+        StartingUnchecked, // the check could not finish: failure() says why for a moment,
+                           // then the client on disk starts, told that it was not checked
         Starting,       // the client has been started: the launcher ends
         Failed,         // waits for retry or close; failure() says why
     };
@@ -34,6 +36,10 @@ public:
     static constexpr qint64 largestUpdatePage = 4 * 1024;
     // The largest client program fetched: ten times today's client.
     static constexpr qint64 largestClient = qint64(512) << 20;
+    // How long the reason of a check that could not finish shows before the client starts.
+    static constexpr int uncheckedStartDelayMs = 3000;
+    // The argument that tells the client its update could not be checked.
+    static constexpr char notCheckedFlag[] = "--update-not-checked";
 
     ClientUpdate(const QString &applicationDir, const QString &updateUrl,
                  const QString &downloaderFileName, QObject *parent = nullptr);
@@ -74,7 +80,8 @@ private:
     void sendUpdateRequest();
     void downloadNewExe(const QUrl &url);
     void failedLauncherCheck(UpdateFailure failure, qint64 failureDetail = 0);
-    void closeAndRunDownloader();
+    void checkCouldNotFinish(UpdateFailure failure, qint64 failureDetail = 0);
+    void closeAndRunDownloader(bool unchecked = false);
     void setState(State state);
 
     LauncherDirectory directory;

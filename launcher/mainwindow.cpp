@@ -142,8 +142,15 @@ void MainWindow::showState(ClientUpdate::State state)
     case State::Writing:
         ui->label->setText(tr("Zapisuję nową wersję na dysk"));
         break;
+    case State::StartingUnchecked:
+        ui->label->setText(tr("Wystąpił błąd") + QLatin1Char('\n') + failureText() + QLatin1Char('\n')
+                           + tr("Uruchamiam Downloader bez sprawdzenia aktualizacji..."));
+        ui->progressBar->hide();
+        ui->closeSmallButton->show();
+        break;
     case State::Starting:
         ui->progressBar->setValue(100);
+        ui->progressBar->show();
         ui->label->setText(tr("Uruchamiam Downloader..."));
         break;
     case State::Failed: {

@@ -191,6 +191,7 @@ ENGLISH = {
         "This game's torrent holds a symbolic link (%1), which cannot be downloaded over HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "This game's torrent file is larger than %1 MiB, so it is not a game's torrent. Please send a bug report.",
+    "Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.": "The launcher could not check for a newer version of Downloader.",
 }
 
 POLISH = {
@@ -407,6 +408,7 @@ CZECH = {
         "Torrent této hry obsahuje symbolický odkaz (%1), který nelze stáhnout přes HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "Soubor torrent této hry je větší než %1 MiB, takže to není torrent hry. Pošlete prosím hlášení o chybě.",
+    "Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.": "Spouštěč nemohl ověřit, zda existuje novější verze Downloaderu.",
 }
 
 RUSSIAN = {
@@ -610,6 +612,7 @@ RUSSIAN = {
         "Торрент этой игры содержит символическую ссылку (%1), которую нельзя загрузить по HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "Торрент-файл этой игры больше %1 МиБ, значит это не торрент игры. Пожалуйста, отправьте отчёт об ошибке.",
+    "Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.": "Лаунчер не смог проверить, есть ли новая версия Downloader.",
 }
 
 TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}
@@ -642,6 +645,7 @@ LAUNCHER_ENGLISH = {
     "Brak praw zapisu w %1.\nFolder musi należeć do Ciebie (chown, chmod u+w).\n"
     "Uruchom program ponownie, ale nie jako root.":
         "No permission to write in %1.\nThe folder must be yours (chown, chmod u+w).\nStart the program again, but not as root.",
+    "Uruchamiam Downloader bez sprawdzenia aktualizacji...": "Starting Downloader without checking for updates...",
 }
 
 LAUNCHER_CZECH = {
@@ -675,6 +679,7 @@ LAUNCHER_CZECH = {
     "Brak praw zapisu w %1.\nFolder musi należeć do Ciebie (chown, chmod u+w).\n"
     "Uruchom program ponownie, ale nie jako root.":
         "Chybí oprávnění k zápisu do %1.\nSložka musí patřit vám (chown, chmod u+w).\nSpusťte program znovu, ale ne jako root.",
+    "Uruchamiam Downloader bez sprawdzenia aktualizacji...": "Spouští se Downloader bez kontroly aktualizací...",
 }
 
 LAUNCHER_RUSSIAN = {
@@ -704,6 +709,7 @@ LAUNCHER_RUSSIAN = {
     "Brak praw zapisu w %1.\nFolder musi należeć do Ciebie (chown, chmod u+w).\n"
     "Uruchom program ponownie, ale nie jako root.":
         "Нет прав на запись в %1.\nПапка должна принадлежать вам (chown, chmod u+w).\nЗапустите программу снова, но не от root.",
+    "Uruchamiam Downloader bez sprawdzenia aktualizacji...": "Запускаю Downloader без проверки обновлений...",
 }
 
 # The launcher's catalogues; the Polish one holds no texts.

@@ -94,5 +94,9 @@ Spusťte program znovu, ale ne jako root.</translation>
         <source>Nie udało się uruchomić Downloadera.</source>
         <translation>Downloader se nepodařilo spustit.</translation>
     </message>
+    <message>
+        <source>Uruchamiam Downloader bez sprawdzenia aktualizacji...</source>
+        <translation>Spouští se Downloader bez kontroly aktualizací...</translation>
+    </message>
 </context>
 </TS>

@@ -90,5 +90,9 @@ Start the program again, but not as root.</translation>
         <source>Nie udało się uruchomić Downloadera.</source>
         <translation>Downloader could not be started.</translation>
     </message>
+    <message>
+        <source>Uruchamiam Downloader bez sprawdzenia aktualizacji...</source>
+        <translation>Starting Downloader without checking for updates...</translation>
+    </message>
 </context>
 </TS>

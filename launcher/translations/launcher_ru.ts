@@ -90,5 +90,9 @@ Uruchom program ponownie, ale nie jako root.</source>
         <source>Nie udało się uruchomić Downloadera.</source>
         <translation>Не удалось запустить Downloader.</translation>
     </message>
+    <message>
+        <source>Uruchamiam Downloader bez sprawdzenia aktualizacji...</source>
+        <translation>Запускаю Downloader без проверки обновлений...</translation>
+    </message>
 </context>
 </TS>

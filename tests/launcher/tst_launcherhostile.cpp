@@ -41,6 +41,7 @@ private slots:
 
     void hostilePage_data();
     void hostilePage();
+    void stalledCheckStartsTheClientOnDisk();
     void hostileDownload_data();
     void hostileDownload();
     void diskTooSmall_data();
@@ -53,7 +54,7 @@ private:
     bool mountTmpfs(const QString &path, qint64 bytes);
     // Runs the update until it fails or starts the client.
     void runUpdate(ClientUpdate &update);
-    void expectFailure(ClientUpdate &update, UpdateFailure failure, qint64 detail);
+    void expectFailure(ClientUpdate &update, UpdateFailure failure, qint64 detail, bool clientOnDisk = true);
 
     QTemporaryDir tmp;
     QString trustedCa, serverRoot, appDir, recordPath;
@@ -144,16 +145,18 @@ void TestLauncherHostile::runUpdate(ClientUpdate &update)
     }, 120000));
 }
 
-void TestLauncherHostile::expectFailure(ClientUpdate &update, UpdateFailure failure, qint64 detail)
+void TestLauncherHostile::expectFailure(ClientUpdate &update, UpdateFailure failure, qint64 detail,
+                                        bool clientOnDisk)
 {
     QCOMPARE(update.state(), State::Failed);
     QCOMPARE(int(update.failure()), int(failure));
     if (detail)
         QCOMPARE(update.failureDetail(), detail);
-    QCOMPARE(clientContent(), oldClient);
+    if (clientOnDisk)
+        QCOMPARE(clientContent(), oldClient);
     // Nothing of the download is left beside the client.
     QCOMPARE(QDir(appDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{clientName});
+             clientOnDisk ? QStringList{clientName} : QStringList());
     QTest::qWait(200);
     QVERIFY(readRecord(recordPath).isEmpty());
 }
@@ -187,7 +190,7 @@ void TestLauncherHostile::hostilePage()
     QFETCH(int, failure);
     QFETCH(qint64, detail);
 
-    writeClient(oldClient);
+    // No client on disk: a check that cannot finish leaves nothing to start.
     HostileServer server(behaviour, true);
     QVERIFY(server.port());
     server.setPrefixBytes(100);
@@ -197,10 +200,34 @@ void TestLauncherHostile::hostilePage()
     ClientUpdate update(appDir, server.url(page).toString(), clientName);
     update.setStallWindow(stallWindowMs);
     runUpdate(update);
-    expectFailure(update, UpdateFailure(failure), detail);
+    expectFailure(update, UpdateFailure(failure), detail, false);
     // The launcher let go of the server.
     QVERIFY(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 30000));
     QCOMPARE(server.connections(), 1);
+}
+
+// A shop that hangs does not keep the user from his games: the client on disk starts once the
+// check has stalled, told that it was not checked.
+void TestLauncherHostile::stalledCheckStartsTheClientOnDisk()
+{
+    const QByteArray installed = "#!/bin/sh\nexec '" RECORDING_CLIENT "' \"$@\"\n";
+    writeClient(installed);
+    HostileServer server(Behaviour::Silent, true);
+    QVERIFY(server.port());
+    ClientUpdate update(appDir, server.url(page).toString(), clientName);
+    update.setStallWindow(stallWindowMs);
+    QSignalSpy states(&update, &ClientUpdate::stateChanged);
+    runUpdate(update);
+    QCOMPARE(update.state(), State::Starting);
+    // The reason showed first.
+    QVERIFY(std::any_of(states.cbegin(), states.cend(), [](const QList<QVariant> &args) {
+        return args.first().value<State>() == State::StartingUnchecked;
+    }));
+    QCOMPARE(int(update.failure()), int(UpdateFailure::Stalled));
+    QVERIFY(QTest::qWaitFor([&] { return readRecord(recordPath).contains(QLatin1String("time ")); }, 30000));
+    QVERIFY2(readRecord(recordPath).contains(QLatin1String("\nargs 1\narg --update-not-checked\n")),
+             qPrintable(readRecord(recordPath)));
+    QCOMPARE(clientContent(), installed);
 }
 
 void TestLauncherHostile::hostileDownload_data()

@@ -43,6 +43,7 @@ private slots:
     void closeWhileWaiting_data();
     void closeWhileWaiting();
     void clientThatCannotStart();
+    void uncheckedStartShowsWhy();
     void retryShowsTheCheckingState();
     void noWriteRights_data();
     void noWriteRights();
@@ -216,7 +217,8 @@ int TestLauncherWindow::exitCodeOfPressing(QPushButton *button)
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(-99); });
     watchdog.start(60000);
-    QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+    if (button)
+        QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
     return QApplication::exec();
 }
 
@@ -294,6 +296,35 @@ void TestLauncherWindow::clientThatCannotStart()
              QStringLiteral("Wystąpił błąd\nNie udało się uruchomić Downloadera."));
     QVERIFY2(!shown.contains(QStringLiteral("Uruchamiam Downloader...")), qPrintable(shown.join(u'|')));
     QCOMPARE(exitCodeOfPressing(child<QPushButton>(w, "closeButton")), 1);
+}
+
+// The update server cannot be reached, but a client is on disk: the window says why for a
+// moment, then the launcher starts that client and ends.
+void TestLauncherWindow::uncheckedStartShowsWhy()
+{
+    {
+        QFile f(appDir + QStringLiteral("/VyxDownloader"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec '" RECORDING_CLIENT "' \"$@\"\n");
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    }
+    MainWindow w(editionOn(QStringLiteral("pl"), deadHost), appDir);
+    QStringList shown;
+    QList<bool> closable;
+    connect(w.clientUpdate(), &ClientUpdate::stateChanged, this, [&] {
+        shown << child<QLabel>(w, "label")->text();
+        closable << child<QPushButton>(w, "closeSmallButton")->isVisible();
+    });
+    w.show();
+    QCOMPARE(exitCodeOfPressing(nullptr), 0);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.first(), QStringLiteral("Wystąpił błąd\nNie można połączyć się z serwerem aktualizacji.\n"
+                                           "Uruchamiam Downloader bez sprawdzenia aktualizacji..."));
+    QVERIFY(closable.first());
+    QCOMPARE(shown.last(), QStringLiteral("Uruchamiam Downloader..."));
+    const QString record = tmp.path() + QStringLiteral("/record%1.txt").arg(dirCount);
+    QVERIFY(QTest::qWaitFor([&] { return readRecord(record).contains(QLatin1String("time ")); }, 30000));
+    QVERIFY(readRecord(record).contains(QLatin1String("\narg --update-not-checked\n")));
 }
 
 void TestLauncherWindow::mismatchingDownloadShowsTheError()
