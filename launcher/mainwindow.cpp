@@ -78,7 +78,7 @@ QString MainWindow::noWriteRightsText() const
     const QString home = QDir::homePath();
     if (folder.startsWith(home + QLatin1Char('/')))
         folder = QLatin1Char('~') + folder.mid(home.size());
-    return tr("Brak praw zapisu w %1.\nFolder musi należeć do Ciebie (chown, chmod u+w).\n"
+    return tr("Brak praw zapisu w %1.\nFolder musi być Twój (chown, chmod u+w).\n"
               "Uruchom program ponownie, ale nie jako root.").arg(folder);
 #endif
 }
@@ -144,7 +144,7 @@ void MainWindow::showState(ClientUpdate::State state)
         break;
     case State::StartingUnchecked:
         ui->label->setText(tr("Wystąpił błąd") + QLatin1Char('\n') + failureText() + QLatin1Char('\n')
-                           + tr("Uruchamiam Downloader bez sprawdzenia aktualizacji..."));
+                           + tr("Uruchamiam Downloader bez sprawdzenia..."));
         ui->progressBar->hide();
         ui->closeSmallButton->show();
         break;

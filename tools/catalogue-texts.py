@@ -642,10 +642,10 @@ LAUNCHER_ENGLISH = {
     "Nie można zapisać nowej wersji na dysku.": "Cannot save the new version to disk.",
     "Nie udało się uruchomić Downloadera.": "Downloader could not be started.",
     # Linux has no administrator to run as.
-    "Brak praw zapisu w %1.\nFolder musi należeć do Ciebie (chown, chmod u+w).\n"
+    "Brak praw zapisu w %1.\nFolder musi być Twój (chown, chmod u+w).\n"
     "Uruchom program ponownie, ale nie jako root.":
         "No permission to write in %1.\nThe folder must be yours (chown, chmod u+w).\nStart the program again, but not as root.",
-    "Uruchamiam Downloader bez sprawdzenia aktualizacji...": "Starting Downloader without checking for updates...",
+    "Uruchamiam Downloader bez sprawdzenia...": "Starting Downloader without the check...",
 }
 
 LAUNCHER_CZECH = {
@@ -676,10 +676,10 @@ LAUNCHER_CZECH = {
     "Nie można zapisać nowej wersji na dysku.": "Novou verzi nelze uložit na disk.",
     "Nie udało się uruchomić Downloadera.": "Downloader se nepodařilo spustit.",
     # Linux has no administrator to run as.
-    "Brak praw zapisu w %1.\nFolder musi należeć do Ciebie (chown, chmod u+w).\n"
+    "Brak praw zapisu w %1.\nFolder musi być Twój (chown, chmod u+w).\n"
     "Uruchom program ponownie, ale nie jako root.":
-        "Chybí oprávnění k zápisu do %1.\nSložka musí patřit vám (chown, chmod u+w).\nSpusťte program znovu, ale ne jako root.",
-    "Uruchamiam Downloader bez sprawdzenia aktualizacji...": "Spouští se Downloader bez kontroly aktualizací...",
+        "Chybí oprávnění k zápisu do %1.\nSložka musí být vaše (chown, chmod u+w).\nSpusťte program znovu, ale ne jako root.",
+    "Uruchamiam Downloader bez sprawdzenia...": "Spouští se Downloader bez kontroly...",
 }
 
 LAUNCHER_RUSSIAN = {
@@ -696,20 +696,20 @@ LAUNCHER_RUSSIAN = {
         "Нет прав на запись. Запустите \nVyx Downloader, щёлкнув правой кнопкой мыши \nи выбрав "
         "«Запуск от имени администратора»",
     "więcej informacji o aktualizacji": "подробнее об обновлении",
-    "Nie można połączyć się z serwerem aktualizacji.": "Не удаётся подключиться к серверу обновлений.",
+    "Nie można połączyć się z serwerem aktualizacji.": "Нет связи с сервером обновлений.",
     "Serwer przestał odpowiadać.": "Сервер перестал отвечать.",
     "Serwer odpowiedział błędem %1.": "Сервер ответил ошибкой %1.",
-    "Nieczytelna odpowiedź serwera aktualizacji.": "Не удаётся прочитать ответ сервера обновлений.",
+    "Nieczytelna odpowiedź serwera aktualizacji.": "Ответ сервера обновлений не читается.",
     "Nowa wersja jest większa niż dopuszczalne %1 MB.": "Новая версия больше допустимых %1 МБ.",
     "Za mało miejsca na dysku.": "Недостаточно места на диске.",
     "Pobrany plik jest niekompletny lub uszkodzony.": "Загруженный файл неполон или повреждён.",
-    "Nie można zapisać nowej wersji na dysku.": "Не удаётся сохранить новую версию на диск.",
+    "Nie można zapisać nowej wersji na dysku.": "Не удаётся записать новую версию.",
     "Nie udało się uruchomić Downloadera.": "Не удалось запустить Downloader.",
     # Linux has no administrator to run as.
-    "Brak praw zapisu w %1.\nFolder musi należeć do Ciebie (chown, chmod u+w).\n"
+    "Brak praw zapisu w %1.\nFolder musi być Twój (chown, chmod u+w).\n"
     "Uruchom program ponownie, ale nie jako root.":
-        "Нет прав на запись в %1.\nПапка должна принадлежать вам (chown, chmod u+w).\nЗапустите программу снова, но не от root.",
-    "Uruchamiam Downloader bez sprawdzenia aktualizacji...": "Запускаю Downloader без проверки обновлений...",
+        "Нет прав на запись в %1.\nПапка должна быть вашей (chown, chmod u+w).\nЗапустите программу снова, но не от root.",
+    "Uruchamiam Downloader bez sprawdzenia...": "Запускаю Downloader без проверки...",
 }
 
 # The launcher's catalogues; the Polish one holds no texts.

@@ -54,7 +54,7 @@ a zvolte „Spustit jako správce“</translation>
         <source>Brak praw zapisu w %1.
 Folder musi należeć do Ciebie (chown, chmod u+w).
 Uruchom program ponownie, ale nie jako root.</source>
-        <translation>Chybí oprávnění k zápisu do %1.
+        <translation type="vanished">Chybí oprávnění k zápisu do %1.
 Složka musí patřit vám (chown, chmod u+w).
 Spusťte program znovu, ale ne jako root.</translation>
     </message>
@@ -96,7 +96,19 @@ Spusťte program znovu, ale ne jako root.</translation>
     </message>
     <message>
         <source>Uruchamiam Downloader bez sprawdzenia aktualizacji...</source>
-        <translation>Spouští se Downloader bez kontroly aktualizací...</translation>
+        <translation type="vanished">Spouští se Downloader bez kontroly aktualizací...</translation>
+    </message>
+    <message>
+        <source>Brak praw zapisu w %1.
+Folder musi być Twój (chown, chmod u+w).
+Uruchom program ponownie, ale nie jako root.</source>
+        <translation>Chybí oprávnění k zápisu do %1.
+Složka musí být vaše (chown, chmod u+w).
+Spusťte program znovu, ale ne jako root.</translation>
+    </message>
+    <message>
+        <source>Uruchamiam Downloader bez sprawdzenia...</source>
+        <translation>Spouští se Downloader bez kontroly...</translation>
     </message>
 </context>
 </TS>

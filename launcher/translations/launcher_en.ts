@@ -50,7 +50,7 @@ and choose 'Run as administrator'</translation>
         <source>Brak praw zapisu w %1.
 Folder musi należeć do Ciebie (chown, chmod u+w).
 Uruchom program ponownie, ale nie jako root.</source>
-        <translation>No permission to write in %1.
+        <translation type="vanished">No permission to write in %1.
 The folder must be yours (chown, chmod u+w).
 Start the program again, but not as root.</translation>
     </message>
@@ -92,7 +92,19 @@ Start the program again, but not as root.</translation>
     </message>
     <message>
         <source>Uruchamiam Downloader bez sprawdzenia aktualizacji...</source>
-        <translation>Starting Downloader without checking for updates...</translation>
+        <translation type="vanished">Starting Downloader without checking for updates...</translation>
+    </message>
+    <message>
+        <source>Brak praw zapisu w %1.
+Folder musi być Twój (chown, chmod u+w).
+Uruchom program ponownie, ale nie jako root.</source>
+        <translation>No permission to write in %1.
+The folder must be yours (chown, chmod u+w).
+Start the program again, but not as root.</translation>
+    </message>
+    <message>
+        <source>Uruchamiam Downloader bez sprawdzenia...</source>
+        <translation>Starting Downloader without the check...</translation>
     </message>
 </context>
 </TS>

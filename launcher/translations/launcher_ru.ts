@@ -50,13 +50,13 @@ Vyx Downloader, щёлкнув правой кнопкой мыши
         <source>Brak praw zapisu w %1.
 Folder musi należeć do Ciebie (chown, chmod u+w).
 Uruchom program ponownie, ale nie jako root.</source>
-        <translation>Нет прав на запись в %1.
+        <translation type="vanished">Нет прав на запись в %1.
 Папка должна принадлежать вам (chown, chmod u+w).
 Запустите программу снова, но не от root.</translation>
     </message>
     <message>
         <source>Nie można połączyć się z serwerem aktualizacji.</source>
-        <translation>Не удаётся подключиться к серверу обновлений.</translation>
+        <translation>Нет связи с сервером обновлений.</translation>
     </message>
     <message>
         <source>Serwer przestał odpowiadać.</source>
@@ -68,7 +68,7 @@ Uruchom program ponownie, ale nie jako root.</source>
     </message>
     <message>
         <source>Nieczytelna odpowiedź serwera aktualizacji.</source>
-        <translation>Не удаётся прочитать ответ сервера обновлений.</translation>
+        <translation>Ответ сервера обновлений не читается.</translation>
     </message>
     <message>
         <source>Nowa wersja jest większa niż dopuszczalne %1 MB.</source>
@@ -84,7 +84,7 @@ Uruchom program ponownie, ale nie jako root.</source>
     </message>
     <message>
         <source>Nie można zapisać nowej wersji na dysku.</source>
-        <translation>Не удаётся сохранить новую версию на диск.</translation>
+        <translation>Не удаётся записать новую версию.</translation>
     </message>
     <message>
         <source>Nie udało się uruchomić Downloadera.</source>
@@ -92,7 +92,19 @@ Uruchom program ponownie, ale nie jako root.</source>
     </message>
     <message>
         <source>Uruchamiam Downloader bez sprawdzenia aktualizacji...</source>
-        <translation>Запускаю Downloader без проверки обновлений...</translation>
+        <translation type="vanished">Запускаю Downloader без проверки обновлений...</translation>
+    </message>
+    <message>
+        <source>Brak praw zapisu w %1.
+Folder musi być Twój (chown, chmod u+w).
+Uruchom program ponownie, ale nie jako root.</source>
+        <translation>Нет прав на запись в %1.
+Папка должна быть вашей (chown, chmod u+w).
+Запустите программу снова, но не от root.</translation>
+    </message>
+    <message>
+        <source>Uruchamiam Downloader bez sprawdzenia...</source>
+        <translation>Запускаю Downloader без проверки...</translation>
     </message>
 </context>
 </TS>

@@ -319,7 +319,7 @@ void TestLauncherWindow::uncheckedStartShowsWhy()
     QCOMPARE(exitCodeOfPressing(nullptr), 0);
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.first(), QStringLiteral("Wystąpił błąd\nNie można połączyć się z serwerem aktualizacji.\n"
-                                           "Uruchamiam Downloader bez sprawdzenia aktualizacji..."));
+                                           "Uruchamiam Downloader bez sprawdzenia..."));
     QVERIFY(closable.first());
     QCOMPARE(shown.last(), QStringLiteral("Uruchamiam Downloader..."));
     const QString record = tmp.path() + QStringLiteral("/record%1.txt").arg(dirCount);
@@ -385,16 +385,16 @@ void TestLauncherWindow::noWriteRights_data()
 #else
     // Linux has no administrator to run as: each edition says what to do there, with the folder.
     QTest::newRow("pl") << "pl" << false
-                        << "Brak praw zapisu w %1.\nFolder musi należeć do Ciebie (chown, chmod u+w).\n"
+                        << "Brak praw zapisu w %1.\nFolder musi być Twój (chown, chmod u+w).\n"
                            "Uruchom program ponownie, ale nie jako root.";
     QTest::newRow("en") << "en" << true
                         << "No permission to write in %1.\nThe folder must be yours (chown, chmod u+w).\n"
                            "Start the program again, but not as root.";
     QTest::newRow("cz") << "cz" << true
-                        << "Chybí oprávnění k zápisu do %1.\nSložka musí patřit vám (chown, chmod u+w).\n"
+                        << "Chybí oprávnění k zápisu do %1.\nSložka musí být vaše (chown, chmod u+w).\n"
                            "Spusťte program znovu, ale ne jako root.";
     QTest::newRow("ru") << "ru" << true
-                        << "Нет прав на запись в %1.\nПапка должна принадлежать вам (chown, chmod u+w).\n"
+                        << "Нет прав на запись в %1.\nПапка должна быть вашей (chown, chmod u+w).\n"
                            "Запустите программу снова, но не от root.";
 #endif
 }
