@@ -6,7 +6,9 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 ClientUpdate::ClientUpdate(const QString &applicationDir, const QString &updateUrl,
                            const QString &downloaderFileName, QObject *parent)
@@ -15,6 +17,14 @@ ClientUpdate::ClientUpdate(const QString &applicationDir, const QString &updateU
     , pageUrl(updateUrl)
     , clientName(downloaderFileName)
 {
+    pageLimits.maxBytes = largestUpdatePage;
+    downloadLimits.maxBytes = largestClient;
+}
+
+void ClientUpdate::setStallWindow(int ms)
+{
+    pageLimits.stallMs = ms;
+    downloadLimits.stallMs = ms;
 }
 
 void ClientUpdate::start()
@@ -31,6 +41,8 @@ void ClientUpdate::start()
 
 void ClientUpdate::startUpdateCheck()
 {
+    why = UpdateFailure::None;
+    detail = 0;
     setState(State::Checking);
     sendUpdateRequest();
 }
@@ -40,7 +52,7 @@ void ClientUpdate::sendUpdateRequest()
     // A sender of an earlier check has finished; only the newest one counts.
     if (updateSender)
         updateSender->deleteLater();
-    updateSender = new HttpSender(QUrl(pageUrl), this);
+    updateSender = new HttpSender(QUrl(pageUrl), pageLimits, this);
     connect(updateSender, &HttpSender::responceSuccess, this, &ClientUpdate::sendRequestToServerSuccess);
     connect(updateSender, &HttpSender::responceFailed, this, &ClientUpdate::sendRequestToServerFailed);
 }
@@ -52,7 +64,7 @@ void ClientUpdate::sendRequestToServerSuccess()
     const UpdateReply reply = UpdateReply::parse(updateSender->receivedData());
     updateSender->deleteLater();
     if (!reply.valid) {
-        failedLauncherCheck();
+        checkCouldNotFinish(UpdateFailure::BadReply);
         return;
     }
     serverDigest = reply.serverFileSha1;
@@ -69,15 +81,20 @@ void ClientUpdate::sendRequestToServerFailed()
     if (QObject::sender() != updateSender)
         return;
     qDebug().noquote() << updateSender->errorText();
+    UpdateFailure failure = updateSender->failure();
+    // A page that is too long or cut short is no reply the launcher can read.
+    if (failure == UpdateFailure::TooLarge || failure == UpdateFailure::Damaged)
+        failure = UpdateFailure::BadReply;
+    const int status = updateSender->httpStatus();
     updateSender->deleteLater();
-    failedLauncherCheck();
+    checkCouldNotFinish(failure, status);
 }
 
 void ClientUpdate::downloadNewExe(const QUrl &url)
 {
     if (downloader)
         downloader->deleteLater();
-    downloader = new FileDownloader(url, clientPath(), this);
+    downloader = new FileDownloader(url, clientPath(), downloadLimits, this);
     connect(downloader, &FileDownloader::downloaded, this, &ClientUpdate::downloadNewExeFinished);
     connect(downloader, &FileDownloader::downloadProgress, this, &ClientUpdate::downloadNewExeProgress);
     qDebug() << "Sciagam plik";
@@ -98,6 +115,7 @@ void ClientUpdate::downloadNewExeFinished()
     if (QObject::sender() != downloader)
         return;
     const QString transferError = downloader->errorText();
+    const UpdateFailure transferFailure = downloader->failure();
     const QString downloadedFileSha1 = downloader->receivedSha1();
 
     qDebug().noquote() << "downloadedFileSha1: " + QLatin1Char('"') + downloadedFileSha1 + QLatin1Char('"');
@@ -107,9 +125,12 @@ void ClientUpdate::downloadNewExeFinished()
         if (!transferError.isEmpty())
             qDebug().noquote() << transferError;
         qDebug() << "Sciagniety plik jest zly";
+        const qint64 failureDetail = transferFailure == UpdateFailure::TooLarge
+                ? downloadLimits.maxBytes : downloader->httpStatus();
         downloader->discard();
         downloader->deleteLater();
-        failedLauncherCheck();
+        failedLauncherCheck(transferFailure == UpdateFailure::None ? UpdateFailure::Damaged : transferFailure,
+                            failureDetail);
         return;
     }
     qDebug() << "Sciagniety plik jest poprawny";
@@ -120,28 +141,56 @@ void ClientUpdate::downloadNewExeFinished()
         qDebug().noquote() << downloader->errorText();
     downloader->deleteLater();
     if (!written) {
-        failedLauncherCheck();
+        failedLauncherCheck(UpdateFailure::CannotWrite);
         return;
     }
     qDebug() << "Zapisalem";
     closeAndRunDownloader();
 }
 
-void ClientUpdate::failedLauncherCheck()
+void ClientUpdate::failedLauncherCheck(UpdateFailure failure, qint64 failureDetail)
 {
+    why = failure;
+    detail = failureDetail;
     setState(State::Failed);
     qDebug() << "MainWindow::failedLauncherCheck()";
     qDebug() << "RESTART NEEDED";
 }
 
-void ClientUpdate::closeAndRunDownloader()
+// Without a verdict on the client the user can still play: the client on disk is what he ran
+// last time. Only a check that could not finish leads here; a download that failed its digest
+// starts nothing.
+void ClientUpdate::checkCouldNotFinish(UpdateFailure failure, qint64 failureDetail)
+{
+    if (!QFileInfo(clientPath()).isFile()) {
+        failedLauncherCheck(failure, failureDetail);
+        return;
+    }
+    why = failure;
+    detail = failureDetail;
+    qDebug() << "Update not checked: starting the client on disk";
+    setState(State::StartingUnchecked);
+    QTimer::singleShot(uncheckedStartDelayMs, this, [this] {
+        if (current == State::StartingUnchecked)
+            closeAndRunDownloader(true);
+    });
+}
+
+void ClientUpdate::closeAndRunDownloader(bool unchecked)
 {
     // The path goes to the process as the program itself, so blanks need no quoting.
     const QString program = clientPath();
     qDebug().noquote() << "Zamykam i uruchamiam: " + QLatin1Char('"') + program + QLatin1Char('"');
-    setState(State::Starting);
-    if (!QProcess::startDetached(program, QStringList(), QDir::currentPath()))
+    // Nothing is announced before the client has really started.
+    QStringList arguments;
+    if (unchecked)
+        arguments << QString::fromLatin1(notCheckedFlag);
+    if (!QProcess::startDetached(program, arguments, QDir::currentPath())) {
         qDebug().noquote() << "Could not start " + program;
+        failedLauncherCheck(UpdateFailure::CannotStart);
+        return;
+    }
+    setState(State::Starting);
     emit downloaderStarted();
 }
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMouseEvent>
@@ -66,9 +67,52 @@ QUrl MainWindow::helpPageUrl()
 
 QString MainWindow::noWriteRightsText() const
 {
+#ifdef Q_OS_WIN
     if (languageCode == QLatin1String("cz"))
         return QStringLiteral("No write rights. Please \nright click on Vyx Downloader and \n choose 'Run as administrator'");
     return tr("Brak praw zapisu. Proszę \nuruchomić Vyx Downloader klikając prawym \ni wybierając z listy 'Uruchom jako administrator'");
+#else
+    // There is no administrator to run as: the user's own folder has lost its owner or its
+    // rights, most often to a start as root.
+    QString folder = QDir::cleanPath(update->applicationDir());
+    const QString home = QDir::homePath();
+    if (folder.startsWith(home + QLatin1Char('/')))
+        folder = QLatin1Char('~') + folder.mid(home.size());
+    return tr("Brak praw zapisu w %1.\nFolder musi być Twój (chown, chmod u+w).\n"
+              "Uruchom program ponownie, ale nie jako root.").arg(folder);
+#endif
+}
+
+QString MainWindow::failureText() const
+{
+    switch (update->failure()) {
+    case UpdateFailure::None:
+        break;
+    case UpdateFailure::NoConnection:
+        return tr("Nie można połączyć się z serwerem aktualizacji.");
+    case UpdateFailure::Stalled:
+        return tr("Serwer przestał odpowiadać.");
+    case UpdateFailure::ServerError:
+        return tr("Serwer odpowiedział błędem %1.").arg(update->failureDetail());
+    case UpdateFailure::BadReply:
+        return tr("Nieczytelna odpowiedź serwera aktualizacji.");
+    case UpdateFailure::TooLarge:
+        return tr("Nowa wersja jest większa niż dopuszczalne %1 MB.").arg(update->failureDetail() >> 20);
+    case UpdateFailure::NoSpace:
+        return tr("Za mało miejsca na dysku.");
+    case UpdateFailure::Damaged:
+        return tr("Pobrany plik jest niekompletny lub uszkodzony.");
+    case UpdateFailure::CannotWrite:
+        return tr("Nie można zapisać nowej wersji na dysku.");
+    case UpdateFailure::CannotStart:
+        return tr("Nie udało się uruchomić Downloadera.");
+    }
+    return QString();
+}
+
+int MainWindow::exitCode() const
+{
+    return update->failure() == UpdateFailure::CannotStart ? 1 : 0;
 }
 
 void MainWindow::showState(ClientUpdate::State state)
@@ -89,6 +133,8 @@ void MainWindow::showState(ClientUpdate::State state)
         ui->progressBar->show();
         ui->closeButton->hide();
         ui->retryButton->hide();
+        // The window has no frame: its own button is the only way to close it while it waits.
+        ui->closeSmallButton->show();
         break;
     case State::Downloading:
         ui->label->setText(tr("Dostępna nowa wersja!"));
@@ -96,16 +142,26 @@ void MainWindow::showState(ClientUpdate::State state)
     case State::Writing:
         ui->label->setText(tr("Zapisuję nową wersję na dysk"));
         break;
+    case State::StartingUnchecked:
+        ui->label->setText(tr("Wystąpił błąd") + QLatin1Char('\n') + failureText() + QLatin1Char('\n')
+                           + tr("Uruchamiam Downloader bez sprawdzenia..."));
+        ui->progressBar->hide();
+        ui->closeSmallButton->show();
+        break;
     case State::Starting:
         ui->progressBar->setValue(100);
+        ui->progressBar->show();
         ui->label->setText(tr("Uruchamiam Downloader..."));
         break;
-    case State::Failed:
-        ui->label->setText(tr("Wystąpił błąd"));
+    case State::Failed: {
+        const QString why = failureText();
+        ui->label->setText(why.isEmpty() ? tr("Wystąpił błąd") : tr("Wystąpił błąd") + QLatin1Char('\n') + why);
         ui->progressBar->hide();
         ui->closeButton->show();
         ui->retryButton->show();
+        ui->closeSmallButton->hide();
         break;
+    }
     }
 }
 
@@ -127,12 +183,14 @@ void MainWindow::closeAndRunDownloader()
 
 void MainWindow::on_closeButton_clicked()
 {
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(exitCode());
 }
 
+// Also while the update page or the new client is on its way: what was downloaded so far
+// goes with the window, and the client on disk stays as it was.
 void MainWindow::on_closeSmallButton_clicked()
 {
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(exitCode());
 }
 
 void MainWindow::on_retryButton_clicked()

@@ -27,6 +27,9 @@ public:
 
     // The address of the update help page opened by `moreInfoButton`.
     static QUrl helpPageUrl();
+    // What the launcher ends with when the user closes it: 1 once the client could not be
+    // started, so whatever started the launcher learns that nothing runs; 0 otherwise.
+    int exitCode() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -44,6 +47,7 @@ private slots:
 
 private:
     QString noWriteRightsText() const;
+    QString failureText() const;
 
     Ui::MainWindow *ui;
     ClientUpdate *update = nullptr;

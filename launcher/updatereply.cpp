@@ -5,10 +5,12 @@
 UpdateReply UpdateReply::parse(const QByteArray &body)
 {
     UpdateReply reply;
-    const QStringList parts = QString::fromUtf8(body).split(QLatin1Char('|'), Qt::KeepEmptyParts);
+    // Servers end their text with a line end; it is not part of the address.
+    const QStringList parts = QString::fromUtf8(body).trimmed().split(QLatin1Char('|'), Qt::KeepEmptyParts);
     if (parts.size() != 2)
         return reply;
-    reply.serverFileSha1 = parts.at(0);
+    // Hexadecimal digits mean the same in either case; computed digests are lower-case.
+    reply.serverFileSha1 = parts.at(0).toLower();
     reply.downloadUrl = QUrl(parts.at(1), QUrl::TolerantMode);
     reply.valid = reply.serverFileSha1.size() == 40;
     return reply;

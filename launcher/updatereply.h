@@ -12,9 +12,10 @@ struct UpdateReply
     QString serverFileSha1;
     QUrl downloadUrl;
 
-    // Valid when the text holds exactly one "|" and the digest is 40 characters long.
-    // The digest's characters are not checked: one that is not lower-case hexadecimal
-    // never matches a computed digest, so the download it leads to fails its own check.
+    // Valid when the text, without the whitespace around it, holds exactly one "|" and the
+    // digest is 40 characters long. The digest is taken in lower case, as digests are
+    // computed; its characters are not checked further: one that is not hexadecimal never
+    // matches a computed digest, so the download it leads to fails its own check.
     static UpdateReply parse(const QByteArray &body);
 };
 

@@ -197,6 +197,7 @@ ENGLISH = {
     "niezgodne opisy wersji 1 i 2": "version 1 and 2 descriptions that disagree",
     "za dużo części": "too many pieces",
     "Dialog": "Dialog",
+    "Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.": "The launcher could not check for a newer version of Downloader.",
 }
 
 POLISH = {
@@ -418,6 +419,7 @@ CZECH = {
     "błędna struktura": "chybná struktura",
     "niezgodne opisy wersji 1 i 2": "neshodné popisy verze 1 a 2",
     "za dużo części": "příliš mnoho částí",
+    "Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.": "Spouštěč nemohl ověřit, zda existuje novější verze Downloaderu.",
 }
 
 RUSSIAN = {
@@ -626,6 +628,7 @@ RUSSIAN = {
     "błędna struktura": "неверная структура",
     "niezgodne opisy wersji 1 i 2": "несовпадающие описания версий 1 и 2",
     "za dużo części": "слишком много частей",
+    "Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.": "Лаунчер не смог проверить, есть ли новая версия Downloader.",
 }
 
 TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}
@@ -645,6 +648,20 @@ LAUNCHER_ENGLISH = {
     "Uruchamiam Downloader...": "Starting Downloader...",
     "Wystąpił błąd": "An error occurred",
     "Dostępna nowa wersja! Ściągnięto ": "A new version is available! Downloaded ",
+    "Nie można połączyć się z serwerem aktualizacji.": "Cannot connect to the update server.",
+    "Serwer przestał odpowiadać.": "The server stopped responding.",
+    "Serwer odpowiedział błędem %1.": "The server answered with error %1.",
+    "Nieczytelna odpowiedź serwera aktualizacji.": "The update server's answer cannot be read.",
+    "Nowa wersja jest większa niż dopuszczalne %1 MB.": "The new version is larger than the allowed %1 MB.",
+    "Za mało miejsca na dysku.": "Not enough disk space.",
+    "Pobrany plik jest niekompletny lub uszkodzony.": "The downloaded file is incomplete or damaged.",
+    "Nie można zapisać nowej wersji na dysku.": "Cannot save the new version to disk.",
+    "Nie udało się uruchomić Downloadera.": "Downloader could not be started.",
+    # Linux has no administrator to run as.
+    "Brak praw zapisu w %1.\nFolder musi być Twój (chown, chmod u+w).\n"
+    "Uruchom program ponownie, ale nie jako root.":
+        "No permission to write in %1.\nThe folder must be yours (chown, chmod u+w).\nStart the program again, but not as root.",
+    "Uruchamiam Downloader bez sprawdzenia...": "Starting Downloader without the check...",
 }
 
 LAUNCHER_CZECH = {
@@ -665,6 +682,20 @@ LAUNCHER_CZECH = {
         "Chybí oprávnění k zápisu. Klikněte prosím \npravým tlačítkem na Vyx Downloader \na "
         "zvolte „Spustit jako správce“",
     "więcej informacji o aktualizacji": "více informací o aktualizaci",
+    "Nie można połączyć się z serwerem aktualizacji.": "Nelze se připojit k aktualizačnímu serveru.",
+    "Serwer przestał odpowiadać.": "Server přestal odpovídat.",
+    "Serwer odpowiedział błędem %1.": "Server odpověděl chybou %1.",
+    "Nieczytelna odpowiedź serwera aktualizacji.": "Odpověď aktualizačního serveru nelze přečíst.",
+    "Nowa wersja jest większa niż dopuszczalne %1 MB.": "Nová verze je větší než povolených %1 MB.",
+    "Za mało miejsca na dysku.": "Nedostatek místa na disku.",
+    "Pobrany plik jest niekompletny lub uszkodzony.": "Stažený soubor je neúplný nebo poškozený.",
+    "Nie można zapisać nowej wersji na dysku.": "Novou verzi nelze uložit na disk.",
+    "Nie udało się uruchomić Downloadera.": "Downloader se nepodařilo spustit.",
+    # Linux has no administrator to run as.
+    "Brak praw zapisu w %1.\nFolder musi być Twój (chown, chmod u+w).\n"
+    "Uruchom program ponownie, ale nie jako root.":
+        "Chybí oprávnění k zápisu do %1.\nSložka musí být vaše (chown, chmod u+w).\nSpusťte program znovu, ale ne jako root.",
+    "Uruchamiam Downloader bez sprawdzenia...": "Spouští se Downloader bez kontroly...",
 }
 
 LAUNCHER_RUSSIAN = {
@@ -681,6 +712,20 @@ LAUNCHER_RUSSIAN = {
         "Нет прав на запись. Запустите \nVyx Downloader, щёлкнув правой кнопкой мыши \nи выбрав "
         "«Запуск от имени администратора»",
     "więcej informacji o aktualizacji": "подробнее об обновлении",
+    "Nie można połączyć się z serwerem aktualizacji.": "Нет связи с сервером обновлений.",
+    "Serwer przestał odpowiadać.": "Сервер перестал отвечать.",
+    "Serwer odpowiedział błędem %1.": "Сервер ответил ошибкой %1.",
+    "Nieczytelna odpowiedź serwera aktualizacji.": "Ответ сервера обновлений не читается.",
+    "Nowa wersja jest większa niż dopuszczalne %1 MB.": "Новая версия больше допустимых %1 МБ.",
+    "Za mało miejsca na dysku.": "Недостаточно места на диске.",
+    "Pobrany plik jest niekompletny lub uszkodzony.": "Загруженный файл неполон или повреждён.",
+    "Nie można zapisać nowej wersji na dysku.": "Не удаётся записать новую версию.",
+    "Nie udało się uruchomić Downloadera.": "Не удалось запустить Downloader.",
+    # Linux has no administrator to run as.
+    "Brak praw zapisu w %1.\nFolder musi być Twój (chown, chmod u+w).\n"
+    "Uruchom program ponownie, ale nie jako root.":
+        "Нет прав на запись в %1.\nПапка должна быть вашей (chown, chmod u+w).\nЗапустите программу снова, но не от root.",
+    "Uruchamiam Downloader bez sprawdzenia...": "Запускаю Downloader без проверки...",
 }
 
 # The launcher's catalogues; the Polish one holds no texts.

@@ -61,6 +61,9 @@ int main(int argc, char *argv[])
 
     waitForTrustedCertificates();
     MainWindow window(Restart::restartApplication);
+    // The launcher starts the client on disk with this flag when it could not check for an update.
+    if (MApplication::arguments().contains(QLatin1String("--update-not-checked")))
+        window.writeToConsole(QObject::tr("Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera."));
     window.show();
     return MApplication::exec();
 }

@@ -50,5 +50,65 @@ a zvolte „Spustit jako správce“</translation>
         <source>Uruchamiam Downloader...</source>
         <translation>Spouští se Downloader...</translation>
     </message>
+    <message>
+        <source>Brak praw zapisu w %1.
+Folder musi należeć do Ciebie (chown, chmod u+w).
+Uruchom program ponownie, ale nie jako root.</source>
+        <translation type="vanished">Chybí oprávnění k zápisu do %1.
+Složka musí patřit vám (chown, chmod u+w).
+Spusťte program znovu, ale ne jako root.</translation>
+    </message>
+    <message>
+        <source>Nie można połączyć się z serwerem aktualizacji.</source>
+        <translation>Nelze se připojit k aktualizačnímu serveru.</translation>
+    </message>
+    <message>
+        <source>Serwer przestał odpowiadać.</source>
+        <translation>Server přestal odpovídat.</translation>
+    </message>
+    <message>
+        <source>Serwer odpowiedział błędem %1.</source>
+        <translation>Server odpověděl chybou %1.</translation>
+    </message>
+    <message>
+        <source>Nieczytelna odpowiedź serwera aktualizacji.</source>
+        <translation>Odpověď aktualizačního serveru nelze přečíst.</translation>
+    </message>
+    <message>
+        <source>Nowa wersja jest większa niż dopuszczalne %1 MB.</source>
+        <translation>Nová verze je větší než povolených %1 MB.</translation>
+    </message>
+    <message>
+        <source>Za mało miejsca na dysku.</source>
+        <translation>Nedostatek místa na disku.</translation>
+    </message>
+    <message>
+        <source>Pobrany plik jest niekompletny lub uszkodzony.</source>
+        <translation>Stažený soubor je neúplný nebo poškozený.</translation>
+    </message>
+    <message>
+        <source>Nie można zapisać nowej wersji na dysku.</source>
+        <translation>Novou verzi nelze uložit na disk.</translation>
+    </message>
+    <message>
+        <source>Nie udało się uruchomić Downloadera.</source>
+        <translation>Downloader se nepodařilo spustit.</translation>
+    </message>
+    <message>
+        <source>Uruchamiam Downloader bez sprawdzenia aktualizacji...</source>
+        <translation type="vanished">Spouští se Downloader bez kontroly aktualizací...</translation>
+    </message>
+    <message>
+        <source>Brak praw zapisu w %1.
+Folder musi być Twój (chown, chmod u+w).
+Uruchom program ponownie, ale nie jako root.</source>
+        <translation>Chybí oprávnění k zápisu do %1.
+Složka musí být vaše (chown, chmod u+w).
+Spusťte program znovu, ale ne jako root.</translation>
+    </message>
+    <message>
+        <source>Uruchamiam Downloader bez sprawdzenia...</source>
+        <translation>Spouští se Downloader bez kontroly...</translation>
+    </message>
 </context>
 </TS>

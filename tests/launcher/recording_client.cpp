@@ -34,8 +34,10 @@ int main(int argc, char **argv)
     FILE *f = std::fopen(record.c_str(), "a");
     if (!f)
         return 1;
-    std::fprintf(f, "ran %s\nargs %d\ncwd %s\ntime %lld\n", program.c_str(), argc - 1, cwd,
-                 static_cast<long long>(micros));
+    std::fprintf(f, "ran %s\nargs %d\n", program.c_str(), argc - 1);
+    for (int i = 1; i < argc; ++i)
+        std::fprintf(f, "arg %s\n", argv[i]);
+    std::fprintf(f, "cwd %s\ntime %lld\n", cwd, static_cast<long long>(micros));
     std::fclose(f);
     return 0;
 }

@@ -34,6 +34,7 @@ private slots:
     void shortWriteKeepsTheOldClient();
     void largeDownload_data();
     void largeDownload();
+    void clientThatCannotStart();
 
 private:
     void writePage(const QByteArray &body);
@@ -41,6 +42,9 @@ private:
     QByteArray clientContent() const;
     bool waitForState(ClientUpdate &update, State state);
     bool waitForRecord();
+    // An installed client that is not the shop's: a script that runs the recording program.
+    QByteArray oldRecordingClient() const;
+    void expectUncheckedStart(ClientUpdate &update);
     int downloadRequests();
 
     QTemporaryDir tmp;
@@ -144,6 +148,21 @@ bool TestClientUpdate::waitForRecord()
     return QTest::qWaitFor([&] { return readRecord(recordPath).contains(QLatin1String("time ")); }, 30000);
 }
 
+QByteArray TestClientUpdate::oldRecordingClient() const
+{
+    return "#!/bin/sh\nexec '" RECORDING_CLIENT "' \"$@\"\n";
+}
+
+void TestClientUpdate::expectUncheckedStart(ClientUpdate &update)
+{
+    QVERIFY(QTest::qWaitFor([&] { return update.state() == State::Starting || update.state() == State::Failed; },
+                            30000));
+    QCOMPARE(update.state(), State::Starting);
+    QVERIFY(waitForRecord());
+    QVERIFY2(readRecord(recordPath).contains(QLatin1String("\narg --update-not-checked\n")),
+             qPrintable(readRecord(recordPath)));
+}
+
 int TestClientUpdate::downloadRequests()
 {
     int n = 0;
@@ -154,7 +173,7 @@ int TestClientUpdate::downloadRequests()
 
 void TestClientUpdate::outcome_data()
 {
-    QTest::addColumn<QString>("installed");   // "none", "current" or "old"
+    QTest::addColumn<QString>("installed");   // "none", "current" or "old" (it records its start too)
     QTest::addColumn<QString>("reply");       // {digest}, {DIGEST}, {base} are filled in
     QTest::addColumn<bool>("started");
     QTest::addColumn<QString>("clientAfter"); // "new", "old" or "none"
@@ -172,13 +191,18 @@ void TestClientUpdate::outcome_data()
     QTest::newRow("missing download keeps the old client")
             << "old" << "{digest}|{base}/files/no-such-client" << false << "old" << 1;
     QTest::newRow("missing download, no client") << "none" << "{digest}|{base}/files/no-such-client" << false << "none" << 1;
-    // An upper-case digest never equals a computed one: downloaded, then refused.
-    QTest::newRow("upper-case digest") << "old" << "{DIGEST}|{base}/files/new-client" << false << "old" << 1;
-    QTest::newRow("upper-case digest, current client") << "current" << "{DIGEST}|{base}/files/new-client" << false << "new" << 1;
-    QTest::newRow("three fields") << "old" << good + "|x" << false << "old" << 0;
-    QTest::newRow("empty reply") << "old" << "" << false << "old" << 0;
-    QTest::newRow("39-character digest") << "old" << "{digest39}|{base}/files/new-client" << false << "old" << 0;
-    QTest::newRow("no update page") << "old" << "<no page>" << false << "old" << 0;
+    // Hexadecimal digests compare without regard to case.
+    QTest::newRow("upper-case digest") << "old" << "{DIGEST}|{base}/files/new-client" << true << "new" << 1;
+    QTest::newRow("upper-case digest, current client") << "current" << "{DIGEST}|{base}/files/new-client" << true << "new" << 0;
+    // Servers end their text with a line end: it is no part of the address.
+    QTest::newRow("reply ending with a line end") << "old" << "{digest}|{base}/files/new-client\r\n" << true << "new" << 1;
+    // A check that cannot finish starts the client on disk, told so; without one, nothing starts.
+    QTest::newRow("three fields") << "old" << good + "|x" << true << "old" << 0;
+    QTest::newRow("empty reply") << "old" << "" << true << "old" << 0;
+    QTest::newRow("39-character digest") << "old" << "{digest39}|{base}/files/new-client" << true << "old" << 0;
+    QTest::newRow("no update page") << "old" << "<no page>" << true << "old" << 0;
+    QTest::newRow("no update page, no client") << "none" << "<no page>" << false << "none" << 0;
+    QTest::newRow("empty reply, no client") << "none" << "" << false << "none" << 0;
     QTest::newRow("address of another scheme") << "old" << "{digest}|file:///etc/hostname" << false << "old" << 0;
 }
 
@@ -190,7 +214,7 @@ void TestClientUpdate::outcome()
     QFETCH(QString, clientAfter);
     QFETCH(int, downloads);
 
-    const QByteArray oldClient = "#!/bin/sh\necho old client\n";
+    const QByteArray oldClient = oldRecordingClient();
     if (installed == QLatin1String("current"))
         writeClient(newClient);
     else if (installed == QLatin1String("old"))
@@ -214,7 +238,12 @@ void TestClientUpdate::outcome()
 
     QCOMPARE(update.state(), started ? State::Starting : State::Failed);
     QCOMPARE(startedSpy.size(), started ? 1 : 0);
-    if (started) {
+    if (started && clientAfter == QLatin1String("old")) {
+        // The check did not finish: the client on disk runs, and is told so.
+        QVERIFY(waitForRecord());
+        const QString record = readRecord(recordPath);
+        QVERIFY2(record.contains(QLatin1String("\nargs 1\narg --update-not-checked\n")), qPrintable(record));
+    } else if (started) {
         QVERIFY(waitForRecord());
         const QString record = readRecord(recordPath);
         QVERIFY2(record.startsWith(QLatin1String("ran ") + appDir + QLatin1Char('/') + clientName + QLatin1Char('\n')),
@@ -243,13 +272,14 @@ void TestClientUpdate::outcome()
 
 void TestClientUpdate::retryAfterFailureSendsAFreshRequest()
 {
-    writeClient(newClient);
+    // No client on disk: the failed check stays failed.
     writePage(QByteArray());
     ClientUpdate update(appDir, https.baseUrl() + page, clientName);
     update.start();
     QVERIFY(waitForState(update, State::Failed));
     QCOMPARE(https.requestCount(page), 1);
 
+    writeClient(newClient);
     writePage(newDigest.toLatin1() + '|');
     QSignalSpy states(&update, &ClientUpdate::stateChanged);
     update.startUpdateCheck();
@@ -260,37 +290,37 @@ void TestClientUpdate::retryAfterFailureSendsAFreshRequest()
     QVERIFY(waitForRecord());
 }
 
+// The page is never read, so the check cannot finish: the client on disk starts, told so.
 void TestClientUpdate::plainHttpPageIsRefused()
 {
     writeClient(newClient);
     writePage(newDigest.toLatin1() + '|');
     ClientUpdate update(appDir, plain.baseUrl() + page, clientName);
     update.start();
-    QVERIFY(waitForState(update, State::Failed));
+    expectUncheckedStart(update);
     QVERIFY(plain.requests().isEmpty());
-    QVERIFY(readRecord(recordPath).isEmpty());
 }
 
+// The page is never read, so the check cannot finish: the client on disk starts, told so.
 void TestClientUpdate::wronglyCertifiedPageIsRefused()
 {
     writeClient(newClient);
     writePage(newDigest.toLatin1() + '|');
     ClientUpdate update(appDir, misnamed.baseUrl() + page, clientName);
     update.start();
-    QVERIFY(waitForState(update, State::Failed));
+    expectUncheckedStart(update);
     QVERIFY(misnamed.requests().isEmpty());
-    QVERIFY(readRecord(recordPath).isEmpty());
 }
 
+// The page is never read, so the check cannot finish: the client on disk starts, told so.
 void TestClientUpdate::unknownCertificateAuthorityIsRefused()
 {
     writeClient(newClient);
     writePage(newDigest.toLatin1() + '|');
     ClientUpdate update(appDir, stranger.baseUrl() + page, clientName);
     update.start();
-    QVERIFY(waitForState(update, State::Failed));
+    expectUncheckedStart(update);
     QVERIFY(stranger.requests().isEmpty());
-    QVERIFY(readRecord(recordPath).isEmpty());
 }
 
 // The launcher reads the build's trusted certificates on a thread while it builds its window.
@@ -455,6 +485,36 @@ void TestClientUpdate::largeDownload()
     // The program was written beside the client: nothing of it is left but the client.
     QCOMPARE(QDir(appDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{clientName});
+}
+
+// A client that cannot be started (here: without its execute bit) is never reported as
+// started: the update fails and says why, and a retry once it can run starts it.
+void TestClientUpdate::clientThatCannotStart()
+{
+    writeClient(newClient);
+    QFile client(appDir + QLatin1Char('/') + clientName);
+    QVERIFY(client.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    writePage(newDigest.toLatin1() + '|');
+
+    ClientUpdate update(appDir, https.baseUrl() + page, clientName);
+    QSignalSpy startedSpy(&update, &ClientUpdate::downloaderStarted);
+    QSignalSpy states(&update, &ClientUpdate::stateChanged);
+    update.start();
+    QVERIFY(waitForState(update, State::Failed));
+    QCOMPARE(int(update.failure()), int(UpdateFailure::CannotStart));
+    QCOMPARE(startedSpy.size(), 0);
+    for (const QList<QVariant> &args : std::as_const(states))
+        QVERIFY(args.first().value<State>() != State::Starting);
+    QTest::qWait(200);
+    QVERIFY(readRecord(recordPath).isEmpty());
+    QCOMPARE(clientContent(), newClient);
+
+    QVERIFY(client.setPermissions(client.permissions() | QFileDevice::ExeOwner));
+    update.startUpdateCheck();
+    QCOMPARE(int(update.failure()), int(UpdateFailure::None));
+    QVERIFY(waitForState(update, State::Starting));
+    QCOMPARE(startedSpy.size(), 1);
+    QVERIFY(waitForRecord());
 }
 
 QTEST_GUILESS_MAIN(TestClientUpdate)

@@ -19,6 +19,7 @@ private slots:
     void handOver_data();
     void handOver();
     void directoryWithoutWriteRights();
+    void clientThatCannotStart();
     // Last: replaces the server with one the launcher must not trust.
     void unknownCertificateIsRefused();
 
@@ -159,6 +160,26 @@ void TestLauncherProgram::directoryWithoutWriteRights()
     launcher.waitForFinished(10000);
     QVERIFY(server.requests().isEmpty());
     QVERIFY(readRecord(recordPath).isEmpty());
+}
+
+// A current client without its execute bit: the launcher does not claim to start it and does
+// not end as if it had; its window stays, saying so.
+void TestLauncherProgram::clientThatCannotStart()
+{
+    const QString clientPath = appDir + QLatin1Char('/') + clientName;
+    QVERIFY(QFile::copy(QStringLiteral(RECORDING_CLIENT), clientPath));
+    QVERIFY(QFile::setPermissions(clientPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QProcess launcher;
+    startLauncher(launcher);
+    QByteArray output;
+    QVERIFY2(waitForOutput(launcher, "MainWindow::failedLauncherCheck()", &output), output.constData());
+    QVERIFY2(output.contains("Could not start"), output.constData());
+    QTest::qWait(300);
+    QCOMPARE(launcher.state(), QProcess::Running);
+    launcher.kill();
+    launcher.waitForFinished(10000);
+    QVERIFY(readRecord(recordPath).isEmpty());
+    QCOMPARE(server.requestCount(QStringLiteral("/files/") + clientName), 0);
 }
 
 void TestLauncherProgram::unknownCertificateIsRefused()

@@ -1,4 +1,5 @@
 #include "buildsettings.h"
+#include "hostileserver.h"
 #include "launcherdirectory.h"
 #include "launchertestsupport.h"
 #include "mainwindow.h"
@@ -36,7 +37,13 @@ private slots:
     void form();
     void raiseOrderAndWindowKind();
     void failedCheckShowsRetryAndClose();
+    void failureSaysWhatHappened_data();
+    void failureSaysWhatHappened();
     void mismatchingDownloadShowsTheError();
+    void closeWhileWaiting_data();
+    void closeWhileWaiting();
+    void clientThatCannotStart();
+    void uncheckedStartShowsWhy();
     void retryShowsTheCheckingState();
     void noWriteRights_data();
     void noWriteRights();
@@ -54,6 +61,9 @@ private slots:
 
 private:
     Edition editionOn(const QString &code, const QString &host) const;
+    // Presses the button inside the application's own event loop, as the program runs;
+    // the code the loop ends with (-99: it did not end).
+    int exitCodeOfPressing(QPushButton *button);
     template<typename T> T *child(MainWindow &w, const char *name)
     {
         return w.findChild<T *>(QLatin1String(name));
@@ -73,7 +83,11 @@ void TestLauncherWindow::initTestCase()
     ca = tmp.path() + QStringLiteral("/ca");
     serverRoot = tmp.path() + QStringLiteral("/server");
     QVERIFY(makeCertificateAuthority(ca));
-    trustCertificateAuthority(ca + QStringLiteral("/ca.pem"));
+    // The update server's own CA and the demo CA of the hostile servers.
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates(QSslCertificate::fromPath(ca + QStringLiteral("/ca.pem"))
+                             + QSslCertificate::fromPath(HostileServer::caFile()));
+    QSslConfiguration::setDefaultConfiguration(config);
     QVERIFY(QDir().mkpath(serverRoot + QStringLiteral("/pages")));
     QVERIFY(QDir().mkpath(serverRoot + QStringLiteral("/files")));
     QFile program(QStringLiteral(RECORDING_CLIENT));
@@ -163,12 +177,154 @@ void TestLauncherWindow::failedCheckShowsRetryAndClose()
     MainWindow w(editionOn(QStringLiteral("pl"), deadHost), appDir);
     w.show();
     QVERIFY(QTest::qWaitFor([&] { return w.clientUpdate()->state() == State::Failed; }, 30000));
-    QCOMPARE(child<QLabel>(w, "label")->text(), QStringLiteral("Wystąpił błąd"));
+    QCOMPARE(child<QLabel>(w, "label")->text(),
+             QStringLiteral("Wystąpił błąd\nNie można połączyć się z serwerem aktualizacji."));
     QVERIFY(child<QPushButton>(w, "retryButton")->isVisible());
     QVERIFY(child<QPushButton>(w, "closeButton")->isVisible());
     QVERIFY(!child<QPushButton>(w, "closeSmallButton")->isVisible());
     QVERIFY(!child<QProgressBar>(w, "progressBar")->isVisible());
     QVERIFY(child<QPushButton>(w, "moreInfoButton")->isVisible());
+}
+
+void TestLauncherWindow::failureSaysWhatHappened_data()
+{
+    QTest::addColumn<HostileServer::Behaviour>("behaviour");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("endless error page") << HostileServer::Behaviour::EndlessErrorBody
+                                        << "Wystąpił błąd\nSerwer odpowiedział błędem 503.";
+    QTest::newRow("endless page") << HostileServer::Behaviour::EndlessBody
+                                  << "Wystąpił błąd\nNieczytelna odpowiedź serwera aktualizacji.";
+}
+
+// The failed state names the cause, not only that there was one.
+void TestLauncherWindow::failureSaysWhatHappened()
+{
+    QFETCH(HostileServer::Behaviour, behaviour);
+    QFETCH(QString, text);
+    HostileServer server(behaviour, true);
+    QVERIFY(server.port());
+    MainWindow w(editionOn(QStringLiteral("pl"), server.hostAndPort()), appDir);
+    w.show();
+    QVERIFY(QTest::qWaitFor([&] { return w.clientUpdate()->state() == State::Failed; }, 30000));
+    QCOMPARE(child<QLabel>(w, "label")->text(), text);
+    QVERIFY(child<QPushButton>(w, "retryButton")->isVisible());
+    QVERIFY(child<QPushButton>(w, "closeButton")->isVisible());
+}
+
+int TestLauncherWindow::exitCodeOfPressing(QPushButton *button)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(-99); });
+    watchdog.start(60000);
+    if (button)
+        QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+    return QApplication::exec();
+}
+
+void TestLauncherWindow::closeWhileWaiting_data()
+{
+    QTest::addColumn<bool>("downloading");
+    QTest::newRow("checking: the page never comes") << false;
+    QTest::newRow("downloading: cut off mid-way, kept open") << true;
+}
+
+// The frameless window can be closed while it waits on a server that never answers: its
+// small close button shows while it checks and while it downloads, and ends the launcher.
+void TestLauncherWindow::closeWhileWaiting()
+{
+    QFETCH(bool, downloading);
+    const QByteArray oldClient = "old client";
+    {
+        QFile f(appDir + QStringLiteral("/VyxDownloader"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(oldClient);
+    }
+    HostileServer stalling(downloading ? HostileServer::Behaviour::HeadersThenSilence
+                                       : HostileServer::Behaviour::Silent, true);
+    QVERIFY(stalling.port());
+    QString host = stalling.hostAndPort();
+    if (downloading) {
+        QFile page(serverRoot + QStringLiteral("/pages/updateVYXD"));
+        QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        page.write(dataSha1(newClient).toLatin1() + "|" + stalling.url(QStringLiteral("/files/c")).toEncoded());
+        host = https.baseUrl().mid(QStringLiteral("https://").size());
+    }
+    {
+        MainWindow w(editionOn(QStringLiteral("pl"), host), appDir);
+        w.show();
+        const State waiting = downloading ? State::Downloading : State::Checking;
+        QVERIFY(QTest::qWaitFor([&] { return w.clientUpdate()->state() == waiting && stalling.connections() == 1; },
+                                30000));
+        if (downloading)
+            QVERIFY(QTest::qWaitFor([&] { return stalling.bodyBytesSent() > 0; }, 30000));
+        auto *close = child<QPushButton>(w, "closeSmallButton");
+        QVERIFY(close->isVisible());
+        QVERIFY(close->isEnabled());
+        QCOMPARE(exitCodeOfPressing(close), 0);
+        QCOMPARE(w.clientUpdate()->state(), waiting);
+    }
+    // Whatever was downloaded went with the window; the old client is whole.
+    QCOMPARE(QDir(appDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("VyxDownloader")});
+    QFile f(appDir + QStringLiteral("/VyxDownloader"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), oldClient);
+}
+
+// A client that cannot be started is said to be so, never announced as starting, and the
+// launcher then ends with a code that is not 0.
+void TestLauncherWindow::clientThatCannotStart()
+{
+    {
+        QFile f(appDir + QStringLiteral("/VyxDownloader"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(newClient);
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QFile page(serverRoot + QStringLiteral("/pages/updateVYXD"));
+        QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        page.write(dataSha1(newClient).toLatin1() + "|");
+    }
+    const QString host = https.baseUrl().mid(QStringLiteral("https://").size());
+    MainWindow w(editionOn(QStringLiteral("pl"), host), appDir);
+    QStringList shown;
+    connect(w.clientUpdate(), &ClientUpdate::stateChanged, this,
+            [&] { shown << child<QLabel>(w, "label")->text(); });
+    w.show();
+    QVERIFY(QTest::qWaitFor([&] { return w.clientUpdate()->state() == State::Failed; }, 30000));
+    QCOMPARE(child<QLabel>(w, "label")->text(),
+             QStringLiteral("Wystąpił błąd\nNie udało się uruchomić Downloadera."));
+    QVERIFY2(!shown.contains(QStringLiteral("Uruchamiam Downloader...")), qPrintable(shown.join(u'|')));
+    QCOMPARE(exitCodeOfPressing(child<QPushButton>(w, "closeButton")), 1);
+}
+
+// The update server cannot be reached, but a client is on disk: the window says why for a
+// moment, then the launcher starts that client and ends.
+void TestLauncherWindow::uncheckedStartShowsWhy()
+{
+    {
+        QFile f(appDir + QStringLiteral("/VyxDownloader"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec '" RECORDING_CLIENT "' \"$@\"\n");
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    }
+    MainWindow w(editionOn(QStringLiteral("pl"), deadHost), appDir);
+    QStringList shown;
+    QList<bool> closable;
+    connect(w.clientUpdate(), &ClientUpdate::stateChanged, this, [&] {
+        shown << child<QLabel>(w, "label")->text();
+        closable << child<QPushButton>(w, "closeSmallButton")->isVisible();
+    });
+    w.show();
+    QCOMPARE(exitCodeOfPressing(nullptr), 0);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.first(), QStringLiteral("Wystąpił błąd\nNie można połączyć się z serwerem aktualizacji.\n"
+                                           "Uruchamiam Downloader bez sprawdzenia..."));
+    QVERIFY(closable.first());
+    QCOMPARE(shown.last(), QStringLiteral("Uruchamiam Downloader..."));
+    const QString record = tmp.path() + QStringLiteral("/record%1.txt").arg(dirCount);
+    QVERIFY(QTest::qWaitFor([&] { return readRecord(record).contains(QLatin1String("time ")); }, 30000));
+    QVERIFY(readRecord(record).contains(QLatin1String("\narg --update-not-checked\n")));
 }
 
 void TestLauncherWindow::mismatchingDownloadShowsTheError()
@@ -190,7 +346,8 @@ void TestLauncherWindow::mismatchingDownloadShowsTheError()
     w.show();
     QCOMPARE(w.clientUpdate()->updateUrl(), https.baseUrl() + QStringLiteral("/pages/updateVYXD"));
     QVERIFY(QTest::qWaitFor([&] { return w.clientUpdate()->state() == State::Failed; }, 30000));
-    QCOMPARE(child<QLabel>(w, "label")->text(), QStringLiteral("Wystąpił błąd"));
+    QCOMPARE(child<QLabel>(w, "label")->text(),
+             QStringLiteral("Wystąpił błąd\nPobrany plik jest niekompletny lub uszkodzony."));
     QVERIFY(child<QPushButton>(w, "retryButton")->isVisible());
     QVERIFY(child<QPushButton>(w, "closeButton")->isVisible());
     QFile f(appDir + QStringLiteral("/VyxDownloader"));
@@ -216,26 +373,50 @@ void TestLauncherWindow::retryShowsTheCheckingState()
 void TestLauncherWindow::noWriteRights_data()
 {
     QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("translated");
     QTest::addColumn<QString>("text");
+#ifdef Q_OS_WIN
     const QString polish = QStringLiteral("Brak praw zapisu. Proszę \nuruchomić Vyx Downloader klikając prawym \n"
                                           "i wybierając z listy 'Uruchom jako administrator'");
-    QTest::newRow("pl") << "pl" << polish;
-    QTest::newRow("en") << "en" << polish;
-    QTest::newRow("cz") << "cz" << QStringLiteral("No write rights. Please \nright click on Vyx Downloader and \n"
-                                                  " choose 'Run as administrator'");
+    QTest::newRow("pl") << "pl" << false << polish;
+    QTest::newRow("en") << "en" << false << polish;
+    QTest::newRow("cz") << "cz" << false << QStringLiteral("No write rights. Please \nright click on Vyx Downloader and \n"
+                                                           " choose 'Run as administrator'");
+#else
+    // Linux has no administrator to run as: each edition says what to do there, with the folder.
+    QTest::newRow("pl") << "pl" << false
+                        << "Brak praw zapisu w %1.\nFolder musi być Twój (chown, chmod u+w).\n"
+                           "Uruchom program ponownie, ale nie jako root.";
+    QTest::newRow("en") << "en" << true
+                        << "No permission to write in %1.\nThe folder must be yours (chown, chmod u+w).\n"
+                           "Start the program again, but not as root.";
+    QTest::newRow("cz") << "cz" << true
+                        << "Chybí oprávnění k zápisu do %1.\nSložka musí být vaše (chown, chmod u+w).\n"
+                           "Spusťte program znovu, ale ne jako root.";
+    QTest::newRow("ru") << "ru" << true
+                        << "Нет прав на запись в %1.\nПапка должна быть вашей (chown, chmod u+w).\n"
+                           "Запустите программу снова, но не от root.";
+#endif
 }
 
 void TestLauncherWindow::noWriteRights()
 {
     QFETCH(QString, code);
+    QFETCH(bool, translated);
     QFETCH(QString, text);
     if (!changeAttributes(QStringLiteral("+i"), appDir))
         QSKIP("chattr is not supported here");
+    QTranslator translator;
+    if (translated) {
+        QVERIFY(translator.load(QStringLiteral(":/launcher_") + code));
+        QCoreApplication::installTranslator(&translator);
+    }
+    auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
 
     MainWindow w(editionOn(code, deadHost), appDir);
     w.show();
     QCOMPARE(w.clientUpdate()->state(), State::NoWriteRights);
-    QCOMPARE(child<QLabel>(w, "label")->text(), text);
+    QCOMPARE(child<QLabel>(w, "label")->text(), text.contains(QLatin1String("%1")) ? text.arg(appDir) : text);
     QVERIFY(child<QPushButton>(w, "closeSmallButton")->isVisible());
     QVERIFY(!child<QProgressBar>(w, "progressBar")->isVisible());
     QVERIFY(!child<QPushButton>(w, "retryButton")->isVisible());
@@ -373,7 +554,8 @@ void TestLauncherWindow::czechTexts()
     QCOMPARE(child<QPushButton>(w, "retryButton")->text(), QStringLiteral("Opakovat"));
     QCOMPARE(child<QPushButton>(w, "closeButton")->text(), QStringLiteral("Zavřít"));
     QVERIFY(QTest::qWaitFor([&] { return w.clientUpdate()->state() == State::Failed; }, 30000));
-    QCOMPARE(child<QLabel>(w, "label")->text(), QStringLiteral("Došlo k chybě"));
+    QCOMPARE(child<QLabel>(w, "label")->text(),
+             QStringLiteral("Došlo k chybě\nNelze se připojit k aktualizačnímu serveru."));
     emit w.clientUpdate()->stateChanged(State::Downloading);
     QCOMPARE(child<QLabel>(w, "label")->text(), QStringLiteral("K dispozici je nová verze!"));
     emit w.clientUpdate()->downloadProgress(1, 3);
@@ -398,7 +580,8 @@ void TestLauncherWindow::englishTexts()
     QCOMPARE(child<QPushButton>(w, "closeSmallButton")->accessibleName(), QStringLiteral("Close"));
     QCOMPARE(child<QPushButton>(w, "moreInfoButton")->text(), QStringLiteral("more about this update"));
     QVERIFY(QTest::qWaitFor([&] { return w.clientUpdate()->state() == State::Failed; }, 30000));
-    QCOMPARE(child<QLabel>(w, "label")->text(), QStringLiteral("An error occurred"));
+    QCOMPARE(child<QLabel>(w, "label")->text(),
+             QStringLiteral("An error occurred\nCannot connect to the update server."));
     emit w.clientUpdate()->stateChanged(State::Downloading);
     emit w.clientUpdate()->downloadProgress(1, 4);
     QCOMPARE(child<QLabel>(w, "label")->text(), QStringLiteral("A new version is available! Downloaded 25%"));

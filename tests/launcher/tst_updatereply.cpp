@@ -26,9 +26,15 @@ void TestUpdateReply::parse_data()
 
     const QUrl url(QStringLiteral("https://127.0.0.1:1/files/VyxDownloader"));
     QTest::newRow("digest and address") << digest + "|" + url.toEncoded() << true << QString::fromLatin1(digest) << url;
-    // Only the length is checked: an upper-case digest parses and later never matches.
+    // Hexadecimal digits in either case: the digest is taken as digests are computed.
     QTest::newRow("upper-case digest") << digest.toUpper() + "|" + url.toEncoded() << true
-                                       << QString::fromLatin1(digest.toUpper()) << url;
+                                       << QString::fromLatin1(digest) << url;
+    QTest::newRow("line end after the address") << digest + "|" + url.toEncoded() + "\n" << true
+                                                << QString::fromLatin1(digest) << url;
+    QTest::newRow("blanks and CRLF around the reply")
+            << " \t" + digest.toUpper() + "|" + url.toEncoded() + " \r\n\r\n" << true
+            << QString::fromLatin1(digest) << url;
+    QTest::newRow("empty address and a line end") << digest + "|\n" << true << QString::fromLatin1(digest) << QUrl();
     QTest::newRow("empty address") << digest + "|" << true << QString::fromLatin1(digest) << QUrl();
     QTest::newRow("address with blanks is taken leniently")
             << digest + "|https://127.0.0.1:1/a b" << true << QString::fromLatin1(digest)
@@ -38,7 +44,9 @@ void TestUpdateReply::parse_data()
     QTest::newRow("empty reply") << QByteArray() << false << QString() << QUrl();
     QTest::newRow("39 characters") << digest.left(39) + "|" + url.toEncoded() << false << QString() << QUrl();
     QTest::newRow("41 characters") << digest + "0|" + url.toEncoded() << false << QString() << QUrl();
+    // Only the whitespace around the reply goes; inside, it is part of a field.
     QTest::newRow("line end before the separator") << digest + "\n|" + url.toEncoded() << false << QString() << QUrl();
+    QTest::newRow("only whitespace") << QByteArray(" \r\n") << false << QString() << QUrl();
 }
 
 void TestUpdateReply::parse()

@@ -103,6 +103,9 @@ void HostileServer::accepted(QTcpSocket *socket)
     m_peers.append(peer);
     connect(socket, &QTcpSocket::readyRead, this, [this, peer] { readRequest(peer); });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, peer] { feedEndless(peer); });
+    // Over TLS the plain text is taken at once; the line drains the encrypted bytes later.
+    if (auto *tls = qobject_cast<QSslSocket *>(socket))
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, [this, peer] { feedEndless(peer); });
     emit connected();
     readRequest(peer);
 }

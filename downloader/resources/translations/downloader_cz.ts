@@ -809,6 +809,10 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <source>I couldn't detect any system tray on this system.</source>
         <translation>V tomto systému nebyla nalezena oznamovací oblast.</translation>
     </message>
+    <message>
+        <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>
+        <translation>Spouštěč nemohl ověřit, zda existuje novější verze Downloaderu.</translation>
+    </message>
 </context>
 <context>
     <name>TorrentMetadata</name>

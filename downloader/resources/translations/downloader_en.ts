@@ -809,6 +809,10 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <source>I couldn't detect any system tray on this system.</source>
         <translation>I couldn't detect any system tray on this system.</translation>
     </message>
+    <message>
+        <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>
+        <translation>The launcher could not check for a newer version of Downloader.</translation>
+    </message>
 </context>
 <context>
     <name>TorrentMetadata</name>

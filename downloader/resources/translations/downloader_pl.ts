@@ -872,6 +872,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>I couldn't detect any system tray on this system.</source>
         <translation>Niemogłem znaleść tacki systemowej na tym systemie.</translation>
     </message>
+    <message>
+        <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>TorrentMetadata</name>

@@ -809,6 +809,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>I couldn't detect any system tray on this system.</source>
         <translation>В этой системе не найдена область уведомлений.</translation>
     </message>
+    <message>
+        <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>
+        <translation>Лаунчер не смог проверить, есть ли новая версия Downloader.</translation>
+    </message>
 </context>
 <context>
     <name>TorrentMetadata</name>
