@@ -250,6 +250,18 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <source>Błąd pliku torrent</source>
         <translation>Chyba souboru torrent</translation>
     </message>
+    <message>
+        <source>nie usunięto plików: %1</source>
+        <translation>nesmazané soubory: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry - </source>
+        <translation>Soubory hry se nepodařilo smazat - </translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry</source>
+        <translation>Soubory hry se nepodařilo smazat</translation>
+    </message>
 </context>
 <context>
     <name>ListElement</name>

@@ -250,6 +250,18 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <source>Błąd pliku torrent</source>
         <translation>Torrent file error</translation>
     </message>
+    <message>
+        <source>nie usunięto plików: %1</source>
+        <translation>files not deleted: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry - </source>
+        <translation>Could not delete the game's files - </translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry</source>
+        <translation>Could not delete the game's files</translation>
+    </message>
 </context>
 <context>
     <name>ListElement</name>

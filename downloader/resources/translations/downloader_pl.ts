@@ -313,6 +313,18 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>Błąd pliku torrent</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>nie usunięto plików: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry - </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>ListElement</name>

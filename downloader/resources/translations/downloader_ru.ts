@@ -250,6 +250,18 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>Błąd pliku torrent</source>
         <translation>Ошибка торрент-файла</translation>
     </message>
+    <message>
+        <source>nie usunięto plików: %1</source>
+        <translation>не удалено файлов: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry - </source>
+        <translation>Не удалось удалить файлы игры - </translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry</source>
+        <translation>Не удалось удалить файлы игры</translation>
+    </message>
 </context>
 <context>
     <name>ListElement</name>
