@@ -198,6 +198,7 @@ ENGLISH = {
     "za dużo części": "too many pieces",
     "Dialog": "Dialog",
     "Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.": "The launcher could not check for a newer version of Downloader.",
+    "nie usunięto plików: %1": "files not deleted: %1",
 }
 
 POLISH = {
@@ -420,6 +421,7 @@ CZECH = {
     "niezgodne opisy wersji 1 i 2": "neshodné popisy verze 1 a 2",
     "za dużo części": "příliš mnoho částí",
     "Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.": "Spouštěč nemohl ověřit, zda existuje novější verze Downloaderu.",
+    "nie usunięto plików: %1": "nesmazané soubory: %1",
 }
 
 RUSSIAN = {
@@ -629,6 +631,7 @@ RUSSIAN = {
     "niezgodne opisy wersji 1 i 2": "несовпадающие описания версий 1 и 2",
     "za dużo części": "слишком много частей",
     "Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.": "Лаунчер не смог проверить, есть ли новая версия Downloader.",
+    "nie usunięto plików: %1": "не удалено файлов: %1",
 }
 
 TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}

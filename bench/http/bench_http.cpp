@@ -7,6 +7,7 @@
 #include "webseeds.h"
 
 #include "../benchfigure.h"
+#include "../benchloop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,9 +83,13 @@ double cpuSeconds()
 }
 
 double lastManagerCpu = 0;
+// The event loop's longest stall during the last runManager (with a probe), and the most
+// processor time the thread spent in it.
+double lastStallMs = -1;
+double lastStallBusyMs = -1;
 
 double runManager(const WebSeeds &seeds, const QByteArray &torrent, const QString &target,
-                  long *peakGrowthKiB)
+                  long *peakGrowthKiB, bool probeStalls = false)
 {
     TorrentMetadata m;
     m.parse(torrent);
@@ -102,9 +107,16 @@ double runManager(const WebSeeds &seeds, const QByteArray &torrent, const QStrin
     QElapsedTimer t;
     t.start();
     const double cpuBefore = cpuSeconds();
+    BenchLoop::StallProbe probe;
+    if (probeStalls)
+        probe.start();
     manager.addFiles(m.fileList());
     QTest::qWaitFor([&] { return done; }, 600000);
     const double seconds = t.nsecsElapsed() / 1e9;
+    if (probeStalls) {
+        lastStallMs = probe.stop();
+        lastStallBusyMs = probe.longestBusyMs();
+    }
     lastManagerCpu = cpuSeconds() - cpuBefore;
     if (peakGrowthKiB)
         *peakGrowthKiB = peakRssKiB() - before;
@@ -133,8 +145,10 @@ int main(int argc, char *argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     const int mib = argc > 1 ? atoi(argv[1]) : 256;
     const int rounds = argc > 2 ? atoi(argv[2]) : 3;
-    // "manager": only the manager's transfer (for a profiler).
+    // "manager": only the manager's transfer (for a profiler). "stall": only the longest
+    // event-loop stall while the manager fetches the game.
     const bool managerOnly = argc > 3 && QByteArray(argv[3]) == "manager";
+    const bool stallOnly = argc > 3 && QByteArray(argv[3]) == "stall";
 
     WebSeeds seeds;
     if (!seeds.start()) {
@@ -142,6 +156,30 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString game = makeGame(seeds.folder("good"), QStringLiteral("Gra"), mib);
+    if (stallOnly) {
+        const QByteArray torrent =
+            makeTorrent(game, {seeds.url("good")}, 1048576, TorrentKind::Hybrid);
+        QTemporaryDir work;
+        QList<double> stalls, busy, times;
+        for (int r = 0; r < rounds; ++r) {
+            times << runManager(seeds, torrent, work.filePath(QStringLiteral("m")), nullptr, true);
+            stalls << lastStallMs;
+            busy << lastStallBusyMs;
+            std::printf("round %d: %.3f s, longest stall %.1f ms (%.1f ms of it on the processor)\n",
+                        r + 1, times.last(), stalls.last(), busy.last());
+        }
+        const bool ran = std::all_of(times.cbegin(), times.cend(), [](double t) { return t > 0; });
+        const double worst = *std::max_element(stalls.cbegin(), stalls.cend());
+        BenchFigure::atMost(
+            QStringLiteral("longest event-loop stall while fetching %1 MiB from nginx").arg(mib),
+            ran ? worst : -1, 50, 1, " ms");
+        BenchFigure::shown(QStringLiteral("processor time of the thread in its longest stall"),
+                           BenchFigure::number(*std::max_element(busy.cbegin(), busy.cend()), 1,
+                                               " ms"));
+        BenchFigure::shown(QStringLiteral("%1 MiB fetched by DownloadManager").arg(mib),
+                           BenchFigure::number(median(times), 3, " s"));
+        return 0;
+    }
     const QString small = makeGame(seeds.folder("good"), QStringLiteral("Mala"), std::max(1, mib / 4));
     // libtorrent's default torrent: a hybrid whose v1 file list pads every file to a piece.
     const QByteArray torrent = makeTorrent(game, {seeds.url("good")}, 1048576, TorrentKind::Hybrid);

@@ -95,8 +95,65 @@ void DownloadManager::setDownloadDirectory(const QString &name)
     m_downloadDirectory.remove(QLatin1Char('\\'));
 }
 
+RequestLimits DownloadManager::defaultRequestLimits()
+{
+    RequestLimits limits;
+    // A game's file is gigabytes: its length is checked against the torrent here, not bounded.
+    limits.maxBytes = -1;
+    return limits;
+}
+
+void DownloadManager::setSeedRest(qint64 firstMs, qint64 longestMs)
+{
+    m_firstRestMs = qMax<qint64>(0, firstMs);
+    m_longestRestMs = qMax(m_firstRestMs, longestMs);
+}
+
+bool DownloadManager::isSeedResting(const QString &seedUrl) const
+{
+    const qsizetype index = m_seedList.indexOf(seedUrl);
+    return index >= 0 && m_seedRest.at(index).failures > 0
+        && !m_seedRest.at(index).until.hasExpired();
+}
+
+void DownloadManager::noteSeedOutcome(bool failed)
+{
+    if (m_currentSeedIndex < 0 || m_currentSeedIndex >= m_seedRest.size())
+        return;
+    SeedRest &rest = m_seedRest[m_currentSeedIndex];
+    if (!failed) {
+        rest = SeedRest();
+        return;
+    }
+    ++rest.failures;
+    qint64 ms = m_firstRestMs;
+    for (int i = 1; i < rest.failures && ms < m_longestRestMs; ++i)
+        ms *= 2;
+    rest.until = QDeadlineTimer(qMin(ms, m_longestRestMs));
+}
+
+QUrl DownloadManager::fileUrl(const QString &seed, const QString &directory,
+                              const QString &relativePath)
+{
+    const bool folder = seed.endsWith(QLatin1Char('/')) || !directory.isEmpty();
+    if (!folder)
+        return QUrl(seed);
+    QString text = QUrl(seed).toString(QUrl::FullyEncoded);
+    if (!text.endsWith(QLatin1Char('/')))
+        text += QLatin1Char('/');
+    // Each name is encoded on its own: a "#", "?" or "%" in a file's name is part of the name.
+    QStringList parts;
+    if (!directory.isEmpty())
+        parts << directory;
+    parts += relativePath.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        parts[i] = QString::fromLatin1(QUrl::toPercentEncoding(parts.at(i)));
+    return QUrl(text + parts.join(QLatin1Char('/')), QUrl::StrictMode);
+}
+
 void DownloadManager::setSeeds(const QStringList &urls)
 {
+    m_rejectedSeeds.clear();
     m_seedList.clear();
     for (const QString &url : urls) {
         if (!m_excludedSeedHost.isEmpty() && url.contains(m_excludedSeedHost, Qt::CaseInsensitive))
@@ -104,6 +161,7 @@ void DownloadManager::setSeeds(const QStringList &urls)
         m_seedList.append(url);
     }
     m_seedTried = QVector<bool>(m_seedList.size(), false);
+    m_seedRest = QVector<SeedRest>(m_seedList.size());
     m_seedRequestedCount = 0;
 }
 
@@ -199,24 +257,25 @@ QUrl DownloadManager::chooseSeedUrl(const QString &relativePath)
     }
     if (m_seedRequestedCount >= m_seedList.size())
         return QUrl();
-    int index = 0;
-    do {
-        index = int(m_random.bounded(quint32(m_seedList.size())));
-    } while (m_seedTried[index]);
+    // Drawn among the untried seeds that do not rest; when every one left rests, the one whose
+    // rest ends first is asked: after all others, but still asked.
+    QList<int> ready;
+    int soonest = -1;
+    for (int i = 0; i < m_seedList.size(); ++i) {
+        if (m_seedTried[i])
+            continue;
+        const SeedRest &rest = m_seedRest.at(i);
+        if (rest.failures == 0 || rest.until.hasExpired())
+            ready << i;
+        else if (soonest < 0 || rest.until < m_seedRest.at(soonest).until)
+            soonest = i;
+    }
+    const int index =
+        ready.isEmpty() ? soonest : ready.at(int(m_random.bounded(quint32(ready.size()))));
     m_currentSeedIndex = index;
     m_seedTried[index] = true;
     ++m_seedRequestedCount;
-
-    QString text = QUrl(m_seedList.at(index)).toString(QUrl::FullyEncoded);
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    // Each name is encoded on its own: a "#", "?" or "%" in a file's name is part of the name.
-    if (!m_downloadDirectory.isEmpty())
-        text += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(m_downloadDirectory));
-    const QStringList parts = relativePath.split(QLatin1Char('/'));
-    for (const QString &part : parts)
-        text += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(part));
-    return QUrl(text, QUrl::StrictMode);
+    return fileUrl(m_seedList.at(index), m_downloadDirectory, relativePath);
 }
 
 void DownloadManager::startNextDownload()
@@ -295,6 +354,7 @@ void DownloadManager::startNextDownload()
         m_refusal = QNetworkReply::NoError;
 
         QNetworkRequest request(url);
+        RequestRules::apply(request, m_limits);
         const QByteArray range = "bytes=" + QByteArray::number(m_currentFile.offset) + '-';
         request.setRawHeader("Range", range);
         qDebug().noquote() << QString::fromLatin1(range);
@@ -306,6 +366,7 @@ void DownloadManager::startNextDownload()
         // flat whatever the file's size.
         reply->setReadBufferSize(readBufferSize);
         m_currentReply = reply;
+        RequestRules::watch(reply, m_limits);
         connect(reply, &QNetworkReply::downloadProgress, this, &DownloadManager::downloadProgress);
         connect(reply, &QNetworkReply::finished, this, &DownloadManager::downloadFinished);
         connect(reply, &QNetworkReply::readyRead, this, &DownloadManager::downloadReadyRead);
@@ -377,7 +438,11 @@ void DownloadManager::refuseAnswer(QNetworkReply::NetworkError error)
         disconnect(reply, &QNetworkReply::readyRead, this, &DownloadManager::downloadReadyRead);
         disconnect(reply, &QNetworkReply::downloadProgress, this,
                    &DownloadManager::downloadProgress);
-        reply->abort();
+        // A reply that has ended already waits only for its data to be written.
+        if (m_finishWhenWritten)
+            finishReply(reply);
+        else
+            reply->abort();
     }
 }
 
@@ -389,17 +454,38 @@ void DownloadManager::downloadReadyRead()
     if (m_answer == Answer::Awaited)
         judgeAnswer();
     if (m_answer != Answer::Writing) {
-        reply->skip(reply->bytesAvailable());
+        if (reply->isOpen())
+            reply->skip(reply->bytesAvailable());
         return;
     }
+    writeAvailable();
+}
+
+void DownloadManager::scheduleWrite()
+{
+    if (m_writeScheduled)
+        return;
+    m_writeScheduled = true;
+    QMetaObject::invokeMethod(this, &DownloadManager::writeAvailable, Qt::QueuedConnection);
+}
+
+void DownloadManager::writeAvailable()
+{
+    m_writeScheduled = false;
+    QNetworkReply *reply = m_currentReply;
+    if (!reply)
+        return;
     // Through one buffer of our own: a fresh array per delivery would cost an allocation and
     // its page faults for every chunk.
     if (m_chunk.size() != chunkSize)
         m_chunk.resize(chunkSize);
-    while (m_answer == Answer::Writing) {
+    // One slice per turn of the event loop: the reply may hold tens of MiB, and writing them
+    // at one go would freeze the window for as long.
+    qint64 written = 0;
+    while (m_answer == Answer::Writing && written < writeSlice) {
         const qint64 got = reply->read(m_chunk.data(), m_chunk.size());
         if (got <= 0)
-            return;
+            break;
         if (m_writePosition + got > m_currentFile.size) {
             qDebug().noquote() << "HTTP: the seed sends more than the file's"
                                << m_currentFile.size << "bytes";
@@ -419,17 +505,28 @@ void DownloadManager::downloadReadyRead()
             return;
         }
         m_writePosition += got;
+        written += got;
     }
+    if (m_answer == Answer::Writing && reply->bytesAvailable() > 0) {
+        scheduleWrite();
+        return;
+    }
+    if (m_finishWhenWritten)
+        finishReply(reply);
 }
 
-void DownloadManager::downloadProgress(qint64 bytesReceived, qint64 /*bytesTotal*/)
+void DownloadManager::downloadProgress(qint64 /*bytesReceived*/, qint64 /*bytesTotal*/)
 {
     QNetworkReply *reply = m_currentReply;
     if (!reply || sender() != reply)
         return;
+    reportProgress(reply);
+}
+
+void DownloadManager::reportProgress(QNetworkReply *reply)
+{
     // Bytes of this request that went to the file (a rejected answer counts none).
     const qint64 received = qMax<qint64>(0, m_writePosition - m_currentFile.offset);
-    Q_UNUSED(bytesReceived);
     const qint64 elapsed = m_downloadTime.isValid() ? m_downloadTime.elapsed() : 0;
     const double speed = elapsed > 0 ? double(received) * 1000.0 / double(elapsed) : 0.0;
     emit downloadProgressSignal(reply->url(), m_currentFile.offset + received, m_currentFile.size,
@@ -445,6 +542,18 @@ void DownloadManager::downloadFinished()
     // An answer with an empty body was never looked at.
     if (m_answer == Answer::Awaited)
         judgeAnswer();
+    // What arrived before the end is the file's: it is written first, a slice a turn.
+    if (m_answer == Answer::Writing && reply->bytesAvailable() > 0) {
+        m_finishWhenWritten = true;
+        scheduleWrite();
+        return;
+    }
+    finishReply(reply);
+}
+
+void DownloadManager::finishReply(QNetworkReply *reply)
+{
+    m_finishWhenWritten = false;
     if (m_answer == Answer::Writing && reply->error() == QNetworkReply::NoError
         && m_writePosition != m_currentFile.size) {
         qDebug().noquote() << "HTTP: request ended at" << m_writePosition << "of"
@@ -461,6 +570,26 @@ void DownloadManager::downloadFinished()
     if (m_answer == Answer::Refused
         && (error == QNetworkReply::NoError || error == QNetworkReply::OperationCanceledError))
         error = m_refusal;
+    // Stopped while its last data was still being written: cancelled all the same.
+    if (stopped)
+        error = QNetworkReply::OperationCanceledError;
+    // Ended by the request rules: a failure of the seed, never a cancel of the user's.
+    switch (stopped ? RequestRules::Failure::None : RequestRules::failure(reply)) {
+    case RequestRules::Failure::None:
+        break;
+    case RequestRules::Failure::Stalled:
+        error = QNetworkReply::TimeoutError;
+        break;
+    case RequestRules::Failure::TooLarge:
+    case RequestRules::Failure::ErrorStatus:
+        error = unexpectedAnswerError;
+        break;
+    }
+    if (error != QNetworkReply::NoError && !stopped)
+        qDebug().noquote() << "HTTP:" << reply->url().toString() << "failed:"
+                           << RequestRules::describe(reply);
+    if (!stopped)
+        noteSeedOutcome(error != QNetworkReply::NoError);
     if (!stopped)
         m_answer = Answer::None;
     if (error != QNetworkReply::NoError) {
@@ -471,6 +600,9 @@ void DownloadManager::downloadFinished()
         if (m_currentSeedIndex >= 0 && m_currentSeedIndex < m_seedList.size())
             m_servedBy.insert(m_currentFile.path, m_seedList.at(m_currentSeedIndex));
     }
+    // The last data went to the file after the reply's last report of it.
+    if (error == QNetworkReply::NoError)
+        reportProgress(reply);
     emit downloadFinishedSignal(reply->request().url(), error, m_downloadedCount, m_totalCount,
                                 m_seedRequestedCount, int(m_seedList.size()));
     if (error == QNetworkReply::NoError) {
@@ -488,7 +620,11 @@ void DownloadManager::stopAll()
     m_downloadQueue.clear();
     if (QNetworkReply *reply = m_currentReply) {
         m_answer = Answer::Stopped;
-        reply->abort();
+        // A reply that has ended already waits only for its data to be written.
+        if (m_finishWhenWritten)
+            finishReply(reply);
+        else
+            reply->abort();
     }
     counterReset();
 }

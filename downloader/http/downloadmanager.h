@@ -1,7 +1,9 @@
 #pragma once
 
 #include "downloadfile.h"
+#include "requestrules.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,12 @@ class QNetworkAccessManager;
 // from its length less 128 KiB; a complete one is not requested. A failed request is tried
 // again from another seed until every seed has been tried for the file.
 //
+// Every request follows the request rules: one that moves less than their floor in their window
+// or answers an error status is dropped at once, and the file goes on from its length on disk
+// at another seed. A seed that failed rests for a while (longer at each failure in a row): a
+// file asks it only after every seed that is not resting, so a stalled seed costs the game one
+// window, not one per file, and it is still asked again later.
+//
 // What a seed answers is checked: a 206 must start where it was asked to and describe a file
 // of the declared size; a 200 rewrites the file from its start; any other answer, a body
 // longer than the file or a request that ends short of the file's end is a failure of that
@@ -38,7 +46,8 @@ public:
     void setDownloadLocation(const QString &folder);
     // The torrent's top folder, with every "/" and "\" removed.
     void setDownloadDirectory(const QString &name);
-    // Keeps the URLs that do not name the excluded seed host; clears the tried flags.
+    // Keeps the URLs that do not name the excluded seed host; clears the tried flags, and
+    // forgets which seeds failed or served a file damaged: a new start asks every seed again.
     void setSeeds(const QStringList &urls);
     void addFiles(const QList<DownloadFile> &files);
     // Empties the queue, aborts the running request, reports the counts and resets them.
@@ -50,6 +59,23 @@ public:
     QString excludedSeedHost() const { return m_excludedSeedHost; }
     // Seeds the random seed choice (tests).
     void setRandomSeed(quint32 seed) { m_random.seed(seed); }
+    // The limits of the seeds' requests (tests shorten the time without progress).
+    void setRequestLimits(const RequestLimits &limits) { m_limits = limits; }
+    RequestLimits requestLimits() const { return m_limits; }
+    static RequestLimits defaultRequestLimits();
+    // How long a seed that failed rests: `firstMs` after one failure, doubled at each further
+    // failure in a row, at most `longestMs`. A success ends the rest.
+    void setSeedRest(qint64 firstMs, qint64 longestMs);
+    // True while the seed (one of seedList()) rests after a failure.
+    bool isSeedResting(const QString &seedUrl) const;
+
+    // A file's URL at a web seed, built as web seeds are read: a seed URL ending in "/" is a
+    // folder, to which the torrent's top folder (multi-file torrents, `directory` not empty)
+    // and the file's path are appended, each component percent-encoded; any other seed URL
+    // of a single-file torrent is the file itself, used as it stands (a multi-file torrent's
+    // seed without the "/" is taken as the folder it must be).
+    static QUrl fileUrl(const QString &seed, const QString &directory,
+                        const QString &relativePath);
 
     QStringList seedList() const { return m_seedList; }
     QString downloadLocation() const { return m_downloadLocation; }
@@ -82,6 +108,8 @@ public:
     static constexpr qint64 resumeOverlap = 131072;
     static constexpr qint64 readBufferSize = 32 * 1024 * 1024;
     static constexpr qsizetype chunkSize = 1024 * 1024;
+    // The most written to disk in one turn of the event loop.
+    static constexpr qint64 writeSlice = 2 * 1024 * 1024;
 
 signals:
     void downloadListClearedSignal(int downloadedCount, int totalCount);
@@ -98,16 +126,25 @@ private slots:
     void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
     void downloadFinished();
     void downloadReadyRead();
+    // Writes a slice of what the running reply holds; schedules the rest.
+    void writeAvailable();
 
 private:
     void counterReset();
     void resetSeeds();
+    // The seed of the request that just ended failed (true) or served the file (false).
+    void noteSeedOutcome(bool failed);
     QUrl chooseSeedUrl(const QString &relativePath);
     // Looks at the running reply's status and headers once they are known: the answer
     // becomes Writing or Refused.
     void judgeAnswer();
     // Refuses the running answer with an error and aborts it; its body is dropped.
     void refuseAnswer(QNetworkReply::NetworkError error);
+    void scheduleWrite();
+    // Reports how far the running request has written its file.
+    void reportProgress(QNetworkReply *reply);
+    // The running request has ended and its data is written: reports it, goes on.
+    void finishReply(QNetworkReply *reply);
 
     QNetworkAccessManager *m_network = nullptr;
     QList<DownloadFile> m_downloadQueue;
@@ -140,9 +177,22 @@ private:
     Answer m_answer = Answer::None;
     QNetworkReply::NetworkError m_refusal = QNetworkReply::NoError; // while Refused
     qint64 m_writePosition = 0;
+    bool m_writeScheduled = false;
+    // The reply has finished; its last data is still being written.
+    bool m_finishWhenWritten = false;
     DiskTrouble m_lastDiskTrouble = DiskTrouble::None;
     QByteArray m_chunk;
     // Per file path: the seed URL that wrote it, and the seeds that served it damaged.
     QHash<QString, QString> m_servedBy;
     QHash<QString, QSet<QString>> m_rejectedSeeds;
+
+    RequestLimits m_limits = defaultRequestLimits();
+    // Per entry of m_seedList: failures in a row, and the end of its rest.
+    struct SeedRest {
+        int failures = 0;
+        QDeadlineTimer until;
+    };
+    QVector<SeedRest> m_seedRest;
+    qint64 m_firstRestMs = 60000;
+    qint64 m_longestRestMs = 15 * 60000;
 };

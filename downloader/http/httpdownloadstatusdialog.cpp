@@ -44,6 +44,8 @@ void HttpDownloadStatusDialog::setEnvironment(const Environment &environment)
         current.defaultDirectory = environment.defaultDirectory;
     if (environment.chooseDirectory)
         current.chooseDirectory = environment.chooseDirectory;
+    if (environment.console)
+        current.console = environment.console;
 }
 
 HttpDownloadStatusDialog::Environment HttpDownloadStatusDialog::environment()
@@ -82,6 +84,8 @@ HttpDownloadStatusDialog::HttpDownloadStatusDialog(HttpTransfer *transfer, QWidg
     connect(transfer, &HttpTransfer::badData, this, &HttpDownloadStatusDialog::showBadDataMessage);
     connect(transfer, &HttpTransfer::downloaded, this, &QWidget::hide);
     connect(transfer, &HttpTransfer::cancelled, this, &QWidget::hide);
+    connect(transfer, &HttpTransfer::cancelFailed, this,
+            &HttpDownloadStatusDialog::showRemovalFailed);
     // The dialog goes with its transfer, after any box of its own has closed; it is no
     // longer the dialog of that transfer's address at once.
     connect(transfer, &QObject::destroyed, this, [this, transfer] {
@@ -225,6 +229,32 @@ void HttpDownloadStatusDialog::showBadDataMessage()
                        "sumami kontrolnymi, a żaden inny serwer nie ma ich poprawnych. Jeśli "
                        "problem będzie się powtarzać prosimy wysłać raport błędu. Przepraszamy!"));
     box.setObjectName(QStringLiteral("badHttpDataBox"));
+    box.addButton(tr("OK"), QMessageBox::ActionRole);
+    box.exec();
+}
+
+void HttpDownloadStatusDialog::showRemovalFailed(const QStringList &left)
+{
+    const QString title = ui->productNameLabel->text();
+    // As torrent mode says it: on the console with the reason, and in a box.
+    const QString reason = tr("nie usunięto plików: %1").arg(left.size());
+    const Environment env = environment();
+    if (env.console)
+        env.console(tr("Nie udało się usunąć plików gry - ") + title + QStringLiteral(": ")
+                    + reason);
+    constexpr qsizetype named = 5;
+    QStringList shown;
+    for (qsizetype i = 0; i < left.size() && i < named; ++i)
+        shown << QDir::toNativeSeparators(left.at(i));
+    if (left.size() > named)
+        shown << QStringLiteral("…");
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Downloader"),
+                    tr("Nie udało się usunąć plików gry") + QStringLiteral(" \"") + title
+                        + QStringLiteral("\".\n") + reason + QStringLiteral(":\n")
+                        + shown.join(QLatin1Char('\n')));
+    box.setObjectName(QStringLiteral("httpRemovalFailedBox"));
+    // A game's title and its file names are text, never markup.
+    box.setTextFormat(Qt::PlainText);
     box.addButton(tr("OK"), QMessageBox::ActionRole);
     box.exec();
 }

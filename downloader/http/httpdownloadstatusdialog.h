@@ -31,6 +31,8 @@ public:
         // Asks for the game's folder; empty when the user cancels.
         std::function<QString(QWidget *parent, const QString &caption, const QString &start)>
             chooseDirectory;
+        // Writes a line to the client's console.
+        std::function<void(const QString &line)> console;
     };
     static void setEnvironment(const Environment &environment);
     static Environment environment();
@@ -68,6 +70,8 @@ private:
     void fileStarted(const QUrl &url);
     void listEnded();
     void showBadDataMessage();
+    // Cancel could not remove these files of the game: the box says so and names them.
+    void showRemovalFailed(const QStringList &left);
     // A torrent HTTP mode cannot fetch: the reason in a box; nothing is started.
     void showRefusal(const QString &text);
     // The stop reason with what to do about it.

@@ -156,37 +156,44 @@ void HttpTransfer::cancel()
     qDebug() << "downloadLocation" << m_downloadLocation;
     qDebug() << "downloadDirectory" << m_downloadDirectory;
     // A torrent HTTP mode refuses never had a file written: nothing of it is on disk.
-    if (m_metadata.refusal().isEmpty())
-        removeGameFiles();
+    const QStringList left =
+        m_metadata.refusal().isEmpty() ? removeGameFiles() : QStringList();
+    if (!left.isEmpty()) {
+        // The files that stayed are still the game's: it keeps its folder and its progress,
+        // paused, so that a later cancel can try again.
+        m_state.isPaused = true;
+        emit changed(-1);
+        emit cancelFailed(left);
+        return;
+    }
     m_downloadLocation.clear();
     m_state = HttpDownloadState();
     emit cancelled();
 }
 
-void HttpTransfer::removeGameFiles()
+QStringList HttpTransfer::removeGameFiles()
 {
     if (m_downloadLocation.isEmpty())
-        return;
+        return {};
     // Only what the torrent names goes, and the folders of the game that this leaves empty:
     // saves, mods or another game in the same folders stay. Nothing outside the chosen
-    // folder is touched, whatever the torrent's names.
+    // folder is touched, whatever the torrent's names (a name that would leave it was never
+    // written either).
     QString folderName = m_downloadDirectory;
     folderName.remove(QLatin1Char('/'));
     folderName.remove(QLatin1Char('\\'));
     const QString base = QDir::cleanPath(QDir(m_downloadLocation).absolutePath());
-    bool ok = true;
     QStringList paths;
     for (const DownloadFile &file : std::as_const(m_files)) {
         const QString path = DownloadManager::localPath(base, folderName, file.path);
-        if (path.isEmpty())
-            ok = false;
-        else
+        if (!path.isEmpty())
             paths << path;
     }
-    ok = GameFiles::removeWithEmptyFolders(paths, base).isEmpty() && ok;
+    const QStringList left = GameFiles::removeWithEmptyFolders(paths, base);
     const QString shown = folderName.isEmpty() ? base : base + QLatin1Char('/') + folderName;
     qDebug().noquote() << QStringLiteral("HTTP - remove files in path ") + shown
-                              + (ok ? QStringLiteral(" OK") : QStringLiteral(" ERROR"));
+                              + (left.isEmpty() ? QStringLiteral(" OK") : QStringLiteral(" ERROR"));
+    return left;
 }
 
 void HttpTransfer::downloadStartedSignal(QUrl url)
@@ -200,9 +207,10 @@ void HttpTransfer::downloadProgressSignal(QUrl, qint64 bytesReceived, qint64 byt
 {
     m_state.bytesReceived = quint64(qMax<qint64>(0, bytesReceived));
     m_state.bytesTotal = quint64(qMax<qint64>(0, bytesTotal));
-    // A transfer of the files found damaged counts against the whole game.
+    // A transfer of the files found damaged: the rest of the game is there.
     if (m_refetching) {
-        m_state.bytesReceivedGlobal = m_state.bytesTotalGlobal;
+        m_state.bytesReceivedGlobal = quint64(m_refetchBase + qMax<qint64>(0, bytesReceivedGlobal));
+        m_state.bytesTotalGlobal = quint64(m_refetchBase + qMax<qint64>(0, bytesTotalGlobal));
     } else {
         m_state.bytesReceivedGlobal = quint64(qMax<qint64>(0, bytesReceivedGlobal));
         m_state.bytesTotalGlobal = quint64(qMax<qint64>(0, bytesTotalGlobal));
@@ -218,10 +226,9 @@ void HttpTransfer::downloadFinishedSignal(QUrl url, QNetworkReply::NetworkError 
         && error != QNetworkReply::OperationCanceledError && seedRequestedCount == seedCount;
     if (noSeed)
         noteStopReason(StopReason::NoSeed, url.path().section(QLatin1Char('/'), -1));
-    if (!m_refetching) {
-        m_state.fileCurrent = downloadedCount;
-        m_state.fileTotal = totalCount;
-    }
+    const int base = m_refetching ? m_refetchFilesBase : 0;
+    m_state.fileCurrent = base + downloadedCount;
+    m_state.fileTotal = base + totalCount;
     // The box comes before the figures, as the fetcher goes on meanwhile.
     if (noSeed)
         emit noSeedLeft();
@@ -361,20 +368,34 @@ void HttpTransfer::pieceCheckFinished(const PieceCheck::Result &result)
         seedLeft = seedLeft && manager->hasSeedLeftFor(file.path);
         again.append(file);
     }
+    // The damaged files are thrown away: kept at their full size they would count as
+    // complete, and every later start would check them and fail again.
+    qint64 againBytes = 0;
+    for (const DownloadFile &file : std::as_const(again)) {
+        const QString path = manager->localPath(file.path);
+        if (!path.isEmpty())
+            QFile(path).resize(0);
+        againBytes += file.size;
+    }
+    // What is left to fetch is what the progress shows.
+    qint64 gameBytes = 0;
+    for (const DownloadFile &file : std::as_const(m_files))
+        gameBytes += file.size;
+    m_refetchBase = qMax<qint64>(0, gameBytes - againBytes);
+    m_refetchFilesBase = int(qMax<qsizetype>(0, m_files.size() - again.size()));
+    m_state.bytesReceivedGlobal = quint64(m_refetchBase);
+    m_state.bytesTotalGlobal = quint64(gameBytes);
+    m_state.fileCurrent = m_refetchFilesBase;
+    m_state.fileTotal = int(m_files.size());
     if (!seedLeft || again.isEmpty()) {
         m_state.isPaused = true;
         emit changed(-1);
         emit badData();
         return;
     }
-    // Fetched again from the start.
-    for (const DownloadFile &file : std::as_const(again)) {
-        const QString path = manager->localPath(file.path);
-        if (!path.isEmpty())
-            QFile(path).resize(0);
-    }
     m_refetching = true;
     m_transferRunning = true;
+    emit changed(-1);
     manager->addFiles(again);
 }
 

@@ -58,7 +58,8 @@ public:
     // Ends the transfer; the files on disk stay, and Start resumes from them.
     void pause();
     // Ends the transfer and removes the torrent's own files, and the folders of the game that
-    // this leaves empty; the transfer forgets its folder and its progress (cancelled).
+    // this leaves empty; the transfer forgets its folder and its progress (cancelled), or,
+    // when some file could not be removed, keeps them (cancelFailed).
     void cancel();
     // Ends a transfer that a seed could not serve (the user confirmed the box of noSeedLeft):
     // it stops as by itself, with the reason noted.
@@ -106,6 +107,9 @@ signals:
     void downloaded();
     // cancel() removed the game's files.
     void cancelled();
+    // cancel() could not remove these files (absolute paths): the transfer keeps its folder
+    // and its progress, paused.
+    void cancelFailed(const QStringList &left);
     // start() was given a folder other than the known one: it is the game's folder now.
     void downloadLocationChosen(const QString &folder);
 
@@ -130,8 +134,9 @@ private:
     void pieceCheckFinished(const PieceCheck::Result &result);
     void completeGame();
     QList<PieceCheck::File> checkFiles();
-    // The torrent's own files, then the folders of the game that this leaves empty.
-    void removeGameFiles();
+    // The torrent's own files, then the folders of the game that this leaves empty; returns
+    // the files that are still there.
+    QStringList removeGameFiles();
     // The transfer started here has ended without the game: notes why.
     void stoppedByItself();
     // Notes a reason met during the transfer; the first one stays, unless `stops` (a failure
@@ -150,6 +155,9 @@ private:
     int m_checkPercent = 0;
     // The files fetched again after a failed check, until the end of that transfer.
     bool m_refetching = false;
+    // While refetching: the bytes and files of the game that passed the check.
+    qint64 m_refetchBase = 0;
+    int m_refetchFilesBase = 0;
     // A transfer started here is running (until the fetcher reports the end of its list).
     bool m_transferRunning = false;
     StopReason m_stopReason = StopReason::None;

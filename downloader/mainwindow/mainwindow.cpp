@@ -267,7 +267,10 @@ MainWindow::MainWindow(std::function<void()> restartAction, QWidget *parent)
     platform = GameInstaller::clientPlatform();
     games->setPlatform(platform);
     installer->setPlatform(platform);
-    HttpDownloadStatusDialog::setEnvironment({[this] { return options.defaultDir; }, {}});
+    HttpDownloadStatusDialog::setEnvironment(
+        {[this] { return options.defaultDir; }, {}, [this](const QString &line) {
+             writeToConsole(line);
+         }});
 }
 
 MainWindow::~MainWindow()

@@ -1,6 +1,7 @@
 // The web-seed download manager against real web seeds (nginx, and a seed that breaks off).
 #include "http/downloadmanager.h"
 #include "http/torrentmetadata.h"
+#include "hostileserver.h"
 #include "webseeds.h"
 
 #include <QtTest>
@@ -95,6 +96,11 @@ private slots:
     void diskWriteErrorStops();
     void rejectedSeedIsNotAskedAgain();
     void killedTransferResumes();
+    void fileUrlsAsWebSeedsGiveThem_data();
+    void fileUrlsAsWebSeedsGiveThem();
+    void failingSeedIsDroppedAndRests_data();
+    void failingSeedIsDroppedAndRests();
+    void restingSeedIsStillAsked();
 
 private:
     WebSeeds seeds;
@@ -670,6 +676,153 @@ void TestDownloadManager::killedTransferResumes()
             QCOMPARE(r.bytesSent, source.size() - partial + 131072);
         }
     }
+}
+
+void TestDownloadManager::fileUrlsAsWebSeedsGiveThem_data()
+{
+    QTest::addColumn<QString>("seed");
+    QTest::addColumn<QString>("directory"); // the torrent's top folder; empty: a single file
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("url");
+
+    QTest::newRow("folder, multi-file")
+        << "http://h/games/" << "My Game" << "data/x.pak" << "http://h/games/My%20Game/data/x.pak";
+    QTest::newRow("folder, single file")
+        << "http://h/games/" << "" << "setup.exe" << "http://h/games/setup.exe";
+    QTest::newRow("the file itself") << "http://h/files/setup-1.2.exe" << "" << "setup.exe"
+                                     << "http://h/files/setup-1.2.exe";
+    QTest::newRow("the file itself, with a query")
+        << "https://h:8443/get?id=5&k=a%20b" << "" << "x.bin" << "https://h:8443/get?id=5&k=a%20b";
+    QTest::newRow("names are encoded one by one")
+        << "http://h/g/" << "Gra #1" << "a b/100%?.pak"
+        << "http://h/g/Gra%20%231/a%20b/100%25%3F.pak";
+    QTest::newRow("non-ASCII names")
+        << "http://h/g/" << "Gra Żółć" << "świat.pak"
+        << "http://h/g/Gra%20%C5%BB%C3%B3%C5%82%C4%87/%C5%9Bwiat.pak";
+    QTest::newRow("the seed's own encoding stays")
+        << "http://h/my%20games/" << "" << "a.bin" << "http://h/my%20games/a.bin";
+    QTest::newRow("multi-file seed without its slash is a folder")
+        << "http://h/games" << "G" << "a.bin" << "http://h/games/G/a.bin";
+}
+
+void TestDownloadManager::fileUrlsAsWebSeedsGiveThem()
+{
+    QFETCH(QString, seed);
+    QFETCH(QString, directory);
+    QFETCH(QString, path);
+    QFETCH(QString, url);
+    QCOMPARE(DownloadManager::fileUrl(seed, directory, path).toString(QUrl::FullyEncoded), url);
+}
+
+void TestDownloadManager::failingSeedIsDroppedAndRests_data()
+{
+    QTest::addColumn<HostileServer::Behaviour>("behaviour");
+    QTest::addColumn<int>("error"); // the hostile seed's failure as reported
+    QTest::addColumn<qint64>("left"); // what it left of the file on disk
+
+    QTest::newRow("silent") << HostileServer::Behaviour::Silent
+                            << int(QNetworkReply::TimeoutError) << qint64(0);
+    QTest::newRow("headers, data, then silence") << HostileServer::Behaviour::HeadersThenSilence
+                                                 << int(QNetworkReply::TimeoutError)
+                                                 << qint64(192 * 1024);
+    QTest::newRow("a byte a second") << HostileServer::Behaviour::Trickle
+                                     << int(QNetworkReply::TimeoutError) << qint64(-1);
+    QTest::newRow("endless error page") << HostileServer::Behaviour::EndlessErrorBody
+                                        << int(DownloadManager::unexpectedAnswerError) << qint64(0);
+}
+
+void TestDownloadManager::failingSeedIsDroppedAndRests()
+{
+    // A seed that stalls or answers an error beside a good one (nginx): the request is
+    // dropped within the window, the file goes on from its length on disk at the good seed,
+    // and the next file asks the good seed first, so the failing one is met once.
+    QFETCH(HostileServer::Behaviour, behaviour);
+    QFETCH(int, error);
+    QFETCH(qint64, left);
+    const QString rel = QStringLiteral("/Gra Żółć/data/mapy/świat.pak");
+    const QByteArray source = readFileAt(seeds.folder("good") + rel);
+    HostileServer hostile(behaviour);
+    // Its 200 describes a file of this size, so that its data is taken until it stops.
+    hostile.setDeclaredBytes(source.size());
+    hostile.setPrefixBytes(192 * 1024);
+    QVERIFY(hostile.port());
+    const QString hostileSeed = hostile.url(QStringLiteral("/seed/")).toString();
+
+    DownloadManager manager;
+    Recorder rec(&manager);
+    RequestLimits limits = manager.requestLimits();
+    limits.stallMs = 1500;
+    manager.setRequestLimits(limits);
+    manager.setDownloadLocation(target);
+    manager.setDownloadDirectory(multiName);
+    manager.setSeeds({hostileSeed, seeds.url("good")});
+    // The draw meets the failing seed first.
+    for (quint32 s = 0;; ++s) {
+        QRandomGenerator probe(s);
+        if (probe.bounded(2u) == 0) {
+            manager.setRandomSeed(s);
+            break;
+        }
+    }
+    QList<DownloadFile> files;
+    for (const DownloadFile &file : filesOf(multiTorrent)) {
+        if (file.path.endsWith(QStringLiteral("świat.pak")))
+            files.prepend(file);
+        else if (file.path == QLatin1String("setup.exe"))
+            files.append(file);
+    }
+    QCOMPARE(files.size(), 2);
+    QVERIFY(rec.fetch(files));
+
+    QCOMPARE(rec.run.cleared, (QList<QPair<int, int>>{{2, 2}}));
+    QCOMPARE(rec.run.finished.size(), 3);
+    QCOMPARE(int(rec.run.finished[0].error), error);
+    QCOMPARE(rec.run.finished[0].seedsTried, 1);
+    QCOMPARE(hostile.connections(), 1);
+    QVERIFY(manager.isSeedResting(hostileSeed));
+    QVERIFY(!manager.isSeedResting(seeds.url("good")));
+    // An endless body was not read on.
+    QVERIFY2(hostile.bodyBytesSent() < 64 * 1048576, qPrintable(QString::number(hostile.bodyBytesSent())));
+
+    const QList<WebSeeds::Request> good = seeds.requests("good");
+    QCOMPARE(good.size(), 2);
+    QVERIFY(good[0].uri.endsWith(QStringLiteral("świat.pak")));
+    // Resumed from what the failing seed left, less the overlap.
+    const qint64 resumedAt = left < 0 ? 0 : qMax<qint64>(0, left - DownloadManager::resumeOverlap);
+    QCOMPARE(good[0].range, QStringLiteral("bytes=%1-").arg(resumedAt));
+    QVERIFY(good[1].uri.endsWith(QStringLiteral("setup.exe")));
+    const QByteArray arrived = readFileAt(target + rel);
+    QCOMPARE(arrived.size(), source.size());
+    QVERIFY(arrived.mid(resumedAt) == source.mid(resumedAt));
+}
+
+void TestDownloadManager::restingSeedIsStillAsked()
+{
+    // The only seed stalls: each file asks it all the same (a resting seed comes after the
+    // others, never never), and each ends as a failure with no seed left, not as a cancel.
+    HostileServer hostile(HostileServer::Behaviour::Silent);
+    QVERIFY(hostile.port());
+    DownloadManager manager;
+    Recorder rec(&manager);
+    RequestLimits limits = manager.requestLimits();
+    limits.stallMs = 1000;
+    manager.setRequestLimits(limits);
+    manager.setDownloadLocation(target);
+    manager.setSeeds({hostile.url(QStringLiteral("/seed/")).toString()});
+    QVERIFY(rec.fetch({{QStringLiteral("a.bin"), 10, 0}, {QStringLiteral("b.bin"), 10, 0}}));
+    QVERIFY(hostile.connections() >= 2);
+    QCOMPARE(rec.run.finished.size(), 2);
+    for (const auto &f : rec.run.finished) {
+        QCOMPARE(f.error, QNetworkReply::TimeoutError);
+        QCOMPARE(f.seedsTried, 1);
+        QCOMPARE(f.seedCount, 1);
+    }
+    QCOMPARE(rec.run.cleared, (QList<QPair<int, int>>{{0, 2}}));
+
+    // A new start asks every seed as if none had failed.
+    QVERIFY(manager.isSeedResting(hostile.url(QStringLiteral("/seed/")).toString()));
+    manager.setSeeds(manager.seedList());
+    QVERIFY(!manager.isSeedResting(hostile.url(QStringLiteral("/seed/")).toString()));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadManager)

@@ -100,6 +100,7 @@ private slots:
     void failedTorrentFetchIsAskedAgain();
     void everySeedExcludedStaysIdle();
     void cancelRemovesOnlyTheGamesFiles();
+    void cancelThatCannotRemoveSaysSo();
 
 private:
     // An entry as the library restores or lists it, with its torrent at torrentPath of the
@@ -116,6 +117,7 @@ private:
     QString chosenFolder;
     int chooserCalls = 0;
     QStringList downloadedGames; // told to the rest of the client as downloaded
+    QStringList consoleLines;
     int counter = 0;
     QByteArray gameTorrentNoSeeds;
     QString gameName;
@@ -134,7 +136,8 @@ void TestHttpDialog::initTestCase()
          [this](QWidget *, const QString &, const QString &) {
              ++chooserCalls;
              return chosenFolder;
-         }});
+         },
+         [this](const QString &line) { consoleLines << line; }});
 }
 
 void TestHttpDialog::init()
@@ -810,6 +813,57 @@ void TestHttpDialog::cancelRemovesOnlyTheGamesFiles()
     QCOMPARE(readFileAt(inner + QStringLiteral("/x.bin")), QByteArray("data"));
     QCOMPARE(readFileAt(target + QStringLiteral("/other.doc")), QByteArray("keep me"));
     QVERIFY(!dotdot->httpDownloadMode());
+}
+
+void TestHttpDialog::cancelThatCannotRemoveSaysSo()
+{
+    // A file of the game cannot be removed (a folder of someone else's stands at its path):
+    // the box and the console say so, the files that could go went, and the entry keeps its
+    // folder and its transfer, paused, instead of forgetting them as if all went.
+    const QString game = seeds.folder("good") + QLatin1Char('/') + gameName;
+    publishTorrent(QStringLiteral("stuck.torrent"), makeTorrent(game, {seeds.url("good")}));
+    const QString installed = target + QLatin1Char('/') + gameName;
+    QVERIFY(writeFileAt(installed + QStringLiteral("/data/świat.pak"), "part"));
+    QVERIFY(writeFileAt(installed + QStringLiteral("/setup.exe/inside.txt"), "not the game's"));
+    auto entry = makeEntry(QStringLiteral("stuck.torrent"));
+    entry->setSavePath(target);
+    entry->setHttpMode(true);
+    HttpDownloadState saved;
+    saved.bytesReceivedGlobal = 4;
+    saved.bytesTotalGlobal = 100;
+    saved.downloadLocation = target;
+    entry->setHttpDownloadState(saved);
+    QVERIFY(openDetails(entry.get()));
+    consoleLines.clear();
+
+    BoxAnswer yes(QStringLiteral("httpCancelBox"), QStringLiteral("Tak"));
+    BoxAnswer failed(QStringLiteral("httpRemovalFailedBox"), QStringLiteral("OK"));
+    child<QPushButton>(dialogOf(entry.get()), "cancelDownloadButton")->click();
+    QCOMPARE(yes.seen, 1);
+    QCOMPARE(failed.seen, 1);
+    QVERIFY2(failed.lastText.startsWith(QStringLiteral("Nie udało się usunąć plików gry \"Gra Ćma\"")),
+             qPrintable(failed.lastText));
+    QVERIFY2(failed.lastText.contains(QDir::toNativeSeparators(installed + QStringLiteral("/setup.exe"))),
+             qPrintable(failed.lastText));
+    QCOMPARE(consoleLines.size(), 1);
+    QVERIFY2(consoleLines.first().startsWith(QStringLiteral("Nie udało się usunąć plików gry - Gra Ćma")),
+             qPrintable(consoleLines.first()));
+    QVERIFY(!QFileInfo::exists(installed + QStringLiteral("/data/świat.pak")));
+    QCOMPARE(readFileAt(installed + QStringLiteral("/setup.exe/inside.txt")), QByteArray("not the game's"));
+    QCOMPARE(entry->savePath(), target);
+    QVERIFY(entry->httpDownloadMode());
+    QVERIFY2(statusOf(entry.get()).startsWith(QStringLiteral("pauza")), qPrintable(statusOf(entry.get())));
+    QVERIFY(dialogOf(entry.get())->isVisible());
+
+    // Once the obstacle is gone, the next cancel removes the rest and resets the entry.
+    QVERIFY(QDir(installed + QStringLiteral("/setup.exe")).removeRecursively());
+    child<QPushButton>(dialogOf(entry.get()), "cancelDownloadButton")->click();
+    QCOMPARE(yes.seen, 2);
+    QCOMPARE(failed.seen, 1);
+    QVERIFY(!QFileInfo::exists(installed));
+    QCOMPARE(entry->savePath(), GameRecord::notDownloadedMarker);
+    QVERIFY(!entry->httpDownloadMode());
+    QCOMPARE(statusOf(entry.get()), QStringLiteral("nie pobrano"));
 }
 
 QTEST_MAIN(TestHttpDialog)

@@ -9,6 +9,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Everything a transfer told, in order.
@@ -206,28 +209,66 @@ void TestHttpTransfer::damagedFileComesAgainFromAnotherSeed()
     QCOMPARE(qint64(transfer.state().bytesReceivedGlobal), gameSize(torrent));
     QCOMPARE(qint64(transfer.state().bytesTotalGlobal), gameSize(torrent));
     QCOMPARE(r.statusLines.count(QStringLiteral("sprawdzanie danych")), 2);
+    // Once the damaged file was thrown away the progress showed it missing, and grew again.
+    const quint64 total = quint64(gameSize(torrent));
+    const qsizetype whole = r.received.indexOf(total);
+    QVERIFY(whole >= 0);
+    const QList<quint64> after = r.received.mid(whole);
+    const quint64 lowest = *std::min_element(after.cbegin(), after.cend());
+    QCOMPARE(lowest, total - quint64(QFileInfo(game + pak).size()));
 }
 
 void TestHttpTransfer::damagedOnEverySeedIsBadData()
 {
+    // The one seed has the big file damaged (on an nginx of its own, so that it can be mended).
+    const QString served = work.filePath(QStringLiteral("mendable%1").arg(counter));
+    for (const QString &rel : rels)
+        QVERIFY(writeFileAt(served + QLatin1Char('/') + name + QLatin1Char('/') + rel,
+                            readFileAt(damaged + QLatin1Char('/') + rel)));
+    WebSeedServer seed;
+    QVERIFY(seed.start(QStringLiteral("127.0.0.6"), served));
+    const QByteArray torrent = makeTorrent(game, {seed.url()});
     HttpTransfer transfer;
     Recorder r(&transfer);
-    transfer.setTorrentData(makeTorrent(game, {seeds.url("damaged")}));
+    transfer.setTorrentData(torrent);
     QCOMPARE(transfer.prepareStart(), QString());
     QVERIFY(transfer.start(target));
     QVERIFY(r.settled());
     QCOMPARE(r.bad, 1);
     QCOMPARE(r.downloaded, 0);
     QVERIFY(!transfer.isRunning());
-    // Paused with the game's figures; the damaged file is not asked for again.
+    // Paused; the damaged file is not asked for again, and it is gone from the disk: the
+    // progress shows what is really left.
+    const QString pak = target + QLatin1Char('/') + name + QStringLiteral("/data/świat.pak");
+    const qint64 pakSize = QFileInfo(game + QStringLiteral("/data/świat.pak")).size();
     QVERIFY(transfer.state().isPaused);
+    QCOMPARE(QFileInfo(pak).size(), 0);
     const HttpTransfer::EntryStatus status = transfer.entryStatus(-1);
     QCOMPARE(status.text, QStringLiteral("pauza"));
-    QCOMPARE(status.percent, 100);
+    const qint64 total = gameSize(torrent);
+    QCOMPARE(qint64(transfer.state().bytesReceivedGlobal), total - pakSize);
+    QCOMPARE(status.percent, int(std::floor(100.0 * double(total - pakSize) / double(total) + 0.5)));
+    QCOMPARE(transfer.state().fileCurrent, 2);
     int pakRequests = 0;
-    for (const WebSeeds::Request &q : seeds.requests("damaged"))
+    for (const WebSeeds::Request &q : seed.requests())
         pakRequests += q.uri.endsWith(QStringLiteral("świat.pak")) ? 1 : 0;
     QCOMPARE(pakRequests, 1);
+
+    // The seed is mended; "Wznów pobieranie" asks it again, and the game arrives.
+    QVERIFY(writeFileAt(served + QLatin1Char('/') + name + QStringLiteral("/data/świat.pak"),
+                        readFileAt(game + QStringLiteral("/data/świat.pak"))));
+    QCOMPARE(transfer.prepareStart(), QString());
+    QVERIFY(transfer.start(target));
+    QVERIFY(QTest::qWaitFor([&] { return r.downloaded > 0 || r.bad > 1; }, 60000));
+    QCOMPARE(r.bad, 1);
+    QCOMPARE(r.downloaded, 1);
+    QCOMPARE(readFileAt(pak), readFileAt(game + QStringLiteral("/data/świat.pak")));
+    QStringList ranges;
+    for (const WebSeeds::Request &q : seed.requests()) {
+        if (q.uri.endsWith(QStringLiteral("świat.pak")))
+            ranges << q.range;
+    }
+    QCOMPARE(ranges, (QStringList{QStringLiteral("bytes=0-"), QStringLiteral("bytes=0-")}));
 }
 
 void TestHttpTransfer::stopsByItselfWithAReason_data()

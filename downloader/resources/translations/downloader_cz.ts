@@ -253,6 +253,16 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     <message>
         <source>Uruchom pobieranie</source>
         <translation>Spustit stahování</translation>
+        <source>nie usunięto plików: %1</source>
+        <translation>nesmazané soubory: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry - </source>
+        <translation>Soubory hry se nepodařilo smazat - </translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry</source>
+        <translation>Soubory hry se nepodařilo smazat</translation>
     </message>
 </context>
 <context>

@@ -253,6 +253,16 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>Uruchom pobieranie</source>
         <translation>Start download</translation>
+        <source>nie usunięto plików: %1</source>
+        <translation>files not deleted: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry - </source>
+        <translation>Could not delete the game's files - </translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry</source>
+        <translation>Could not delete the game's files</translation>
     </message>
 </context>
 <context>

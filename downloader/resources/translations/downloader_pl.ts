@@ -315,6 +315,15 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Uruchom pobieranie</source>
+        <source>nie usunięto plików: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry - </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry</source>
         <translation type="unfinished" />
     </message>
 </context>

@@ -253,6 +253,16 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <message>
         <source>Uruchom pobieranie</source>
         <translation>Начать скачивание</translation>
+        <source>nie usunięto plików: %1</source>
+        <translation>не удалено файлов: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry - </source>
+        <translation>Не удалось удалить файлы игры - </translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików gry</source>
+        <translation>Не удалось удалить файлы игры</translation>
     </message>
 </context>
 <context>
