@@ -1,5 +1,7 @@
 #include "downloadmanager.h"
 
+#include "torrentmetadata.h"
+
 #include "buildsettings.h"
 
 #include <QDateTime>
@@ -132,25 +134,6 @@ void DownloadManager::noteSeedOutcome(bool failed)
     rest.until = QDeadlineTimer(qMin(ms, m_longestRestMs));
 }
 
-QUrl DownloadManager::fileUrl(const QString &seed, const QString &directory,
-                              const QString &relativePath)
-{
-    const bool folder = seed.endsWith(QLatin1Char('/')) || !directory.isEmpty();
-    if (!folder)
-        return QUrl(seed);
-    QString text = QUrl(seed).toString(QUrl::FullyEncoded);
-    if (!text.endsWith(QLatin1Char('/')))
-        text += QLatin1Char('/');
-    // Each name is encoded on its own: a "#", "?" or "%" in a file's name is part of the name.
-    QStringList parts;
-    if (!directory.isEmpty())
-        parts << directory;
-    parts += relativePath.split(QLatin1Char('/'));
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        parts[i] = QString::fromLatin1(QUrl::toPercentEncoding(parts.at(i)));
-    return QUrl(text + parts.join(QLatin1Char('/')), QUrl::StrictMode);
-}
-
 void DownloadManager::setSeeds(const QStringList &urls)
 {
     m_rejectedSeeds.clear();
@@ -275,7 +258,7 @@ QUrl DownloadManager::chooseSeedUrl(const QString &relativePath)
     m_currentSeedIndex = index;
     m_seedTried[index] = true;
     ++m_seedRequestedCount;
-    return fileUrl(m_seedList.at(index), m_downloadDirectory, relativePath);
+    return TorrentMetadata::fileUrl(m_seedList.at(index), m_downloadDirectory, relativePath);
 }
 
 void DownloadManager::startNextDownload()

@@ -69,14 +69,6 @@ public:
     // True while the seed (one of seedList()) rests after a failure.
     bool isSeedResting(const QString &seedUrl) const;
 
-    // A file's URL at a web seed, built as web seeds are read: a seed URL ending in "/" is a
-    // folder, to which the torrent's top folder (multi-file torrents, `directory` not empty)
-    // and the file's path are appended, each component percent-encoded; any other seed URL
-    // of a single-file torrent is the file itself, used as it stands (a multi-file torrent's
-    // seed without the "/" is taken as the folder it must be).
-    static QUrl fileUrl(const QString &seed, const QString &directory,
-                        const QString &relativePath);
-
     QStringList seedList() const { return m_seedList; }
     QString downloadLocation() const { return m_downloadLocation; }
     QString downloadDirectory() const { return m_downloadDirectory; }

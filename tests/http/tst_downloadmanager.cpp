@@ -184,12 +184,13 @@ void TestDownloadManager::multiFileGameArrives()
 void TestDownloadManager::singleFileGameArrives()
 {
     TorrentMetadata metadata;
-    // The seed is named with the file's whole URL; the name is taken out of it.
+    // The seed is named with the file's whole URL, which is requested as it stands.
     const QByteArray torrent =
         makeTorrent(seeds.folder("good") + QStringLiteral("/instalator ąę.exe"),
                     {seeds.url("good") + QStringLiteral("instalator ąę.exe")});
     QVERIFY(metadata.parse(torrent));
-    QCOMPARE(metadata.seedUrls(), QStringList{seeds.url("good")});
+    QCOMPARE(metadata.seedUrls(),
+             QStringList{seeds.url("good") + QStringLiteral("instalator%20%C4%85%C4%99.exe")});
 
     DownloadManager manager;
     Recorder rec(&manager);
@@ -711,7 +712,7 @@ void TestDownloadManager::fileUrlsAsWebSeedsGiveThem()
     QFETCH(QString, directory);
     QFETCH(QString, path);
     QFETCH(QString, url);
-    QCOMPARE(DownloadManager::fileUrl(seed, directory, path).toString(QUrl::FullyEncoded), url);
+    QCOMPARE(TorrentMetadata::fileUrl(seed, directory, path).toString(QUrl::FullyEncoded), url);
 }
 
 void TestDownloadManager::failingSeedIsDroppedAndRests_data()
