@@ -720,13 +720,10 @@ QStringList TorrentMetadata::seedUrls() const
 QUrl TorrentMetadata::fileUrl(const QString &seedUrl, const QString &folder,
                               const QString &relativePath)
 {
-    // A multi-file torrent's seed is a folder even where its "/" was left out.
-    if (!seedUrl.endsWith(QLatin1Char('/')) && folder.isEmpty())
+    if (!seedUrl.endsWith(QLatin1Char('/')))
         return QUrl(seedUrl, QUrl::StrictMode);
     // Each name is encoded on its own: a "#", "?" or "%" in a file's name is part of the name.
     QString text = seedUrl;
-    if (!text.endsWith(QLatin1Char('/')))
-        text += QLatin1Char('/');
     QStringList parts;
     if (!folder.isEmpty())
         parts << folder;

@@ -56,8 +56,8 @@ public:
     QStringList seedUrls() const;
     // What to request from one of seedUrls() for a file: a folder's URL followed by the
     // torrent's folder (empty for a single file) and the file's path, each name
-    // percent-encoded (a multi-file torrent's seed is a folder even without its "/"); a
-    // file's URL as it is.
+    // percent-encoded; a file's URL as it is (seedUrls() gives every seed of a torrent of
+    // several files its "/").
     static QUrl fileUrl(const QString &seedUrl, const QString &folder,
                         const QString &relativePath);
     // The top folder of a multi-file torrent; empty for a single file.

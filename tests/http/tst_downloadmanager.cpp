@@ -434,8 +434,9 @@ void TestDownloadManager::errorReplyWithBodyNeverReachesTheFile()
             files << file;
     }
     QVERIFY(rec.fetch(files));
+    // The seed logs a request the client broke off once it sees the connection go.
+    QTRY_COMPARE(seeds.requests(seed).size(), 1);
     const QList<WebSeeds::Request> asked = seeds.requests(seed);
-    QCOMPARE(asked.size(), 1);
     QVERIFY(asked.first().bytesSent > 0);
     QCOMPARE(rec.run.finished.size(), 1);
     QVERIFY(rec.run.finished[0].error != QNetworkReply::NoError);
@@ -702,8 +703,10 @@ void TestDownloadManager::fileUrlsAsWebSeedsGiveThem_data()
         << "http://h/g/Gra%20%C5%BB%C3%B3%C5%82%C4%87/%C5%9Bwiat.pak";
     QTest::newRow("the seed's own encoding stays")
         << "http://h/my%20games/" << "" << "a.bin" << "http://h/my%20games/a.bin";
-    QTest::newRow("multi-file seed without its slash is a folder")
-        << "http://h/games" << "G" << "a.bin" << "http://h/games/G/a.bin";
+    // The torrent's reader gives every seed of a torrent of several files its "/"; without
+    // one, the torrent holds one file and the seed names it (a folder of one file included).
+    QTest::newRow("a seed without its slash is the file, whatever the folder")
+        << "http://h/games" << "G" << "a.bin" << "http://h/games";
 }
 
 void TestDownloadManager::fileUrlsAsWebSeedsGiveThem()
