@@ -3,6 +3,7 @@
 #include "systeminfo.h"
 
 #include "buildsettings.h"
+#include "requestrules.h"
 #include "scrambler.h"
 
 #include <QDebug>
@@ -19,8 +20,6 @@ const QString fieldSeparator = QStringLiteral("[-####-]");
 const QString nameSeparator = QStringLiteral("[-##-]");
 const QString entrySeparator = QStringLiteral("(-::::-)");
 const QString keySeparator = QStringLiteral("(-::-)");
-// Set on a reply that was cut off after maxReplyBytes: its end is not an error.
-constexpr char cutOffProperty[] = "reportReplyCutOff";
 
 } // namespace
 
@@ -118,13 +117,20 @@ void ReportingService::sendReport(bool automatic)
     qDebug() << bytes;
     qDebug().noquote() << payload;
 
+    // Of the reply only the first maxReplyBytes count: a longer one is cut off there (and
+    // counts as received); a reply without progress for replyTimeoutMs fails, as does an
+    // error status, at once.
+    RequestLimits limits;
+    limits.stallMs = m_replyTimeoutMs;
+    limits.maxBytes = maxReplyBytes;
     QNetworkRequest request{QUrl(m_reportUrl)};
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(m_replyTimeoutMs);
+    RequestRules::apply(request, limits);
     // The hexadecimal digits need no form encoding.
     QNetworkReply *reply = m_manager->post(request, QByteArrayLiteral("payload=") + payload.toLatin1());
     reply->setReadBufferSize(maxReplyBytes);
+    RequestRules::watch(reply, limits);
     m_bodies.insert(reply, QByteArray());
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { drain(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply, automatic] {
@@ -143,25 +149,20 @@ void ReportingService::drain(QNetworkReply *reply)
     auto body = m_bodies.find(reply);
     if (body == m_bodies.end())
         return;
+    // What lies beyond is left unread: the rules end the reply once it passes the limit.
     const qsizetype room = maxReplyBytes - body->size();
     if (room > 0)
         body->append(reply->read(room));
-    // A body longer than what is kept is not fetched to its end: nothing reads the rest, and
-    // the network layer would hold all of it in memory on its way.
-    if (body->size() >= maxReplyBytes && reply->bytesAvailable() > 0) {
-        reply->setProperty(cutOffProperty, true);
-        reply->abort();  // finishes the reply
-    }
 }
 
 void ReportingService::responceReceived(QNetworkReply *pReply)
 {
     if (!pReply)
         return;
-    const bool cutOff = pReply->property(cutOffProperty).toBool();
+    const bool cutOff = RequestRules::failure(pReply) == RequestRules::Failure::TooLarge;
     if (!cutOff && pReply->error() != QNetworkReply::NoError) {
         m_bodies.remove(pReply);
-        m_errorText = pReply->errorString();
+        m_errorText = RequestRules::describe(pReply);
         qDebug().noquote() << QStringLiteral("receivedError: ");
         qDebug().noquote() << m_errorText;
         pReply->deleteLater();
