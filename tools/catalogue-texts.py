@@ -191,6 +191,20 @@ ENGLISH = {
         "This game's torrent holds a symbolic link (%1), which cannot be downloaded over HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "This game's torrent file is larger than %1 MiB, so it is not a game's torrent. Please send a bug report.",
+    "Logowanie nie powiodło się - ":
+        "Login failed - ",
+    "Logowanie nie powiodło się - nieznana odpowiedź sklepu":
+        "Login failed - unknown answer from the shop",
+    "Sklep potwierdził inne konto niż podane - ":
+        "The shop confirmed another account than the one given - ",
+    "Nie udało się odświeżyć listy gier - ":
+        "Could not refresh the game list - ",
+    "Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.":
+        "The report could not be sent. Your description has been kept; please try again in a moment.",
+    "Pliki gry usunięte, inne pliki w jej folderze zostały - ":
+        "Game files deleted, other files in its folder stayed - ",
+    "Pliki gry \"%1\" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.":
+        "The files of the game \"%1\" have been deleted. Other files in its folder (such as saved games) are still on the disk.",
 }
 
 POLISH = {
@@ -407,6 +421,20 @@ CZECH = {
         "Torrent této hry obsahuje symbolický odkaz (%1), který nelze stáhnout přes HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "Soubor torrent této hry je větší než %1 MiB, takže to není torrent hry. Pošlete prosím hlášení o chybě.",
+    "Logowanie nie powiodło się - ":
+        "Přihlášení se nezdařilo - ",
+    "Logowanie nie powiodło się - nieznana odpowiedź sklepu":
+        "Přihlášení se nezdařilo - neznámá odpověď obchodu",
+    "Sklep potwierdził inne konto niż podane - ":
+        "Obchod potvrdil jiný účet, než jaký byl zadán - ",
+    "Nie udało się odświeżyć listy gier - ":
+        "Seznam her se nepodařilo obnovit - ",
+    "Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.":
+        "Hlášení se nepodařilo odeslat. Váš popis zůstal zachován, zkuste to prosím za chvíli znovu.",
+    "Pliki gry usunięte, inne pliki w jej folderze zostały - ":
+        "Soubory hry smazány, jiné soubory v její složce zůstaly - ",
+    "Pliki gry \"%1\" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.":
+        "Soubory hry \"%1\" byly smazány. Jiné soubory v její složce (například uložené pozice) zůstaly na disku.",
 }
 
 RUSSIAN = {
@@ -610,6 +638,20 @@ RUSSIAN = {
         "Торрент этой игры содержит символическую ссылку (%1), которую нельзя загрузить по HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "Торрент-файл этой игры больше %1 МиБ, значит это не торрент игры. Пожалуйста, отправьте отчёт об ошибке.",
+    "Logowanie nie powiodło się - ":
+        "Не удалось войти - ",
+    "Logowanie nie powiodło się - nieznana odpowiedź sklepu":
+        "Не удалось войти - непонятный ответ магазина",
+    "Sklep potwierdził inne konto niż podane - ":
+        "Магазин подтвердил другую учётную запись, чем указанная - ",
+    "Nie udało się odświeżyć listy gier - ":
+        "Не удалось обновить список игр - ",
+    "Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.":
+        "Не удалось отправить отчёт. Ваше описание сохранено, попробуйте ещё раз чуть позже.",
+    "Pliki gry usunięte, inne pliki w jej folderze zostały - ":
+        "Файлы игры удалены, другие файлы в её папке остались - ",
+    "Pliki gry \"%1\" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.":
+        "Файлы игры \"%1\" удалены. Другие файлы в её папке (например, сохранения) остались на диске.",
 }
 
 TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}

@@ -152,8 +152,8 @@ private slots:
     void consolePanelHasRoomWhileSignedIn();
     void replyIsCachedScrambled();
     void wrongPasswordShowsWarning();
-    void otherStatusKeepsPreloader_data();
-    void otherStatusKeepsPreloader();
+    void otherStatusGivesTheButtonBack_data();
+    void otherStatusGivesTheButtonBack();
     void untrustedCertificateIsNetworkError();
     void outageAndRecovery_data();
     void outageAndRecovery();
@@ -543,7 +543,7 @@ void SignInTest::wrongPasswordShowsWarning()
     QCOMPARE(shop.loginRequests(), 1);
 }
 
-void SignInTest::otherStatusKeepsPreloader_data()
+void SignInTest::otherStatusGivesTheButtonBack_data()
 {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("mode");
@@ -551,7 +551,9 @@ void SignInTest::otherStatusKeepsPreloader_data()
     QTest::newRow("not XML") << "1010" << "not-xml";
 }
 
-void SignInTest::otherStatusKeepsPreloader()
+// A reply that signs in nobody and refuses nobody: the console says so and the sign-in button
+// comes back, instead of a preloader that turns for ever.
+void SignInTest::otherStatusGivesTheButtonBack()
 {
     QFETCH(QString, status);
     QFETCH(QString, mode);
@@ -567,8 +569,9 @@ void SignInTest::otherStatusKeepsPreloader()
     WAIT_FOR_CONSOLE(QString("Autoryzuje"));
     QTRY_VERIFY(child<QPushButton>("reportBugButtton")->isVisible());
 
-    QVERIFY(!child<QPushButton>("logBtn")->isVisible());
-    QVERIFY(child<QLabel>("label_7")->isVisible());
+    WAIT_FOR_CONSOLE(QString("Logowanie nie powiodło się - nieznana odpowiedź sklepu"));
+    QVERIFY(child<QPushButton>("logBtn")->isVisible());
+    QVERIFY(!child<QLabel>("label_7")->isVisible());
     QVERIFY(child<QGroupBox>("logGroup")->isVisible());
     QVERIFY(!child<QTimer>("loginTimer")->isActive());
     QVERIFY(!child<QTimer>("saveSettingsTimer")->isActive());
