@@ -20,6 +20,8 @@ const QString fieldSeparator = QStringLiteral("[-####-]");
 const QString nameSeparator = QStringLiteral("[-##-]");
 const QString entrySeparator = QStringLiteral("(-::::-)");
 const QString keySeparator = QStringLiteral("(-::-)");
+// Set on a reply that was cut off after maxReplyBytes: its end is not an error.
+constexpr char cutOffProperty[] = "reportReplyCutOff";
 
 } // namespace
 
@@ -117,12 +119,12 @@ void ReportingService::sendReport(bool automatic)
     qDebug() << bytes;
     qDebug().noquote() << payload;
 
-    // Of the reply only the first maxReplyBytes count: a longer one is cut off there (and
-    // counts as received); a reply without progress for replyTimeoutMs fails, as does an
-    // error status, at once.
+    // A reply without progress for replyTimeoutMs fails, as does an error status, at once. Its
+    // size is bounded here, not by the rules: the first maxReplyBytes count and a longer reply
+    // is cut off there, received (drain).
     RequestLimits limits;
     limits.stallMs = m_replyTimeoutMs;
-    limits.maxBytes = maxReplyBytes;
+    limits.maxBytes = -1;
     QNetworkRequest request{QUrl(m_reportUrl)};
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -149,17 +151,22 @@ void ReportingService::drain(QNetworkReply *reply)
     auto body = m_bodies.find(reply);
     if (body == m_bodies.end())
         return;
-    // What lies beyond is left unread: the rules end the reply once it passes the limit.
     const qsizetype room = maxReplyBytes - body->size();
     if (room > 0)
         body->append(reply->read(room));
+    // A body longer than what is kept is not fetched to its end: nothing reads the rest, and
+    // the network layer would hold all of it in memory on its way.
+    if (body->size() >= maxReplyBytes && reply->bytesAvailable() > 0) {
+        reply->setProperty(cutOffProperty, true);
+        reply->abort();  // finishes the reply
+    }
 }
 
 void ReportingService::responceReceived(QNetworkReply *pReply)
 {
     if (!pReply)
         return;
-    const bool cutOff = RequestRules::failure(pReply) == RequestRules::Failure::TooLarge;
+    const bool cutOff = pReply->property(cutOffProperty).toBool();
     if (!cutOff && pReply->error() != QNetworkReply::NoError) {
         m_bodies.remove(pReply);
         m_errorText = RequestRules::describe(pReply);

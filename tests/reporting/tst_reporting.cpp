@@ -405,8 +405,10 @@ void ReportingTest::reportToABadServer()
     QFETCH(Behaviour, behaviour);
     QFETCH(bool, received);
     QFETCH(QString, error);
+    // Short enough that a whole body would fit what a report reads of its reply.
     HostileServer server(behaviour, true);
-    server.setDeclaredBytes(1024 * 1024);
+    server.setPrefixBytes(4096);
+    server.setDeclaredBytes(16 * 1024);
     ReportingService service;
     setUpService(service);
     service.setReportUrl(server.url(ReportingService::reportPath).toString());
