@@ -806,7 +806,8 @@ void SignInTest::refreshUpdatesEntriesInPlace()
     QCOMPARE(kurier->gameTitle(), QStringLiteral("Gwiezdny Kurier II"));
     QVERIFY(Scrambler::scrambleBytes(fileBytes("./cache/result.xml")).contains("<status>1003<"));
 
-    // A refresh that fails on the network is ignored: no line, no retry.
+    // A refresh that fails on the network changes nothing and is not retried; the console says
+    // why it failed.
     const QString before = console();
     QString error;
     QVERIFY2(shop.refuse(5, &error), qPrintable(error));
@@ -815,8 +816,10 @@ void SignInTest::refreshUpdatesEntriesInPlace()
     QTest::qWait(6000);
     QCOMPARE(shop.loginRequests(), requests);
     const QStringList addedLines = console().mid(before.size()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(addedLines.size(), 1);   // the request's own line
+    QCOMPARE(addedLines.size(), 2);   // the request's own line, and why it failed
     QVERIFY(addedLines.first().contains("Wysylam post na "));
+    QVERIFY2(addedLines.last().contains("Nie udało się odświeżyć listy gier - "),
+             qPrintable(addedLines.last()));
     QCOMPARE(list->entriesByCreation().size(), 4);
 }
 
