@@ -199,6 +199,20 @@ ENGLISH = {
     "Dialog": "Dialog",
     "Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.": "The launcher could not check for a newer version of Downloader.",
     "nie usunięto plików: %1": "files not deleted: %1",
+    "Logowanie nie powiodło się - ":
+        "Login failed - ",
+    "Logowanie nie powiodło się - nieznana odpowiedź sklepu":
+        "Login failed - unknown answer from the shop",
+    "Sklep potwierdził inne konto niż podane - ":
+        "The shop confirmed another account than the one given - ",
+    "Nie udało się odświeżyć listy gier - ":
+        "Could not refresh the game list - ",
+    "Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.":
+        "The report could not be sent. Your description has been kept; please try again in a moment.",
+    "Pliki gry usunięte, inne pliki w jej folderze zostały - ":
+        "Game files deleted, other files in its folder stayed - ",
+    "Pliki gry \"%1\" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.":
+        "The files of the game \"%1\" have been deleted. Other files in its folder (such as saved games) are still on the disk.",
 }
 
 POLISH = {
@@ -422,6 +436,20 @@ CZECH = {
     "za dużo części": "příliš mnoho částí",
     "Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.": "Spouštěč nemohl ověřit, zda existuje novější verze Downloaderu.",
     "nie usunięto plików: %1": "nesmazané soubory: %1",
+    "Logowanie nie powiodło się - ":
+        "Přihlášení se nezdařilo - ",
+    "Logowanie nie powiodło się - nieznana odpowiedź sklepu":
+        "Přihlášení se nezdařilo - neznámá odpověď obchodu",
+    "Sklep potwierdził inne konto niż podane - ":
+        "Obchod potvrdil jiný účet, než jaký byl zadán - ",
+    "Nie udało się odświeżyć listy gier - ":
+        "Seznam her se nepodařilo obnovit - ",
+    "Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.":
+        "Hlášení se nepodařilo odeslat. Váš popis zůstal zachován, zkuste to prosím za chvíli znovu.",
+    "Pliki gry usunięte, inne pliki w jej folderze zostały - ":
+        "Soubory hry smazány, jiné soubory v její složce zůstaly - ",
+    "Pliki gry \"%1\" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.":
+        "Soubory hry \"%1\" byly smazány. Jiné soubory v její složce (například uložené pozice) zůstaly na disku.",
 }
 
 RUSSIAN = {
@@ -632,6 +660,20 @@ RUSSIAN = {
     "za dużo części": "слишком много частей",
     "Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.": "Лаунчер не смог проверить, есть ли новая версия Downloader.",
     "nie usunięto plików: %1": "не удалено файлов: %1",
+    "Logowanie nie powiodło się - ":
+        "Не удалось войти - ",
+    "Logowanie nie powiodło się - nieznana odpowiedź sklepu":
+        "Не удалось войти - непонятный ответ магазина",
+    "Sklep potwierdził inne konto niż podane - ":
+        "Магазин подтвердил другую учётную запись, чем указанная - ",
+    "Nie udało się odświeżyć listy gier - ":
+        "Не удалось обновить список игр - ",
+    "Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.":
+        "Не удалось отправить отчёт. Ваше описание сохранено, попробуйте ещё раз чуть позже.",
+    "Pliki gry usunięte, inne pliki w jej folderze zostały - ":
+        "Файлы игры удалены, другие файлы в её папке остались - ",
+    "Pliki gry \"%1\" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.":
+        "Файлы игры \"%1\" удалены. Другие файлы в её папке (например, сохранения) остались на диске.",
 }
 
 TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}

@@ -1,6 +1,7 @@
 #include "gametransfers.h"
 
 #include "http/freespace.h"
+#include "http/torrentmetadata.h"
 #include "library/gameentry.h"
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
@@ -83,7 +84,7 @@ GameTransfers::GameTransfers(TorrentSession *session, GameList *games,
 {
     m_requestTorrent = [this](const QString &url) {
         if (m_network)
-            ShopRequest::get(m_network, url, this,
+            ShopRequest::get(m_network, url, torrentFileLimits(), this,
                              [this](QNetworkReply *reply) { addTorrentToSession(reply); });
     };
     if (m_games)
@@ -91,6 +92,13 @@ GameTransfers::GameTransfers(TorrentSession *session, GameList *games,
 }
 
 GameTransfers::~GameTransfers() = default;
+
+RequestLimits GameTransfers::torrentFileLimits() const
+{
+    RequestLimits limits = ShopRequest::limits(TorrentMetadata::maxTorrentFileSize);
+    limits.stallMs = m_stallMs;
+    return limits;
+}
 
 TorrentSession *GameTransfers::session() const
 {
@@ -178,14 +186,16 @@ void GameTransfers::addTorrentToSession(QNetworkReply *reply)
     // console, instead of one modal box per game. What the user asked for himself gets its box.
     const Fetch kind = entry ? m_fetches.take(entry) : Fetch::Start;
     if (reply->error() != QNetworkReply::NoError) {
+        // Why, in the rules' words: a stall or an error status reads better than "cancelled".
+        const QString reason = RequestRules::describe(reply);
         if (entry)
-            fetchFailed(entry, kind, reply->errorString());
+            fetchFailed(entry, kind, reason);
         if (kind == Fetch::Restore)
             return;
         // The error names the shop's address: plain text, as everything from the shop.
         warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Błąd serwera")),
              mw(QT_TRANSLATE_NOOP("MainWindow", "Serwer gier nie odpowiada. Sprobuj za chwile."))
-                 + QLatin1Char('\n') + reply->errorString());
+                 + QLatin1Char('\n') + reason);
         return;
     }
     if (!entry)
@@ -425,9 +435,13 @@ void GameTransfers::cancelClicked(GameEntry *entry)
         // The torrent has left the session (completed, or never added): its files are found
         // from its torrent file.
         QString error = mw(QT_TRANSLATE_NOOP("MainWindow", "brak pliku torrent"));
+        QStringList kept;
         if (!entry->isTorrentContentFetched()
-            || !TorrentSession::deleteFiles(entry->torrentContent(), entry->savePath(), &error))
+            || !TorrentSession::deleteFiles(entry->torrentContent(), entry->savePath(), &error,
+                                            &kept))
             filesNotDeleted(entry, error);
+        else if (!kept.isEmpty())
+            otherFilesKept(entry, kept.join(QStringLiteral(", ")));
     }
     entry->setSavePath(GameRecord::notDownloadedMarker);
     entry->setDownloaded(false);
@@ -444,10 +458,34 @@ void GameTransfers::filesNotDeleted(GameEntry *entry, const QString &reason)
              + QStringLiteral(" \"") + title + QStringLiteral("\".\n") + reason);
 }
 
+void GameTransfers::otherFilesKept(GameEntry *entry, const QString &folders)
+{
+    const QString title = entry ? entry->gameTitle() : QString();
+    console(mw(QT_TRANSLATE_NOOP("MainWindow",
+                                 "Pliki gry usunięte, inne pliki w jej folderze zostały - "))
+            + title + QStringLiteral(": ") + folders);
+    inform(mw(QT_TRANSLATE_NOOP("MainWindow", "Downloader")),
+           mw(QT_TRANSLATE_NOOP("MainWindow",
+                                "Pliki gry \"%1\" zostały usunięte. Inne pliki w jej folderze "
+                                "(na przykład zapisane stany gry) zostały na dysku."))
+               .arg(title)
+               + (folders.isEmpty() ? QString() : QStringLiteral("\n") + folders));
+}
+
 void GameTransfers::warn(const QString &title, const QString &text) const
 {
+    message(QMessageBox::Warning, title, text);
+}
+
+void GameTransfers::inform(const QString &title, const QString &text) const
+{
+    message(QMessageBox::Information, title, text);
+}
+
+void GameTransfers::message(int icon, const QString &title, const QString &text) const
+{
     // A game's title and the shop's addresses are text, never markup.
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, m_window);
+    QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::Ok, m_window);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -463,7 +501,10 @@ void GameTransfers::reportDeleteFailures()
                     owner = entry;
             }
         }
-        filesNotDeleted(owner, failure.error);
+        if (failure.gameFilesGone)
+            otherFilesKept(owner, QString());
+        else
+            filesNotDeleted(owner, failure.error);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "requestrules.h"
 #include "torrent/downloadratesink.h"
 
 #include <QHash>
@@ -57,7 +58,12 @@ public:
     void setAccountDirectory(std::function<QString()> folder) { m_accountDirectory = std::move(folder); }
     // Where console lines go.
     void setConsole(std::function<void(const QString &)> console) { m_console = std::move(console); }
-    // Fetches a torrent file; its reply must reach addTorrentToSession().
+    // The limits of a torrent file request: TorrentMetadata's largest torrent file, redirects
+    // not followed, the given time without progress (tests shorten it).
+    RequestLimits torrentFileLimits() const;
+    void setStallMs(int ms) { m_stallMs = ms; }
+    // Fetches a torrent file (with torrentFileLimits()); its reply must reach
+    // addTorrentToSession().
     void setTorrentRequest(std::function<void(const QString &url)> request) { m_requestTorrent = std::move(request); }
     // Receives the downloading games' rates once per refresh; none by default.
     void setRateSink(DownloadRateSink *sink) { m_rateSink = sink; }
@@ -110,7 +116,8 @@ public:
     void actionClicked(GameEntry *entry);
     // The entry's cancel button: asks, then acts on what the torrent is by then: removes it,
     // with or without its files; a game that completed meanwhile stays downloaded unless its
-    // files are to go, and then exactly its files go. A deletion that fails is reported.
+    // files are to go, and then exactly its files go. A deletion that fails is reported; one
+    // that leaves only other files in the game's folder says so (not a failure).
     void cancelClicked(GameEntry *entry);
 
     // At close: pauses the session and writes every torrent's resume file. Returns the number
@@ -139,8 +146,12 @@ private:
     // "wznów" of a download that did not fit.
     void checkSpaceAgain(GameEntry *entry);
     void filesNotDeleted(GameEntry *entry, const QString &reason);
-    // A modal warning whose text is shown as plain text.
+    // The game's files went; folders that also hold other files (the user's) stayed.
+    void otherFilesKept(GameEntry *entry, const QString &folders);
+    // Modal boxes whose text is shown as plain text.
     void warn(const QString &title, const QString &text) const;
+    void inform(const QString &title, const QString &text) const;
+    void message(int icon, const QString &title, const QString &text) const;
     void reportDeleteFailures();
     void console(const QString &line) const;
     GameEntry *entryForReply(QNetworkReply *reply) const;
@@ -168,6 +179,7 @@ private:
 
     QHash<const GameEntry *, Fetch> m_fetches;
     int m_ticks = 0;
+    int m_stallMs = RequestLimits().stallMs;
     QList<GameSpeed> m_speeds;
     QList<std::exception_ptr> m_pendingErrors;
     QStringList m_finishedResumeFiles;

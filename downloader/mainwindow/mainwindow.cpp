@@ -62,6 +62,16 @@ constexpr int loginWatchdogMs = 10000;
 // The report timer's first period; the reporting service sets the later ones.
 constexpr int firstReportPeriodMs = 60000;
 
+// The shop's answer to a sign-in or a catalogue refresh lists every game of the account: a
+// library of tens of thousands of games stays well below this.
+constexpr qint64 maxSignInReplyBytes = 64 * 1024 * 1024;
+// The banner page is a fragment of HTML, its image one picture the width of the list.
+constexpr qint64 maxBannerPageBytes = 256 * 1024;
+constexpr qint64 maxBannerImageBytes = 4 * 1024 * 1024;
+// The account a sign-in request was sent for, kept on its reply.
+constexpr char signInAccountProperty[] = "signInAccount";
+constexpr char signInPasswordProperty[] = "signInPassword";
+
 constexpr int signedInWidth = 832;
 constexpr int signedInMinHeight = 600;
 constexpr int signedInMaxHeight = 16000;
@@ -128,8 +138,9 @@ MainWindow::MainWindow(std::function<void()> restartAction, QWidget *parent)
     transfers->setRateSink(&reportingService);
     transfers->setAccountDirectory([this] { return AccountCache::accountCacheDir(accountEmail()); });
     // Torrent files are shop requests like any other; the reply comes back to its own slot.
-    transfers->setTorrentRequest(
-        [this](const QString &url) { getRequest(url, &MainWindow::addTorrentToSession); });
+    transfers->setTorrentRequest([this](const QString &url) {
+        getRequest(url, transfers->torrentFileLimits(), &MainWindow::addTorrentToSession);
+    });
     transfers->setPanel({ui->uploadVal, ui->currentDownload, ui->connectionsVal, ui->uploadsVal,
                          ui->peersVal});
     installer = new GameInstaller(this, this);
@@ -191,9 +202,14 @@ MainWindow::MainWindow(std::function<void()> restartAction, QWidget *parent)
 
     bannerManager = new QNetworkAccessManager(this);
     bannerManager->setObjectName(QStringLiteral("bannerManager"));
-    // An edition the shop does not serve has no banner page.
-    if (const QString page = ShopAddress::bannerPageUrl(); !page.isEmpty())
-        ShopRequest::get(bannerManager, page, this, [this](QNetworkReply *reply) { openUrl(reply); });
+    // An edition the shop does not serve has no banner page. Asked for once the event loop
+    // runs, with the limits the window has by then.
+    if (const QString page = ShopAddress::bannerPageUrl(); !page.isEmpty()) {
+        QTimer::singleShot(0, this, [this, page] {
+            ShopRequest::get(bannerManager, page, shopLimits(maxBannerPageBytes), this,
+                             [this](QNetworkReply *reply) { openUrl(reply); });
+        });
+    }
 
     connect(loginTimer, &QTimer::timeout, this, &MainWindow::logIn);
     reportingService.setReportTimer(reportTimer);
@@ -288,17 +304,32 @@ QString MainWindow::accountEmail() const
     return ui->mLogin->text();
 }
 
-void MainWindow::postRequest(const QString &url, const QByteArray &body, ReplySlot slot)
+void MainWindow::setShopStallMs(int ms)
+{
+    shopStallMs = ms;
+    transfers->setStallMs(ms);
+    entryRequests->setStallMs(ms);
+}
+
+RequestLimits MainWindow::shopLimits(qint64 maxBytes) const
+{
+    RequestLimits limits = ShopRequest::limits(maxBytes);
+    limits.stallMs = shopStallMs;
+    return limits;
+}
+
+QNetworkReply *MainWindow::postRequest(const QString &url, const QByteArray &body,
+                                       ReplySlot slot)
 {
     writeToConsole(QStringLiteral("Wysylam post na ") + url);
     qDebug().noquote() << ShopRequest::postTrace(url, body);
-    ShopRequest::post(networkManager, url, body, this,
-                      [this, slot](QNetworkReply *reply) { (this->*slot)(reply); });
+    return ShopRequest::post(networkManager, url, body, shopLimits(maxSignInReplyBytes), this,
+                             [this, slot](QNetworkReply *reply) { (this->*slot)(reply); });
 }
 
-void MainWindow::getRequest(const QString &url, ReplySlot slot)
+void MainWindow::getRequest(const QString &url, const RequestLimits &limits, ReplySlot slot)
 {
-    ShopRequest::get(networkManager, url, this,
+    ShopRequest::get(networkManager, url, limits, this,
                      [this, slot](QNetworkReply *reply) { (this->*slot)(reply); });
 }
 
@@ -387,9 +418,14 @@ void MainWindow::logIn()
     writeToConsole(tr("Loguje się"));
     ui->logBtn->hide();
     ui->label_7->show();
-    postRequest(ShopAddress::loginUrl(),
-                SignInForm::loginPostData(ui->mLogin->text(), ui->mPass->text()),
-                &MainWindow::auth);
+    // The account is the one this request is sent for, whatever the fields hold by its reply.
+    const QString email = ui->mLogin->text();
+    const QString password = ui->mPass->text();
+    QNetworkReply *reply = postRequest(ShopAddress::loginUrl(),
+                                       SignInForm::loginPostData(email, password),
+                                       &MainWindow::auth);
+    reply->setProperty(signInAccountProperty, email);
+    reply->setProperty(signInPasswordProperty, password);
 }
 
 void MainWindow::rememberedPasswordRead(const QString &password)
@@ -432,22 +468,49 @@ void MainWindow::auth(QNetworkReply *reply)
     qDebug().noquote() << QStringLiteral("Error string: ") + reply->errorString();
     if (reply->error() != QNetworkReply::NoError) {
         // An attempt left over from before the sign-in does not start another one.
-        if (!signedIn)
+        if (!signedIn) {
+            writeToConsole(tr("Logowanie nie powiodło się - ") + RequestRules::describe(reply));
             signInRetry->scheduleAfterError();
+        }
         return;
     }
     signInRetry->reset();
 
     writeToConsole(QStringLiteral("Autoryzuje"));
-    readSignInReply(reply, true, [this](const SignInReply &answer) { signInReplyRead(answer); });
+    const QString email = reply->property(signInAccountProperty).toString();
+    const QString password = reply->property(signInPasswordProperty).toString();
+    readSignInReply(reply, email, [this, email, password](const SignInReply &answer) {
+        signInReplyRead(answer, email, password);
+    });
 }
 
-void MainWindow::signInReplyRead(const SignInReply &answer)
+void MainWindow::signInReplyRead(const SignInReply &answer, const QString &email,
+                                 const QString &password)
 {
     ui->reportBugButtton->show();
 
+    // Signed in, only a reply for the same account merges its catalogue.
+    if (signedIn && email != accountEmail()) {
+        qDebug() << "a sign-in reply for another account ignored";
+        return;
+    }
+    // The shop names the account it signed in; a reply for another one signs in nobody.
+    if (answer.isSignedIn() && !answer.mail.isEmpty()
+        && answer.mail.compare(email, Qt::CaseInsensitive) != 0) {
+        writeToConsole(tr("Sklep potwierdził inne konto niż podane - ") + answer.mail);
+        if (!signedIn) {
+            ui->logBtn->show();
+            ui->label_7->hide();
+        }
+        return;
+    }
+
     if (answer.isSignedIn()) {
         writeToConsole(tr("Zalogowano"));
+        // Whatever was typed into the fields meanwhile, the account is the one signed in: the
+        // list, the saved login and the refreshes are its own.
+        ui->mLogin->setText(email);
+        ui->mPass->setText(password);
         // A later successful reply merges the catalogue only: the library is restored once.
         if (!libraryLoaded && !libraryRestoreQueued)
             loadSettings();
@@ -471,6 +534,11 @@ void MainWindow::signInReplyRead(const SignInReply &answer)
     } else if (answer.isRefused()) {
         writeToConsole(tr("Błędny login lub hasło"));
         QMessageBox::warning(this, tr("Blad logowania"), tr("Bledny login lub haslo"));
+        ui->logBtn->show();
+        ui->label_7->hide();
+    } else if (!signedIn) {
+        // A reply that says neither (not the shop's XML at all): the user may try again.
+        writeToConsole(tr("Logowanie nie powiodło się - nieznana odpowiedź sklepu"));
         ui->logBtn->show();
         ui->label_7->hide();
     }
@@ -518,7 +586,7 @@ void MainWindow::openBanner()
 void MainWindow::openUrl(QNetworkReply *reply)
 {
     if (reply->error() != QNetworkReply::NoError) {
-        writeToConsole(QStringLiteral("Error: ") + reply->errorString());
+        writeToConsole(QStringLiteral("Error: ") + RequestRules::describe(reply));
         return;
     }
     writeToConsole(tr("Pobieram banner"));
@@ -527,7 +595,8 @@ void MainWindow::openUrl(QNetworkReply *reply)
     if (page.hasImage()) {
         ShopRequest::get(bannerManager,
                          ShopAddress::shopPageUrl(page.imagePath).toString(QUrl::FullyEncoded),
-                         this, [this](QNetworkReply *image) { getBanner(image); });
+                         shopLimits(maxBannerImageBytes), this,
+                         [this](QNetworkReply *image) { getBanner(image); });
         bannerShown = true;
     } else {
         bannerShown = false;
@@ -541,7 +610,7 @@ void MainWindow::openUrl(QNetworkReply *reply)
 void MainWindow::getBanner(QNetworkReply *reply)
 {
     if (reply->error() != QNetworkReply::NoError) {
-        writeToConsole(QStringLiteral("Error: ") + reply->errorString());
+        writeToConsole(QStringLiteral("Error: ") + RequestRules::describe(reply));
         return;
     }
     writeToConsole(tr("Ustawiam banner"));
@@ -675,10 +744,14 @@ void MainWindow::updateList()
 
 void MainWindow::loadNewGames(QNetworkReply *reply)
 {
-    if (reply->error() != QNetworkReply::NoError)
+    if (reply->error() != QNetworkReply::NoError) {
+        // The next refresh comes on time or on the button; the console says why this one failed.
+        writeToConsole(tr("Nie udało się odświeżyć listy gier - ")
+                       + RequestRules::describe(reply));
         return;
+    }
     qDebug() << "XML";
-    readSignInReply(reply, false, [this](const SignInReply &answer) {
+    readSignInReply(reply, QString(), [this](const SignInReply &answer) {
         if (!answer.isSignedIn()) {
             writeToConsole(QStringLiteral("Error: Blad logowania"));
             return;
@@ -687,7 +760,7 @@ void MainWindow::loadNewGames(QNetworkReply *reply)
     });
 }
 
-void MainWindow::readSignInReply(QNetworkReply *reply, bool makeCacheDirs,
+void MainWindow::readSignInReply(QNetworkReply *reply, const QString &signInAccount,
                                  std::function<void(const SignInReply &)> done)
 {
     // A large library makes a reply of megabytes: it is decoded, read and kept in the cache
@@ -696,7 +769,9 @@ void MainWindow::readSignInReply(QNetworkReply *reply, bool makeCacheDirs,
     auto promise = std::make_shared<QPromise<SignInReply>>();
     QFuture<SignInReply> future = promise->future();
     const QByteArray bytes = reply->readAll();
-    const QString email = accountEmail();
+    // A sign-in makes the directories of the account it was sent for.
+    const bool makeCacheDirs = !signInAccount.isEmpty();
+    const QString email = signInAccount;
     replyReader->start([promise, bytes, email, makeCacheDirs] {
         promise->start();
         const QString body = QString::fromUtf8(bytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "requestrules.h"
 #include "windowdrag.h"
 #include "settings/passwordstore.h"
 #include "settings/settingsstore.h"
@@ -67,6 +68,11 @@ public:
 
     // The signed-in e-mail: the text of the sign-in field.
     QString accountEmail() const;
+    // The time without progress after which the window's shop requests are dropped (sign-in,
+    // catalogue, banner, covers, torrent files); tests shorten it. Set it before the event
+    // loop first runs to cover the banner too.
+    void setShopStallMs(int ms);
+
     // While set, saveSettings() writes nothing (logout, options reset).
     bool isSettingsSaveBlocked() const { return settingsSaveBlocked; }
 
@@ -117,17 +123,23 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void signInReplyRead(const SignInReply &answer);
+    // The reply to a sign-in request sent for email with password.
+    void signInReplyRead(const SignInReply &answer, const QString &email,
+                         const QString &password);
     void finishLibraryBatch();
     void libraryBatchEndStep();
-    void readSignInReply(QNetworkReply *reply, bool makeCacheDirs,
+    // signInAccount: the account of a sign-in, whose cache directories are made; empty for a
+    // catalogue refresh.
+    void readSignInReply(QNetworkReply *reply, const QString &signInAccount,
                          std::function<void(const SignInReply &)> done);
     using ReplySlot = void (MainWindow::*)(QNetworkReply *);
 
     void createTray();
     // Shop requests on networkManager; each reply goes to the slot of its own request.
-    void postRequest(const QString &url, const QByteArray &body, ReplySlot slot);
-    void getRequest(const QString &url, ReplySlot slot);
+    // The sign-in and refresh posts carry the limits of a sign-in reply.
+    QNetworkReply *postRequest(const QString &url, const QByteArray &body, ReplySlot slot);
+    void getRequest(const QString &url, const RequestLimits &limits, ReplySlot slot);
+    RequestLimits shopLimits(qint64 maxBytes) const;
     void showSignedInLayout();
     // How a catalogue merge changes the list; the sign-in merge's console lines are translated.
     CatalogueMerge::Target catalogueTarget(bool translatedLines);
@@ -192,4 +204,5 @@ private:
     int batchEndsDue = 0;
     QThreadPool *replyReader = nullptr;
     SignInRetry *signInRetry = nullptr;
+    int shopStallMs = RequestLimits().stallMs;
 };

@@ -59,22 +59,48 @@ void ReportDialog::on_closeReportDialogButton_clicked()
     reject();
 }
 
+void ReportDialog::setSending(bool on)
+{
+    sending = on;
+    ui->sendReportButton->setEnabled(!on);
+}
+
 void ReportDialog::on_sendReportButton_clicked()
 {
-    if (!reporting)
+    if (!reporting || sending)
         return;
     reporting->clearLog();
     reporting->setDescription(ui->textBrowser->toPlainText());
-    // Exactly one connection, however often the button is pressed.
+    // Exactly one connection each, however often the button is pressed.
     disconnect(reporting, &ReportingService::responceSuccess, this,
                &ReportDialog::sendReportFinished);
     connect(reporting, &ReportingService::responceSuccess, this,
             &ReportDialog::sendReportFinished);
+    disconnect(reporting, &ReportingService::responceFailed, this,
+               &ReportDialog::sendReportFailed);
+    connect(reporting, &ReportingService::responceFailed, this,
+            &ReportDialog::sendReportFailed);
+    setSending(true);
     reporting->sendReport(false);
+}
+
+void ReportDialog::sendReportFailed()
+{
+    setSending(false);
+    // The text stays in the editor for the next press.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Downloader"),
+                    tr("Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj "
+                       "ponownie za chwilę.")
+                        + QStringLiteral("\n") + (reporting ? reporting->errorText() : QString()));
+    box.setObjectName(QStringLiteral("reportFailedBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
 }
 
 void ReportDialog::sendReportFinished()
 {
+    setSending(false);
     QMessageBox box(QMessageBox::Information, QStringLiteral("Downloader"),
                     QStringLiteral("Dziękujemy za przesłanie zgłoszenia!"));
     box.setObjectName(QStringLiteral("reportThanksBox"));

@@ -15,7 +15,8 @@ class ReportDialog;
 // While it is open the report timer stands still, so that no status report goes out between;
 // the dialog starts the timer again whenever it closes: "Zamknij", Escape, the window's close,
 // or after a report has gone through.
-// A report that fails shows nothing: the dialog stays open with its text.
+// One report per press: the send button stays disabled while a report is on its way. A report
+// that fails is told in a box; the dialog keeps the text for another try.
 class ReportDialog : public QDialog
 {
     Q_OBJECT
@@ -43,10 +44,14 @@ private slots:
     void on_sendReportButton_clicked();
     void sendReportFinished();
     void on_textBrowser_textChanged();
+    void sendReportFailed();
 
 private:
+    void setSending(bool sending);
+
     void startReportTimer();
 
     Ui::ReportDialog *ui;
     QPointer<ReportingService> reporting;
+    bool sending = false;
 };

@@ -3,6 +3,7 @@
 #include "systeminfo.h"
 
 #include "buildsettings.h"
+#include "requestrules.h"
 #include "scrambler.h"
 
 #include <QDebug>
@@ -118,13 +119,20 @@ void ReportingService::sendReport(bool automatic)
     qDebug() << bytes;
     qDebug().noquote() << payload;
 
+    // A reply without progress for replyTimeoutMs fails, as does an error status, at once. Its
+    // size is bounded here, not by the rules: the first maxReplyBytes count and a longer reply
+    // is cut off there, received (drain).
+    RequestLimits limits;
+    limits.stallMs = m_replyTimeoutMs;
+    limits.maxBytes = -1;
     QNetworkRequest request{QUrl(m_reportUrl)};
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(m_replyTimeoutMs);
+    RequestRules::apply(request, limits);
     // The hexadecimal digits need no form encoding.
     QNetworkReply *reply = m_manager->post(request, QByteArrayLiteral("payload=") + payload.toLatin1());
     reply->setReadBufferSize(maxReplyBytes);
+    RequestRules::watch(reply, limits);
     m_bodies.insert(reply, QByteArray());
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { drain(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply, automatic] {
@@ -161,7 +169,7 @@ void ReportingService::responceReceived(QNetworkReply *pReply)
     const bool cutOff = pReply->property(cutOffProperty).toBool();
     if (!cutOff && pReply->error() != QNetworkReply::NoError) {
         m_bodies.remove(pReply);
-        m_errorText = pReply->errorString();
+        m_errorText = RequestRules::describe(pReply);
         qDebug().noquote() << QStringLiteral("receivedError: ");
         qDebug().noquote() << m_errorText;
         pReply->deleteLater();

@@ -26,9 +26,10 @@ class QNetworkReply;
 // responceSuccess() or responceFailed().
 //
 // Each reply is handled as the reply of its own request, so an automatic report never takes
-// the reply of a bug report that is still on its way. Of a reply body only the first
-// maxReplyBytes are read (a longer reply is cut off there and counts as received), and a reply
-// that does not move for replyTimeoutMs fails.
+// the reply of a bug report that is still on its way. Requests follow the request rules
+// (RequestRules): of a reply body only the first maxReplyBytes are read (a longer reply is cut
+// off there and counts as received), a reply that does not move for replyTimeoutMs fails, and
+// so does an error status, as soon as its headers are in.
 class ReportingService : public QObject, public DownloadRateSink {
     Q_OBJECT
 
@@ -56,6 +57,7 @@ public:
     void setReportTimer(QTimer *timer);
     QTimer *reportTimer() const { return m_reportTimer; }
     void setRandomSeed(quint32 seed) { m_random.seed(seed); }
+    // The time without progress after which a report's request fails (tests shorten it).
     void setReplyTimeout(int ms) { m_replyTimeoutMs = ms; }
 
     // Builds, scrambles and posts one report; a bug report (automatic false) has the

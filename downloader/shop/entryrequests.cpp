@@ -15,11 +15,6 @@
 #include <QNetworkReply>
 #include <QUrl>
 
-namespace {
-// Set on a torrent file's reply that was ended for its size.
-constexpr char tooLargeProperty[] = "corvaneTooLarge";
-} // namespace
-
 EntryRequests::EntryRequests(QNetworkAccessManager *network, QObject *parent)
     : QObject(parent), m_network(network ? network : new QNetworkAccessManager(this))
 {
@@ -36,6 +31,24 @@ void EntryRequests::watch(GameEntry *entry)
     connect(entry, &QObject::destroyed, this, [this, entry] { m_covers.remove(entry); });
 }
 
+RequestLimits EntryRequests::coverLimits() const
+{
+    RequestLimits limits = ShopRequest::limits(maxCoverBytes);
+    // Covers may live elsewhere: redirects are followed, only to http(s), never down from
+    // https.
+    limits.followRedirects = true;
+    limits.maxRedirects = maxCoverRedirects;
+    limits.stallMs = m_stallMs;
+    return limits;
+}
+
+RequestLimits EntryRequests::torrentFileLimits() const
+{
+    RequestLimits limits = ShopRequest::limits(TorrentMetadata::maxTorrentFileSize);
+    limits.stallMs = m_stallMs;
+    return limits;
+}
+
 bool EntryRequests::isCoverLoading(const GameEntry *entry) const
 {
     const auto fetch = m_covers.constFind(entry);
@@ -44,10 +57,10 @@ bool EntryRequests::isCoverLoading(const GameEntry *entry) const
 
 void EntryRequests::requestCover(GameEntry *entry, const QString &url)
 {
-    startCover(entry, url, 0);
+    startCover(entry, url);
 }
 
-void EntryRequests::startCover(GameEntry *entry, const QString &url, int redirects)
+void EntryRequests::startCover(GameEntry *entry, const QString &url)
 {
     if (!m_network) {
         m_covers.remove(entry);
@@ -56,12 +69,13 @@ void EntryRequests::startCover(GameEntry *entry, const QString &url, int redirec
     CoverFetch &fetch = m_covers[entry];
     const int request = ++m_lastRequest;
     fetch.request = request;
-    fetch.redirects = redirects;
     fetch.reply = nullptr;
     // Covers of a long list are fetched a few at a time, in the order they were asked for.
     fetch.waiting = true;
     const QPointer<EntryRequests> self(this);
-    RequestThrottle::of(m_network)->enqueue(entry, [self, entry, url, request]() -> QNetworkReply * {
+    const RequestLimits limits = coverLimits();
+    RequestThrottle::of(m_network)->enqueue(entry, [self, entry, url, request,
+                                                    limits]() -> QNetworkReply * {
         // A cover path replaced meanwhile is not fetched.
         if (!self || !self->m_network)
             return nullptr;
@@ -70,10 +84,11 @@ void EntryRequests::startCover(GameEntry *entry, const QString &url, int redirec
             return nullptr;
         fetch->waiting = false;
         QNetworkReply *reply =
-            ShopRequest::get(self->m_network, url, entry, [self, entry](QNetworkReply *reply) {
-                if (self)
-                    self->loadCover(entry, reply);
-            });
+            ShopRequest::get(self->m_network, url, limits, entry,
+                             [self, entry](QNetworkReply *reply) {
+                                 if (self)
+                                     self->loadCover(entry, reply);
+                             });
         fetch->reply = reply;
         return reply;
     });
@@ -85,20 +100,13 @@ void EntryRequests::loadCover(GameEntry *entry, QNetworkReply *reply)
     const auto fetch = m_covers.find(entry);
     if (!reply || fetch == m_covers.end() || reply != fetch->reply)
         return;
-    const int redirects = fetch->redirects;
     m_covers.erase(fetch);
-
-    const QUrl redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    if (!redirect.isEmpty()) {
-        if (redirects >= maxCoverRedirects) {
-            qDebug() << "cover: too many redirects, stopped at" << reply->url().toString();
-            return;
-        }
-        startCover(entry, reply->url().resolved(redirect).toString(), redirects + 1);
+    // A cover that cannot be had leaves the one shown.
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug().noquote() << QStringLiteral("cover not fetched: ") + reply->url().toString()
+                                  + QStringLiteral(" ") + RequestRules::describe(reply);
         return;
     }
-    if (reply->error() != QNetworkReply::NoError)
-        return;
     // Kept as sent: a list of thousands holds the small files, and pixels only for the
     // covers in view.
     entry->setCoverData(reply->readAll());
@@ -110,32 +118,25 @@ void EntryRequests::fetchTorrentFile(GameEntry *entry)
         return;
     // The torrent is fetched again after every start: it is not saved with the library.
     const QPointer<EntryRequests> self(this);
-    QNetworkReply *reply =
-        ShopRequest::get(m_network, entry->torrentUrl(), entry, [self, entry](QNetworkReply *reply) {
-            if (self)
-                self->torrentFileFetched(entry, reply);
-        });
     // A body larger than any torrent is not read into memory: the fetch ends at the limit.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > TorrentMetadata::maxTorrentFileSize
-            || total > TorrentMetadata::maxTorrentFileSize) {
-            reply->setProperty(tooLargeProperty, true);
-            reply->abort();
-        }
-    });
+    ShopRequest::get(m_network, entry->torrentUrl(), torrentFileLimits(), entry,
+                     [self, entry](QNetworkReply *reply) {
+                         if (self)
+                             self->torrentFileFetched(entry, reply);
+                     });
 }
 
 void EntryRequests::torrentFileFetched(GameEntry *entry, QNetworkReply *reply)
 {
     if (!reply)
         return;
-    const bool tooLarge = reply->property(tooLargeProperty).toBool();
+    const bool tooLarge = RequestRules::failure(reply) == RequestRules::Failure::TooLarge;
     const QByteArray content = tooLarge ? QByteArray() : reply->readAll();
     // A failed fetch leaves the entry unfetched, so that "Szczegóły" asks again.
     if (tooLarge || reply->error() != QNetworkReply::NoError || !TorrentMetadata().parse(content)) {
         qDebug().noquote() << QStringLiteral("torrent file not fetched: ")
                                   + reply->url().toString() + QStringLiteral(" ")
-                                  + (tooLarge ? QStringLiteral("too large") : reply->errorString());
+                                  + RequestRules::describe(reply);
         // The entry's texts (translation context "ListElement").
         const QString text = tooLarge
             ? QCoreApplication::translate(

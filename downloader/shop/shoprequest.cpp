@@ -11,8 +11,10 @@ namespace ShopRequest {
 
 namespace {
 
-QNetworkReply *bind(QNetworkReply *reply, QObject *context, Handler handler)
+QNetworkReply *bind(QNetworkReply *reply, const RequestLimits &limits, QObject *context,
+                    Handler handler)
 {
+    RequestRules::watch(reply, limits);
     QObject::connect(reply, &QNetworkReply::finished, context,
                      [reply, handler = std::move(handler)]() {
                          handler(reply);
@@ -25,6 +27,14 @@ QNetworkReply *bind(QNetworkReply *reply, QObject *context, Handler handler)
 
 } // namespace
 
+RequestLimits limits(qint64 maxBytes)
+{
+    RequestLimits limits;
+    limits.maxBytes = maxBytes;
+    limits.followRedirects = false;
+    return limits;
+}
+
 QString cleanUrl(const QString &url)
 {
     QString cleaned = url;
@@ -32,28 +42,27 @@ QString cleanUrl(const QString &url)
     return cleaned;
 }
 
-QNetworkRequest make(const QString &url)
+QNetworkRequest make(const QString &url, const RequestLimits &limits)
 {
     QNetworkRequest request(QUrl(cleanUrl(url)));
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(userAgent));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
+    RequestRules::apply(request, limits);
     return request;
 }
 
-QNetworkReply *get(QNetworkAccessManager *manager, const QString &url, QObject *context,
-                   Handler handler)
+QNetworkReply *get(QNetworkAccessManager *manager, const QString &url,
+                   const RequestLimits &limits, QObject *context, Handler handler)
 {
-    return bind(manager->get(make(url)), context, std::move(handler));
+    return bind(manager->get(make(url, limits)), limits, context, std::move(handler));
 }
 
 QNetworkReply *post(QNetworkAccessManager *manager, const QString &url, const QByteArray &body,
-                    QObject *context, Handler handler)
+                    const RequestLimits &limits, QObject *context, Handler handler)
 {
-    QNetworkRequest request = make(url);
+    QNetworkRequest request = make(url, limits);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
-    return bind(manager->post(request, body), context, std::move(handler));
+    return bind(manager->post(request, body), limits, context, std::move(handler));
 }
 
 QString postTrace(const QString &url, const QByteArray &body)

@@ -52,7 +52,11 @@ SignInReply SignInReply::read(const QString &body)
     const QDomNodeList children = document.documentElement().childNodes();
     // A position past the end gives a null node, which reads as empty text.
     reply.status = textOf(children.item(0));
-    reply.userId = numberOf(childText(children.item(3), QStringLiteral("id")));
+    const QDomNode user = children.item(3);
+    reply.userId = numberOf(childText(user, QStringLiteral("id")));
+    reply.mail = childText(user, QStringLiteral("mail")).trimmed();
+    if (reply.mail.isEmpty())
+        reply.mail = childText(user, QStringLiteral("email")).trimmed();
 
     const QDomNodeList gameNodes = children.item(4).childNodes();
     reply.games.reserve(gameNodes.size());

@@ -30,7 +30,8 @@ struct TorrentLimits {
 // The shop's reply to a sign-in (and to a catalogue refresh, which is the same request).
 // The children of the root element are read by position, their names are not looked at;
 // whitespace-only text between them does not count. 1: status text, 4: an element with
-// the child "id", 5: the game list (one child node per game), 6: the torrent limits.
+// the child "id" (and the signed-in address in "mail", or "email"), 5: the game list (one
+// child node per game), 6: the torrent limits.
 // A missing node reads as empty text, an empty or non-numeric number as 0. A body that is not
 // XML reads as a reply with empty status, no games, zeros.
 struct SignInReply {
@@ -39,6 +40,8 @@ struct SignInReply {
 
     QString status;
     int userId = 0;
+    // The account the shop signed in; empty when the reply does not name it.
+    QString mail;
     TorrentLimits limits;
     QList<CatalogueGame> games;
 

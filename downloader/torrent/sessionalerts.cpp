@@ -4,6 +4,9 @@
 #include "torrentvalues.h"
 
 #include <QDebug>
+#include <QFileInfo>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -53,8 +56,16 @@ void TorrentSession::Private::takeAlert(lt::alert *a)
     if (auto *stats = lt::alert_cast<lt::session_stats_alert>(a)) {
         takeCounters(*stats);
     } else if (auto *failed = lt::alert_cast<lt::torrent_delete_failed_alert>(a)) {
-        deleteFailures.append({hashKey(failed->info_hashes),
-                               QString::fromLocal8Bit(failed->error.message())});
+        const QByteArray key = hashKey(failed->info_hashes);
+        const QStringList files = deleting.take(key);
+        // The library goes on after a failure and reports the last one: "Directory not empty"
+        // may follow a file it could not remove. Only what is on disk tells.
+        const bool gameFilesGone = !files.isEmpty()
+            && std::none_of(files.cbegin(), files.cend(), [](const QString &file) {
+                   const QFileInfo info(file);
+                   return info.exists() || info.isSymLink();
+               });
+        deleteFailures.append({key, QString::fromLocal8Bit(failed->error.message()), gameFilesGone});
     } else if (auto *rd = lt::alert_cast<lt::save_resume_data_alert>(a)) {
         writeResumeData(rd->params);
     } else if (auto *rf = lt::alert_cast<lt::save_resume_data_failed_alert>(a)) {

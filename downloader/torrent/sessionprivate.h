@@ -27,6 +27,10 @@ struct TorrentSession::Private {
     TorrentSession *q;
     std::unique_ptr<lt::session> session;
     QList<TorrentSession::DeleteFailure> deleteFailures;
+    // The files of each torrent whose removal deletes them, for a failure to be judged by what
+    // it left (a deletion that went well stays listed: the session does not ask for storage
+    // alerts; a later deletion of the same torrent replaces it).
+    QHash<QByteArray, QStringList> deleting;
     QHash<QByteArray, lt::torrent_handle> handles;
     // The account directory of each game's torrent: where its resume file goes.
     QHash<QByteArray, QString> resumeDirs;

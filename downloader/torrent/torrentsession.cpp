@@ -219,13 +219,29 @@ bool TorrentSession::remove(const QByteArray &infoHash, Files files, QStringList
                 QFile::remove(file);
         }
     }
+    if (files == Files::Delete) {
+        // Which files the library is to delete, to tell later what a failure left.
+        QStringList paths;
+        try {
+            if (const auto ti = h.torrent_file()) {
+                const std::string savePath = h.status(lt::torrent_handle::query_save_path).save_path;
+                const lt::file_storage &storage = ti->files();
+                for (const lt::file_index_t i : storage.file_range()) {
+                    if (!storage.pad_file_at(i))
+                        paths << fromStd(storage.file_path(i, savePath));
+                }
+            }
+        } catch (const std::exception &) {
+        }
+        d->deleting.insert(infoHash, paths);
+    }
     d->session->remove_torrent(h, files == Files::Delete ? lt::session::delete_files
                                                          : lt::remove_flags_t{});
     return true;
 }
 
 bool TorrentSession::deleteFiles(const QByteArray &torrentData, const QString &savePath,
-                                 QString *error)
+                                 QString *error, QStringList *foldersKept)
 {
     lt::error_code ec;
     const lt::torrent_info info(lt::span<const char>(torrentData.constData(), torrentData.size()),
@@ -245,7 +261,8 @@ bool TorrentSession::deleteFiles(const QByteArray &torrentData, const QString &s
             paths << QFile::decodeName(QByteArray::fromStdString(files.file_path(i, base)));
     }
     const QStringList left =
-        GameFiles::removeWithEmptyFolders(paths, QFile::decodeName(QByteArray::fromStdString(base)));
+        GameFiles::removeWithEmptyFolders(paths, QFile::decodeName(QByteArray::fromStdString(base)),
+                                          foldersKept);
     if (!left.isEmpty() && error)
         *error = QStringLiteral("not removed: ") + left.join(QStringLiteral(", "));
     return left.isEmpty();

@@ -103,14 +103,18 @@ public:
     bool remove(const QByteArray &infoHash, Files files, QStringList *resumeFilesLeft = nullptr);
     // Deletes exactly the files of a torrent that is no longer in the session (and the folders
     // of the torrent left empty), from the bytes of its torrent file. False, with the reason,
-    // when one of them is still there afterwards.
+    // when one of them is still there afterwards. foldersKept receives the torrent's folders
+    // that stayed because they hold other files.
     static bool deleteFiles(const QByteArray &torrentData, const QString &savePath,
-                            QString *error = nullptr);
+                            QString *error = nullptr, QStringList *foldersKept = nullptr);
     // The deletions of Files::Delete that failed since the last call: the torrent's
-    // info-hash and the library's reason.
+    // info-hash and the library's reason. The library also fails a deletion that removed
+    // every file of the torrent but found other files in its folder (the user's saves):
+    // gameFilesGone then says the torrent's own files went and only those others stayed.
     struct DeleteFailure {
         QByteArray infoHash;
         QString error;
+        bool gameFilesGone = false;
     };
     QList<DeleteFailure> takeDeleteFailures();
 

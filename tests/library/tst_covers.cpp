@@ -1,3 +1,4 @@
+#include "hostileserver.h"
 #include "http/httptransfer.h"
 #include "http/torrentmetadata.h"
 #include "library/gameentry.h"
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -161,6 +163,12 @@ private slots:
     void manyCoversAreFetchedAFewAtATime();
     void torrentFileForTheDetails_data();
     void torrentFileForTheDetails();
+    void badServers_data();
+    void coverFromABadServer_data() { badServers_data(); }
+    void coverFromABadServer();
+    void torrentFileFromABadServer_data() { badServers_data(); }
+    void torrentFileFromABadServer();
+    void coverRedirectOnlyToTheWeb();
 
 private:
     QImage coverOf(CoverEntry &entry) const
@@ -346,6 +354,86 @@ void TestCovers::torrentFileForTheDetails()
     QVERIFY2(failed.at(0).at(1).toString().contains(message),
              qPrintable(failed.at(0).at(1).toString()));
     QVERIFY(entry.torrentContent().isEmpty());
+}
+
+using Behaviour = HostileServer::Behaviour;
+Q_DECLARE_METATYPE(HostileServer::Behaviour)
+
+void TestCovers::badServers_data()
+{
+    QTest::addColumn<Behaviour>("behaviour");
+    QTest::addColumn<bool>("tooLarge"); // the torrent file's failure names its size
+    QTest::newRow("silent") << Behaviour::Silent << false;
+    QTest::newRow("headers then silence") << Behaviour::HeadersThenSilence << false;
+    QTest::newRow("trickle") << Behaviour::Trickle << false;
+    QTest::newRow("endless body") << Behaviour::EndlessBody << true;
+    QTest::newRow("endless error body") << Behaviour::EndlessErrorBody << false;
+    QTest::newRow("length that lies") << Behaviour::LyingLength << false;
+}
+
+// A cover from a server that never finishes properly: the request ends and the entry keeps
+// the cover it had (none), ready to ask again.
+void TestCovers::coverFromABadServer()
+{
+    QFETCH(Behaviour, behaviour);
+    HostileServer server(behaviour);
+    server.setDeclaredBytes(256 * 1024);
+    QNetworkAccessManager network;
+    EntryRequests requests(&network);
+    requests.setStallMs(1500);
+    CoverEntry entry(requests);
+    entry.setCoverPath(server.url(QStringLiteral("/cover.png")).toString());
+    QVERIFY(requests.isCoverLoading(&entry));
+    QTRY_VERIFY_WITH_TIMEOUT(!requests.isCoverLoading(&entry), 60000);
+    QVERIFY(coverOf(entry).isNull());
+    QVERIFY(entry.coverData().isEmpty());
+    QCOMPARE(RequestThrottle::of(&network)->running(), 0);
+}
+
+// "Szczegóły" with a bad server: the fetch ends, the entry says it failed (and why, for a
+// body larger than any torrent file) and asks again on the next press.
+void TestCovers::torrentFileFromABadServer()
+{
+    QFETCH(Behaviour, behaviour);
+    QFETCH(bool, tooLarge);
+    HostileServer server(behaviour);
+    QNetworkAccessManager network;
+    EntryRequests requests(&network);
+    requests.setStallMs(1500);
+    GameEntry entry;
+    requests.watch(&entry);
+    entry.setTorrentUrl(server.url(QStringLiteral("/game.torrent")).toString());
+    QSignalSpy details(&entry, &GameEntry::httpDetailsRequested);
+    QSignalSpy failed(&entry, &GameEntry::torrentFileFailed);
+    entry.openHttpDetails();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
+    QCOMPARE(details.count(), 0);
+    const QString text = failed.at(0).at(1).toString();
+    QVERIFY2(text.contains(tooLarge ? QStringLiteral("większy niż 32 MiB")
+                                    : QStringLiteral("Nie można pobrać pliku torrent")),
+             qPrintable(text));
+    QVERIFY(!entry.isTorrentContentFetched());
+    if (tooLarge)
+        QVERIFY(server.bodyBytesSent() < 64 * 1024 * 1024);
+}
+
+// A redirect of a cover to anything but the web (a local file here) is not followed.
+void TestCovers::coverRedirectOnlyToTheWeb()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString local = dir.filePath(QStringLiteral("local.png"));
+    QVERIFY(filled(68, 96, Qt::red, Qt::blue).save(local, "PNG"));
+    HostileServer server(Behaviour::Answer);
+    server.setAnswer("HTTP/1.1 302 Found\r\nLocation: " + QUrl::fromLocalFile(local).toEncoded()
+                     + "\r\nContent-Length: 0\r\n\r\n");
+    QNetworkAccessManager network;
+    EntryRequests requests(&network);
+    CoverEntry entry(requests);
+    entry.setCoverPath(server.url(QStringLiteral("/cover.png")).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(!requests.isCoverLoading(&entry), 30000);
+    QVERIFY(entry.coverData().isEmpty());
+    QVERIFY(coverOf(entry).isNull());
 }
 
 QTEST_MAIN(TestCovers)

@@ -7,6 +7,7 @@
 #include "../settings/isolatedhome.h"
 #include "../settings/messagelog.h"
 #include "demoshop.h"
+#include "hostileserver.h"
 #include "modalanswer.h"
 
 #include "reporting/reportdialog.h"
@@ -74,13 +75,15 @@ private slots:
     void failedBugReport_data();
     void failedBugReport();
     void hugeReplyKeepsMemoryBounded();
+    void reportToABadServer_data();
+    void reportToABadServer();
     void statusReportLeavesPendingBugReplyAlone();
     void reportGoesOverTls();
 
     void dialogTextLimit_data();
     void dialogTextLimit();
     void dialogSendsEmptyText();
-    void dialogTwoPressesTwoBoxes();
+    void dialogOneReportPerPress();
     void dialogFailedSendKeepsText();
     void dialogStaysUsableWhileReplyHangs();
     void dialogClosedAnyWayRestartsTimer_data();
@@ -378,6 +381,58 @@ void ReportingTest::hugeReplyKeepsMemoryBounded()
     QVERIFY2(growthKiB < 64 * 1024, qPrintable(QString::number(growthKiB)));
 }
 
+using Behaviour = HostileServer::Behaviour;
+Q_DECLARE_METATYPE(HostileServer::Behaviour)
+
+void ReportingTest::reportToABadServer_data()
+{
+    QTest::addColumn<Behaviour>("behaviour");
+    QTest::addColumn<bool>("received"); // else failed
+    QTest::addColumn<QString>("error");  // empty: Qt's own text
+    QTest::newRow("silent") << Behaviour::Silent << false << "stalled";
+    QTest::newRow("headers then silence") << Behaviour::HeadersThenSilence << false << "stalled";
+    QTest::newRow("trickle") << Behaviour::Trickle << false << "stalled";
+    // The reply is not read beyond its first part; the report has arrived.
+    QTest::newRow("endless body") << Behaviour::EndlessBody << true << "";
+    QTest::newRow("endless error body") << Behaviour::EndlessErrorBody << false << "HTTP 503";
+    QTest::newRow("length that lies") << Behaviour::LyingLength << false << "";
+}
+
+// A bug report and a status report to a server that misbehaves: both end, the bug report in
+// one of its two signals with what happened.
+void ReportingTest::reportToABadServer()
+{
+    QFETCH(Behaviour, behaviour);
+    QFETCH(bool, received);
+    QFETCH(QString, error);
+    // Short enough that a whole body would fit what a report reads of its reply.
+    HostileServer server(behaviour, true);
+    server.setPrefixBytes(4096);
+    server.setDeclaredBytes(16 * 1024);
+    ReportingService service;
+    setUpService(service);
+    service.setReportUrl(server.url(ReportingService::reportPath).toString());
+    service.setReplyTimeout(1500);
+    QSignalSpy success(&service, &ReportingService::responceSuccess);
+    QSignalSpy failure(&service, &ReportingService::responceFailed);
+    service.sendReport(false);
+    service.setGameSpeeds({{QStringLiteral("http://s/games/7"), QString(), 2048}});
+    service.reportTimerTimeout();
+    QCOMPARE(service.pendingReplies(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(success.size() + failure.size(), 1, 60000);
+    QCOMPARE(success.size(), received ? 1 : 0);
+    if (received) {
+        QCOMPARE(service.receivedData().size(), ReportingService::maxReplyBytes);
+    } else if (!error.isEmpty()) {
+        QCOMPARE(service.errorText(), error);
+    } else {
+        QVERIFY(!service.errorText().isEmpty());
+    }
+    // The status report's request has ended too.
+    QTRY_COMPARE_WITH_TIMEOUT(service.pendingReplies(), 0, 60000);
+    QCOMPARE(success.size() + failure.size(), 1);
+}
+
 void ReportingTest::statusReportLeavesPendingBugReplyAlone()
 {
     // The bug report's answer takes its time; a status report goes out meanwhile.
@@ -468,7 +523,9 @@ void ReportingTest::dialogSendsEmptyText()
     QCOMPARE(answer.seen.size(), 1);
 }
 
-void ReportingTest::dialogTwoPressesTwoBoxes()
+// One report per press: while one is on its way the button is disabled, and a second press
+// sends nothing.
+void ReportingTest::dialogOneReportPerPress()
 {
     ReportingService service;
     setUpService(service);
@@ -479,20 +536,22 @@ void ReportingTest::dialogTwoPressesTwoBoxes()
     editor->setPlainText(QStringLiteral("Nie startuje"));
     auto *send = dialog.findChild<QPushButton *>(QStringLiteral("sendReportButton"));
     ModalAnswer answer(QStringLiteral("OK"));
-    // Both requests leave before the first answer comes.
+    // The answer takes its time: the second press comes while the first report is on its way.
     shop.writeOptions({{QStringLiteral("report_delay_ms"), 1000}});
     QTest::mouseClick(send, Qt::LeftButton);
+    QVERIFY(!send->isEnabled());
     QTest::mouseClick(send, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(answer.seen.size(), 2, 30000);
-    QVERIFY(waitForReports(2));
+    send->click();
+    QCOMPARE(service.pendingReplies(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answer.seen.size(), 1, 30000);
+    QVERIFY(waitForReports(1));
     QCOMPARE(reports().at(0).value("fields").toObject().value("description").toString(),
              QStringLiteral("Nie startuje"));
-    QCOMPARE(reports().at(1).value("fields").toObject().value("description").toString(),
-             QStringLiteral("Nie startuje"));
-    // One box for each reply, never two for one.
     QTest::qWait(1500);
-    QCOMPARE(answer.seen.size(), 2);
+    QCOMPARE(answer.seen.size(), 1);
+    QCOMPARE(reports().size(), 1);
     QCOMPARE(editor->toPlainText(), QString());
+    QVERIFY(send->isEnabled());
 }
 
 void ReportingTest::dialogFailedSendKeepsText()
@@ -510,9 +569,15 @@ void ReportingTest::dialogFailedSendKeepsText()
     QVERIFY2(shop.refuse(3, &error), qPrintable(error));
     ModalAnswer answer(QStringLiteral("OK"));
     QTest::mouseClick(send, Qt::LeftButton);
-    QVERIFY(failure.wait(30000));
-    QTest::qWait(300);
-    QCOMPARE(answer.seen.size(), 0);
+    QVERIFY(!send->isEnabled());
+    // The failure is told, in a box of its own.
+    QTRY_COMPARE_WITH_TIMEOUT(answer.seen.size(), 1, 30000);
+    QCOMPARE(failure.size(), 1);
+    QCOMPARE(answer.seen.first().objectName, QStringLiteral("reportFailedBox"));
+    QCOMPARE(answer.seen.first().icon, QMessageBox::Warning);
+    QVERIFY2(answer.seen.first().text.startsWith(QStringLiteral("Nie udało się wysłać zgłoszenia.")),
+             qPrintable(answer.seen.first().text));
+    QVERIFY(answer.seen.first().text.contains(service.errorText()));
     QVERIFY(dialog.isVisible());
     QCOMPARE(editor->toPlainText(), QStringLiteral("Błąd przy instalacji"));
     QVERIFY(send->isEnabled());
@@ -524,7 +589,8 @@ void ReportingTest::dialogFailedSendKeepsText()
         QTest::mouseClick(send, Qt::LeftButton);
         QVERIFY(success.wait(2000) || failure.size() >= 1);
     }
-    QTRY_VERIFY(answer.seen.size() >= 1);
+    QTRY_VERIFY(!answer.seen.isEmpty()
+                && answer.seen.last().text == QStringLiteral("Dziękujemy za przesłanie zgłoszenia!"));
     QCOMPARE(reports().last().value("fields").toObject().value("description").toString(),
              QStringLiteral("Błąd przy instalacji"));
 }
@@ -540,6 +606,7 @@ void ReportingTest::dialogStaysUsableWhileReplyHangs()
     dialog.show();
     auto *editor = dialog.findChild<QTextEdit *>(QStringLiteral("textBrowser"));
     QSignalSpy failure(&service, &ReportingService::responceFailed);
+    ModalAnswer answer(QStringLiteral("OK"));
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("sendReportButton")), Qt::LeftButton);
     // While no answer comes the user types on and may close the dialog.
     editor->setFocus();
@@ -547,8 +614,9 @@ void ReportingTest::dialogStaysUsableWhileReplyHangs()
     QCOMPARE(editor->toPlainText(), QStringLiteral("dalej"));
     QCOMPARE(service.pendingReplies(), 1);
     // A reply that never comes ends as a failure instead of waiting for ever.
-    QVERIFY(failure.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(failure.size(), 1, 30000);
     QCOMPARE(service.pendingReplies(), 0);
+    QTRY_COMPARE(answer.seen.size(), 1);
     QVERIFY(dialog.isVisible());
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("closeReportDialogButton")), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());

@@ -46,7 +46,30 @@ private slots:
     void readsByPosition_data();
     void readsByPosition();
     void gameFields();
+    void signedInAccount_data();
+    void signedInAccount();
 };
+
+void TestSignInReply::signedInAccount_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("mail");
+    QTest::newRow("mail") << "<id>1</id><mail>a@b.pl</mail>" << "a@b.pl";
+    QTest::newRow("email") << "<id>1</id><email> a@b.pl </email>" << "a@b.pl";
+    QTest::newRow("mail before email") << "<email>x@b.pl</email><mail>a@b.pl</mail>" << "a@b.pl";
+    QTest::newRow("none") << "<id>1</id>" << "";
+}
+
+// The account the shop names in the fourth child, which the client compares with the one it
+// asked for.
+void TestSignInReply::signedInAccount()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, mail);
+    const SignInReply read =
+        SignInReply::read("<r><s>1010</s><m/><x/><u>" + user + "</u><g/><l/></r>");
+    QCOMPARE(read.mail, mail);
+}
 
 void TestSignInReply::readsByPosition_data()
 {

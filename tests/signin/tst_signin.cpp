@@ -152,8 +152,8 @@ private slots:
     void consolePanelHasRoomWhileSignedIn();
     void replyIsCachedScrambled();
     void wrongPasswordShowsWarning();
-    void otherStatusKeepsPreloader_data();
-    void otherStatusKeepsPreloader();
+    void otherStatusGivesTheButtonBack_data();
+    void otherStatusGivesTheButtonBack();
     void untrustedCertificateIsNetworkError();
     void outageAndRecovery_data();
     void outageAndRecovery();
@@ -543,7 +543,7 @@ void SignInTest::wrongPasswordShowsWarning()
     QCOMPARE(shop.loginRequests(), 1);
 }
 
-void SignInTest::otherStatusKeepsPreloader_data()
+void SignInTest::otherStatusGivesTheButtonBack_data()
 {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("mode");
@@ -551,7 +551,9 @@ void SignInTest::otherStatusKeepsPreloader_data()
     QTest::newRow("not XML") << "1010" << "not-xml";
 }
 
-void SignInTest::otherStatusKeepsPreloader()
+// A reply that signs in nobody and refuses nobody: the console says so and the sign-in button
+// comes back, instead of a preloader that turns for ever.
+void SignInTest::otherStatusGivesTheButtonBack()
 {
     QFETCH(QString, status);
     QFETCH(QString, mode);
@@ -567,8 +569,9 @@ void SignInTest::otherStatusKeepsPreloader()
     WAIT_FOR_CONSOLE(QString("Autoryzuje"));
     QTRY_VERIFY(child<QPushButton>("reportBugButtton")->isVisible());
 
-    QVERIFY(!child<QPushButton>("logBtn")->isVisible());
-    QVERIFY(child<QLabel>("label_7")->isVisible());
+    WAIT_FOR_CONSOLE(QString("Logowanie nie powiodło się - nieznana odpowiedź sklepu"));
+    QVERIFY(child<QPushButton>("logBtn")->isVisible());
+    QVERIFY(!child<QLabel>("label_7")->isVisible());
     QVERIFY(child<QGroupBox>("logGroup")->isVisible());
     QVERIFY(!child<QTimer>("loginTimer")->isActive());
     QVERIFY(!child<QTimer>("saveSettingsTimer")->isActive());
@@ -803,7 +806,8 @@ void SignInTest::refreshUpdatesEntriesInPlace()
     QCOMPARE(kurier->gameTitle(), QStringLiteral("Gwiezdny Kurier II"));
     QVERIFY(Scrambler::scrambleBytes(fileBytes("./cache/result.xml")).contains("<status>1003<"));
 
-    // A refresh that fails on the network is ignored: no line, no retry.
+    // A refresh that fails on the network changes nothing and is not retried; the console says
+    // why it failed.
     const QString before = console();
     QString error;
     QVERIFY2(shop.refuse(5, &error), qPrintable(error));
@@ -812,8 +816,10 @@ void SignInTest::refreshUpdatesEntriesInPlace()
     QTest::qWait(6000);
     QCOMPARE(shop.loginRequests(), requests);
     const QStringList addedLines = console().mid(before.size()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(addedLines.size(), 1);   // the request's own line
+    QCOMPARE(addedLines.size(), 2);   // the request's own line, and why it failed
     QVERIFY(addedLines.first().contains("Wysylam post na "));
+    QVERIFY2(addedLines.last().contains("Nie udało się odświeżyć listy gier - "),
+             qPrintable(addedLines.last()));
     QCOMPARE(list->entriesByCreation().size(), 4);
 }
 

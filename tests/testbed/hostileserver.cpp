@@ -65,6 +65,12 @@ HostileServer::~HostileServer()
     }
 }
 
+bool HostileServer::listenOn(quint16 port)
+{
+    m_server->close();
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
 quint16 HostileServer::port() const
 {
     return m_server->isListening() ? m_server->serverPort() : 0;
@@ -103,7 +109,8 @@ void HostileServer::accepted(QTcpSocket *socket)
     m_peers.append(peer);
     connect(socket, &QTcpSocket::readyRead, this, [this, peer] { readRequest(peer); });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, peer] { feedEndless(peer); });
-    // Over TLS the plain text is taken at once; the line drains the encrypted bytes later.
+    // Over TLS the queue empties as the encrypted bytes leave: feed on that too, or an endless
+    // body would stop after its first quarter megabyte.
     if (auto *tls = qobject_cast<QSslSocket *>(socket))
         connect(tls, &QSslSocket::encryptedBytesWritten, this, [this, peer] { feedEndless(peer); });
     emit connected();

@@ -40,6 +40,10 @@ public:
     QUrl url(const QString &path = QStringLiteral("/")) const;
     QString hostAndPort() const;
 
+    // Listens on the given port instead, for a client whose address is fixed (the build's shop
+    // host); false when that port cannot be had.
+    bool listenOn(quint16 port);
+
     void setPrefixBytes(qint64 bytes) { m_prefixBytes = bytes; }
     void setDeclaredBytes(qint64 bytes) { m_declaredBytes = bytes; }
     void setAnswer(const QByteArray &answer) { m_answer = answer; }

@@ -2,6 +2,7 @@
 // torrent session on loopback without network services, torrent files fetched from file://
 // addresses through the request conventions.
 
+#include "hostileserver.h"
 #include "testbed.h"
 #include "transfersrig.h"
 #include "torrent/resumefile.h"
@@ -52,6 +53,10 @@ private slots:
     void cancelActsOnWhatTheTorrentIsNow();
     void filesThatCannotBeDeletedAreReported_data();
     void filesThatCannotBeDeletedAreReported();
+    void usersOwnFilesInTheGameFolderStay_data();
+    void usersOwnFilesInTheGameFolderStay();
+    void torrentFileFromABadServer_data();
+    void torrentFileFromABadServer();
 
 private:
     GameEntry *addEntry(const QString &title, const QString &torrentUrl);
@@ -448,6 +453,98 @@ void GameTransfersTest::filesThatCannotBeDeletedAreReported()
     QCOMPARE(lines.filter(QStringLiteral("Nie udało się usunąć plików gry - ") + title).size(), 1);
     QVERIFY(QFileInfo(game).isDir());
     QDir(chosenFolder).removeRecursively();
+}
+
+void GameTransfersTest::usersOwnFilesInTheGameFolderStay_data()
+{
+    QTest::addColumn<bool>("completedMeanwhile"); // else still in the session: the library deletes
+    QTest::newRow("completed meanwhile") << true;
+    QTest::newRow("still in the session") << false;
+}
+
+// Cancel with deletion while the user's saves sit in the game's folder: the game's files go,
+// his stay, and he is told just that (the library reports the folder it could not remove as a
+// failure).
+void GameTransfersTest::usersOwnFilesInTheGameFolderStay()
+{
+    QFETCH(bool, completedMeanwhile);
+    QDir(chosenFolder).removeRecursively();
+    const QString folder = chosenFolder + QStringLiteral("/Gra & Spółka");
+    const QString game = folder + QStringLiteral("/gra.bin");
+    const QString save = folder + QStringLiteral("/zapisy/slot 1.sav");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(dir.filePath(QStringLiteral("dane/Gra & Spółka/gra.bin")), game));
+    QVERIFY(writeFile(save, "moje"));
+    QStringList lines;
+    rig->transfers->setConsole([&](const QString &line) { lines << line; });
+    const QString title = QStringLiteral("Gra & Spółka");
+    GameEntry *e = addEntry(title, QUrl::fromLocalFile(torrentFile).toString());
+    QVERIFY(startIntoFolder(e));
+    QTRY_VERIFY_WITH_TIMEOUT(rig->session->status(e->infoHash())->state == TorrentState::Seeding, 10000);
+
+    ModalBoxes boxes(QStringLiteral("Tak (usuń także ściągnięte pliki z dysku)"), [&] {
+        if (completedMeanwhile)
+            rig->transfers->refresh();
+    });
+    rig->transfers->cancelClicked(e);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            rig->transfers->refresh();
+            return boxes.titles.size() == 2;
+        }(),
+        10000);
+    QCOMPARE(boxes.texts.at(1).section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Pliki gry \"") + title
+                 + QStringLiteral("\" zostały usunięte. Inne pliki w jej folderze (na przykład "
+                                  "zapisane stany gry) zostały na dysku."));
+    QCOMPARE(boxes.formats.at(1), Qt::PlainText);
+    QVERIFY(lines.filter(QStringLiteral("Nie udało się usunąć")).isEmpty());
+    QCOMPARE(lines.filter(QStringLiteral("Pliki gry usunięte, inne pliki w jej folderze zostały - ")
+                          + title).size(), 1);
+    QVERIFY(!QFileInfo::exists(game));
+    QVERIFY(QFileInfo::exists(save));
+    QCOMPARE(statusOf(e), QStringLiteral("nie pobrano"));
+    for (int i = 0; i < 3; ++i)
+        rig->transfers->refresh();
+    QCOMPARE(boxes.titles.size(), 2);
+    QDir(chosenFolder).removeRecursively();
+}
+
+using Behaviour = HostileServer::Behaviour;
+Q_DECLARE_METATYPE(HostileServer::Behaviour)
+
+void GameTransfersTest::torrentFileFromABadServer_data()
+{
+    QTest::addColumn<Behaviour>("behaviour");
+    QTest::addColumn<QString>("reason"); // empty: Qt's own text
+    QTest::newRow("silent") << Behaviour::Silent << "stalled";
+    QTest::newRow("headers then silence") << Behaviour::HeadersThenSilence << "stalled";
+    QTest::newRow("trickle") << Behaviour::Trickle << "stalled";
+    QTest::newRow("endless body") << Behaviour::EndlessBody << "too large";
+    QTest::newRow("endless error body") << Behaviour::EndlessErrorBody << "HTTP 503";
+    QTest::newRow("length that lies") << Behaviour::LyingLength << "";
+}
+
+// A restored download whose torrent file comes from a bad server: the fetch ends and the
+// entry waits with "ponów", the console saying why.
+void GameTransfersTest::torrentFileFromABadServer()
+{
+    QFETCH(Behaviour, behaviour);
+    QFETCH(QString, reason);
+    HostileServer server(behaviour);
+    rig->transfers->setStallMs(1500);
+    QStringList lines;
+    rig->transfers->setConsole([&](const QString &line) { lines << line; });
+    GameEntry *e = addRestored(QStringLiteral("Zła"), server.url(QStringLiteral("/zla.torrent")).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(e), QStringLiteral("plik gry niedostępny"), 60000);
+    QCOMPARE(e->actionButtonText(), QStringLiteral("ponów"));
+    const QStringList failed = lines.filter(QStringLiteral("Nie udało się pobrać pliku gry - Zła: "));
+    QCOMPARE(failed.size(), 1);
+    if (!reason.isEmpty())
+        QCOMPARE(failed.first(), QStringLiteral("Nie udało się pobrać pliku gry - Zła: ") + reason);
+    else
+        QVERIFY(!failed.first().endsWith(QStringLiteral(": ")));
+    QVERIFY(rig->session->torrents().isEmpty());
 }
 
 QTEST_MAIN(GameTransfersTest)

@@ -737,6 +737,30 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <source>To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).</source>
         <translation>Toto je 32bitový program pro Windows a tento počítač nemůže spouštět 32bitové programy pro Windows. Potřebují podporu 32bitových programů v jádře systému (bývá vypnutá; zapíná ji parametr jádra ia32_emulation=on) a 32bitovou část programu Wine (v Debianu balíček wine32:i386).</translation>
     </message>
+    <message>
+        <source>Pliki gry usunięte, inne pliki w jej folderze zostały - </source>
+        <translation>Soubory hry smazány, jiné soubory v její složce zůstaly - </translation>
+    </message>
+    <message>
+        <source>Pliki gry "%1" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.</source>
+        <translation>Soubory hry "%1" byly smazány. Jiné soubory v její složce (například uložené pozice) zůstaly na disku.</translation>
+    </message>
+    <message>
+        <source>Logowanie nie powiodło się - </source>
+        <translation>Přihlášení se nezdařilo - </translation>
+    </message>
+    <message>
+        <source>Sklep potwierdził inne konto niż podane - </source>
+        <translation>Obchod potvrdil jiný účet, než jaký byl zadán - </translation>
+    </message>
+    <message>
+        <source>Logowanie nie powiodło się - nieznana odpowiedź sklepu</source>
+        <translation>Přihlášení se nezdařilo - neznámá odpověď obchodu</translation>
+    </message>
+    <message>
+        <source>Nie udało się odświeżyć listy gier - </source>
+        <translation>Seznam her se nepodařilo obnovit - </translation>
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>
@@ -822,6 +846,13 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     <message>
         <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>
         <translation>Spouštěč nemohl ověřit, zda existuje novější verze Downloaderu.</translation>
+    </message>
+</context>
+<context>
+    <name>ReportDialog</name>
+    <message>
+        <source>Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.</source>
+        <translation>Hlášení se nepodařilo odeslat. Váš popis zůstal zachován, zkuste to prosím za chvíli znovu.</translation>
     </message>
 </context>
 <context>

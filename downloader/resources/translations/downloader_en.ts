@@ -737,6 +737,30 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <source>To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).</source>
         <translation>This is a 32-bit Windows program, and this computer cannot run 32-bit Windows programs. They need 32-bit program support in the system's kernel (sometimes switched off; the kernel parameter ia32_emulation=on switches it on) and Wine's 32-bit part (on Debian the package wine32:i386).</translation>
     </message>
+    <message>
+        <source>Pliki gry usunięte, inne pliki w jej folderze zostały - </source>
+        <translation>Game files deleted, other files in its folder stayed - </translation>
+    </message>
+    <message>
+        <source>Pliki gry "%1" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.</source>
+        <translation>The files of the game "%1" have been deleted. Other files in its folder (such as saved games) are still on the disk.</translation>
+    </message>
+    <message>
+        <source>Logowanie nie powiodło się - </source>
+        <translation>Login failed - </translation>
+    </message>
+    <message>
+        <source>Sklep potwierdził inne konto niż podane - </source>
+        <translation>The shop confirmed another account than the one given - </translation>
+    </message>
+    <message>
+        <source>Logowanie nie powiodło się - nieznana odpowiedź sklepu</source>
+        <translation>Login failed - unknown answer from the shop</translation>
+    </message>
+    <message>
+        <source>Nie udało się odświeżyć listy gier - </source>
+        <translation>Could not refresh the game list - </translation>
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>
@@ -822,6 +846,13 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>
         <translation>The launcher could not check for a newer version of Downloader.</translation>
+    </message>
+</context>
+<context>
+    <name>ReportDialog</name>
+    <message>
+        <source>Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.</source>
+        <translation>The report could not be sent. Your description has been kept; please try again in a moment.</translation>
     </message>
 </context>
 <context>

@@ -799,6 +799,30 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).</source>
         <translation type="unfinished" />
     </message>
+    <message>
+        <source>Pliki gry usunięte, inne pliki w jej folderze zostały - </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Pliki gry "%1" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Logowanie nie powiodło się - </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Sklep potwierdził inne konto niż podane - </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Logowanie nie powiodło się - nieznana odpowiedź sklepu</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Nie udało się odświeżyć listy gier - </source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>
@@ -883,6 +907,13 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ReportDialog</name>
+    <message>
+        <source>Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.</source>
         <translation type="unfinished" />
     </message>
 </context>

@@ -737,6 +737,30 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).</source>
         <translation>Это 32-битная программа для Windows, а этот компьютер не может запускать 32-битные программы для Windows. Для них нужны поддержка 32-битных программ в ядре системы (бывает отключена; её включает параметр ядра ia32_emulation=on) и 32-битная часть программы Wine (в Debian пакет wine32:i386).</translation>
     </message>
+    <message>
+        <source>Pliki gry usunięte, inne pliki w jej folderze zostały - </source>
+        <translation>Файлы игры удалены, другие файлы в её папке остались - </translation>
+    </message>
+    <message>
+        <source>Pliki gry "%1" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.</source>
+        <translation>Файлы игры "%1" удалены. Другие файлы в её папке (например, сохранения) остались на диске.</translation>
+    </message>
+    <message>
+        <source>Logowanie nie powiodło się - </source>
+        <translation>Не удалось войти - </translation>
+    </message>
+    <message>
+        <source>Sklep potwierdził inne konto niż podane - </source>
+        <translation>Магазин подтвердил другую учётную запись, чем указанная - </translation>
+    </message>
+    <message>
+        <source>Logowanie nie powiodło się - nieznana odpowiedź sklepu</source>
+        <translation>Не удалось войти - непонятный ответ магазина</translation>
+    </message>
+    <message>
+        <source>Nie udało się odświeżyć listy gier - </source>
+        <translation>Не удалось обновить список игр - </translation>
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>
@@ -822,6 +846,13 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <message>
         <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>
         <translation>Лаунчер не смог проверить, есть ли новая версия Downloader.</translation>
+    </message>
+</context>
+<context>
+    <name>ReportDialog</name>
+    <message>
+        <source>Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.</source>
+        <translation>Не удалось отправить отчёт. Ваше описание сохранено, попробуйте ещё раз чуть позже.</translation>
     </message>
 </context>
 <context>
