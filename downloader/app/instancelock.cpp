@@ -17,6 +17,12 @@ InstanceLock::InstanceLock(const QString &programPath, const QString &user)
     lockFile.setStaleLockTime(std::chrono::milliseconds::zero());
 }
 
+InstanceLock::InstanceLock(const AtFile &file)
+    : path(file.path), lockFile(path)
+{
+    lockFile.setStaleLockTime(std::chrono::milliseconds::zero());
+}
+
 InstanceLock::InstanceLock()
     : InstanceLock(QCoreApplication::applicationFilePath(), currentUser())
 {
