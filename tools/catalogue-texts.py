@@ -191,6 +191,9 @@ ENGLISH = {
         "This game's torrent holds a symbolic link (%1), which cannot be downloaded over HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "This game's torrent file is larger than %1 MiB, so it is not a game's torrent. Please send a bug report.",
+    "Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.": "Downloader is running from another folder and uses the same game library.",
+    "Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2": "The settings file was damaged: it was kept as %1, and the game library was read from its last whole copy %2",
+    "Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać": "The settings file was damaged: it was kept as %1, and what could be read of the game library was read",
 }
 
 POLISH = {
@@ -407,6 +410,9 @@ CZECH = {
         "Torrent této hry obsahuje symbolický odkaz (%1), který nelze stáhnout přes HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "Soubor torrent této hry je větší než %1 MiB, takže to není torrent hry. Pošlete prosím hlášení o chybě.",
+    "Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.": "Downloader je spuštěn z jiné složky a používá stejnou knihovnu her.",
+    "Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2": "Soubor nastavení byl poškozen: byl uchován jako %1 a knihovna her byla načtena z jeho poslední celé kopie %2",
+    "Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać": "Soubor nastavení byl poškozen: byl uchován jako %1 a z knihovny her bylo načteno, co se dalo přečíst",
 }
 
 RUSSIAN = {
@@ -610,6 +616,9 @@ RUSSIAN = {
         "Торрент этой игры содержит символическую ссылку (%1), которую нельзя загрузить по HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "Торрент-файл этой игры больше %1 МиБ, значит это не торрент игры. Пожалуйста, отправьте отчёт об ошибке.",
+    "Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.": "Downloader запущен из другой папки и использует ту же библиотеку игр.",
+    "Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2": "Файл настроек был повреждён: он сохранён как %1, а библиотека игр прочитана из его последней целой копии %2",
+    "Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać": "Файл настроек был повреждён: он сохранён как %1, а из библиотеки игр прочитано то, что удалось прочитать",
 }
 
 TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}
