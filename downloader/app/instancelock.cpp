@@ -21,6 +21,8 @@ InstanceLock::InstanceLock(const AtFile &file)
     : path(file.path), lockFile(path)
 {
     lockFile.setStaleLockTime(std::chrono::milliseconds::zero());
+    // The folder of a first start is still to be made.
+    QDir().mkpath(QFileInfo(path).path());
 }
 
 InstanceLock::InstanceLock()
@@ -36,6 +38,11 @@ bool InstanceLock::tryLock(std::chrono::milliseconds wait)
 void InstanceLock::unlock()
 {
     lockFile.unlock();
+}
+
+bool InstanceLock::heldElsewhere() const
+{
+    return lockFile.error() == QLockFile::LockFailedError;
 }
 
 bool InstanceLock::isLocked() const

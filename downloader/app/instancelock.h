@@ -25,6 +25,9 @@ public:
     // False when another instance holds the lock for the whole wait.
     bool tryLock(std::chrono::milliseconds wait = std::chrono::milliseconds::zero());
     void unlock();
+    // After a tryLock() that failed: whether another process holds the lock (rather than the
+    // lock file could not be made at all, as in a read-only folder).
+    bool heldElsewhere() const;
     bool isLocked() const;
 
     QString filePath() const { return path; }

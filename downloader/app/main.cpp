@@ -61,8 +61,9 @@ int main(int argc, char *argv[])
     }
     // Another installation of the same edition (the package and a build, two per-user
     // copies) keeps its library in the same settings file: only one of them may run.
+    // A store that cannot even hold a lock file (a read-only home) is no reason to refuse.
     InstanceLock libraryLock(InstanceLock::AtFile{SettingsStore().lockFileName()});
-    if (!libraryLock.tryLock(lockWait)) {
+    if (!libraryLock.tryLock(lockWait) && libraryLock.heldElsewhere()) {
         QMessageBox::critical(nullptr, QObject::tr("Downloader"),
                               QObject::tr("Downloader jest uruchomiony z innego folderu i używa "
                                           "tej samej biblioteki gier."),
