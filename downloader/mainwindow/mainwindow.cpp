@@ -493,12 +493,6 @@ void MainWindow::showSignedInLayout()
     ui->logoutBtn->show();
 }
 
-bool MainWindow::hasTray()
-{
-    // Asked each time: a tray host may come or go while the client runs.
-    return QSystemTrayIcon::isSystemTrayAvailable();
-}
-
 void MainWindow::hideWindow()
 {
     writeToConsole(tr("Chowam okno główne"));

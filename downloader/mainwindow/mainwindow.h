@@ -76,7 +76,9 @@ public:
     // event loop.
     void saveBeforeExit();
     // Whether the desktop shows a system tray now; without one the window is the client's home.
-    static bool hasTray();
+    bool hasTray() const { return trayCheck(); }
+    // Replaces the question asked of the desktop (a platform without a tray to speak of).
+    void setTrayCheck(std::function<bool()> check) { trayCheck = std::move(check); }
 
 public slots:
     // Appends "HH:MM:SS>> text" to the console; every subsystem logs through it.
@@ -176,6 +178,8 @@ private:
     GameInstaller *installer = nullptr;  // the entries' installers and game starts
     CompletionNotices *notices = nullptr;  // tray messages of games finished out of sight
     DesktopNotifications *desktopNotices = nullptr;  // the same messages without a tray
+    // Asked each time: a tray host may come or go while the client runs.
+    std::function<bool()> trayCheck = &QSystemTrayIcon::isSystemTrayAvailable;
     int userId = 0;
     int platform = 0;           // 0 Windows, 1 macOS: which installers the client runs
     ReportingService reportingService;
