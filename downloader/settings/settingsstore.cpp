@@ -224,6 +224,26 @@ bool SettingsStore::readsWhole(const QString &file)
     return true;
 }
 
+SettingsStore::Damage SettingsStore::damageOf(const QByteArray &content) const
+{
+    // An empty file counts as no store: a reset, or another program's clear.
+    if (content.isEmpty() || readsWhole(path))
+        return Damage::None;
+    const QByteArray copy = contentOf(wholeCopyName());
+    // What the copy held when the file was cut short, or overwritten in place.
+    if (!copy.isEmpty() && readsWhole(wholeCopyName())
+        && (copy.startsWith(content) || copy.size() == content.size()))
+        return Damage::FromCopy;
+    // A file of options alone, whole to its last line, is a store without a library (an
+    // earlier program's, or one written by hand): read as it is.
+    const QSettings settings(path, QSettings::IniFormat);
+    const bool hasLibrary = settings.childGroups().contains(Key::torrents)
+        || settings.contains(Key::torrents + QStringLiteral("/size"));
+    if (!hasLibrary && content.endsWith('\n') && settings.status() == QSettings::NoError)
+        return Damage::None;
+    return Damage::Salvage;
+}
+
 QString SettingsStore::fileToRead() const
 {
     QFile file(path);
@@ -232,13 +252,14 @@ QString SettingsStore::fileToRead() const
         return path;
     const QByteArray content = file.readAll();
     file.close();
-    if (readsWhole(path)) {
-        keepWholeCopy(content);
+    const Damage damage = damageOf(content);
+    if (damage == Damage::None) {
+        if (readsWhole(path) && !content.isEmpty())
+            keepWholeCopy(content);
         return path;
     }
-    const bool restored = readsWhole(wholeCopyName()) && QFileInfo(wholeCopyName()).isFile();
-    keepDamaged(content, restored);
-    return restored ? wholeCopyName() : path;
+    keepDamaged(content, damage == Damage::FromCopy);
+    return damage == Damage::FromCopy ? wholeCopyName() : path;
 }
 
 void SettingsStore::keepWholeCopy(const QByteArray &content) const
@@ -429,8 +450,8 @@ bool SettingsStore::writeAll(const StoredOptions &options, const QList<SavedGame
             QMutexLocker lock(&writing);
             ours = writtenStamp.exists && stampOf(content) == writtenStamp;
         }
-        if (!ours && !readsWhole(path))
-            keepDamaged(content, readsWhole(wholeCopyName()) && QFileInfo(wholeCopyName()).isFile());
+        if (const Damage damage = ours ? Damage::None : damageOf(content); damage != Damage::None)
+            keepDamaged(content, damage == Damage::FromCopy);
     }
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
     // Rewritten from scratch: keys this version does not write (a plain "pass") disappear.

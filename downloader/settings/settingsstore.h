@@ -128,6 +128,12 @@ private:
     // date), else the copy of its last whole content when there is one. A file that does not
     // read whole is kept aside first.
     QString fileToRead() const;
+    enum class Damage {
+        None,       // reads whole (or is no store at all, or a store of options alone)
+        FromCopy,   // cut short or overwritten: the whole copy holds what it held
+        Salvage,    // damaged, and no copy of it: what it still holds is read
+    };
+    Damage damageOf(const QByteArray &content) const;
     // Keeps the content of a file that did not read whole under a name of its own beside it
     // and says so once; the same content is kept only once.
     void keepDamaged(const QByteArray &content, bool restored) const;

@@ -508,7 +508,7 @@ void TestSettingsStore::cutFileIsReadFromItsWholeCopy_data()
     QTest::newRow("the size's last digit and line end (size=1)") << 2;
     QTest::newRow("into the last element") << 300;
     QTest::newRow("into the options") << -60;
-    QTest::newRow("nothing left") << -0;
+    QTest::newRow("nothing left but the first line") << -10;
 }
 
 void TestSettingsStore::cutFileIsReadFromItsWholeCopy()
