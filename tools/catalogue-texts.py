@@ -213,6 +213,9 @@ ENGLISH = {
         "Game files deleted, other files in its folder stayed - ",
     "Pliki gry \"%1\" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.":
         "The files of the game \"%1\" have been deleted. Other files in its folder (such as saved games) are still on the disk.",
+    "Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.": "Downloader is running from another folder and uses the same game library.",
+    "Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2": "The settings file was damaged: it was kept as %1, and the game library was read from its last whole copy %2",
+    "Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać": "The settings file was damaged: it was kept as %1, and what could be read of the game library was read",
 }
 
 POLISH = {
@@ -450,6 +453,9 @@ CZECH = {
         "Soubory hry smazány, jiné soubory v její složce zůstaly - ",
     "Pliki gry \"%1\" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.":
         "Soubory hry \"%1\" byly smazány. Jiné soubory v její složce (například uložené pozice) zůstaly na disku.",
+    "Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.": "Downloader je spuštěn z jiné složky a používá stejnou knihovnu her.",
+    "Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2": "Soubor nastavení byl poškozen: byl uchován jako %1 a knihovna her byla načtena z jeho poslední celé kopie %2",
+    "Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać": "Soubor nastavení byl poškozen: byl uchován jako %1 a z knihovny her bylo načteno, co se dalo přečíst",
 }
 
 RUSSIAN = {
@@ -674,6 +680,9 @@ RUSSIAN = {
         "Файлы игры удалены, другие файлы в её папке остались - ",
     "Pliki gry \"%1\" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.":
         "Файлы игры \"%1\" удалены. Другие файлы в её папке (например, сохранения) остались на диске.",
+    "Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.": "Downloader запущен из другой папки и использует ту же библиотеку игр.",
+    "Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2": "Файл настроек был повреждён: он сохранён как %1, а библиотека игр прочитана из его последней целой копии %2",
+    "Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać": "Файл настроек был повреждён: он сохранён как %1, а из библиотеки игр прочитано то, что удалось прочитать",
 }
 
 TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}

@@ -17,6 +17,14 @@ InstanceLock::InstanceLock(const QString &programPath, const QString &user)
     lockFile.setStaleLockTime(std::chrono::milliseconds::zero());
 }
 
+InstanceLock::InstanceLock(const AtFile &file)
+    : path(file.path), lockFile(path)
+{
+    lockFile.setStaleLockTime(std::chrono::milliseconds::zero());
+    // The folder of a first start is still to be made.
+    QDir().mkpath(QFileInfo(path).path());
+}
+
 InstanceLock::InstanceLock()
     : InstanceLock(QCoreApplication::applicationFilePath(), currentUser())
 {
@@ -30,6 +38,11 @@ bool InstanceLock::tryLock(std::chrono::milliseconds wait)
 void InstanceLock::unlock()
 {
     lockFile.unlock();
+}
+
+bool InstanceLock::heldElsewhere() const
+{
+    return lockFile.error() == QLockFile::LockFailedError;
 }
 
 bool InstanceLock::isLocked() const

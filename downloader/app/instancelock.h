@@ -16,10 +16,18 @@ public:
     InstanceLock(const QString &programPath, const QString &user);
     // This program, this user.
     InstanceLock();
+    // A lock at a given path: one per thing that only one client may use at a time.
+    struct AtFile {
+        QString path;
+    };
+    explicit InstanceLock(const AtFile &file);
 
     // False when another instance holds the lock for the whole wait.
     bool tryLock(std::chrono::milliseconds wait = std::chrono::milliseconds::zero());
     void unlock();
+    // After a tryLock() that failed: whether another process holds the lock (rather than the
+    // lock file could not be made at all, as in a read-only folder).
+    bool heldElsewhere() const;
     bool isLocked() const;
 
     QString filePath() const { return path; }

@@ -3,6 +3,7 @@
 
 #include "completionnotices.h"
 #include "consoleline.h"
+#include "desktopnotifications.h"
 #include "gametransfers.h"
 
 #include "http/httpdownloadstatusdialog.h"
@@ -220,15 +221,22 @@ MainWindow::MainWindow(std::function<void()> restartAction, QWidget *parent)
     connect(ui->pushButton_2, &QPushButton::clicked, this, &MainWindow::close);
     connect(ui->pushButton_3, &QPushButton::clicked, this, &MainWindow::hideWindow);
     connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconActivated);
-    // A game that finishes while the window is out of sight is told through the tray; a click
-    // on the message brings the window back.
+    // A game that finishes while the window is out of sight is told through the tray, or where
+    // the desktop has none through its notification service; a click on the message brings the
+    // window back.
     notices = new CompletionNotices(this);
     notices->setObjectName(QStringLiteral("completionNotices"));
     notices->setWindowShown([this] { return isVisible() && !isMinimized(); });
+    desktopNotices = new DesktopNotifications(windowTitle(), this);
     connect(notices, &CompletionNotices::messageDue, this,
             [this](const QString &title, const QString &text) {
-                trayIcon->showMessage(title, text, windowIcon());
+                if (hasTray())
+                    trayIcon->showMessage(title, text, windowIcon());
+                else
+                    desktopNotices->show(title, text);
             });
+    connect(desktopNotices, &DesktopNotifications::activated, this,
+            [this] { iconActivated(QSystemTrayIcon::Trigger); });
     connect(transfers, &GameTransfers::gameDownloaded, notices, &CompletionNotices::gameDownloaded);
     connect(installer, &GameInstaller::gameInstalled, notices, &CompletionNotices::gameInstalled);
     connect(trayIcon, &QSystemTrayIcon::messageClicked, this,
@@ -259,6 +267,7 @@ MainWindow::MainWindow(std::function<void()> restartAction, QWidget *parent)
     // The periodic save of a large library must not hold up the window.
     settingsStore.setWritesInBackground(true);
     options = settingsStore.readOptions();
+    tellSettingsDamage();
     // The slider hands the saved download limit to the session at once.
     optionDialog->setDownloadLimit(options.downLimit);
     optionDialog->setDefaultDirectory(options.defaultDir);
@@ -558,6 +567,11 @@ void MainWindow::showSignedInLayout()
 void MainWindow::hideWindow()
 {
     writeToConsole(tr("Chowam okno główne"));
+    // Without a tray a hidden window could not be brought back: it goes to the task bar.
+    if (!hasTray()) {
+        showMinimized();
+        return;
+    }
     minimizeAction->setEnabled(false);
     restoreAction->setEnabled(true);
     hide();
@@ -671,6 +685,13 @@ void MainWindow::saveSettings(bool keyring)
     // Written in the background: a failure shows at a later save, which also writes again.
     if (settingsStore.takeNewWriteFailure())
         writeToConsole(tr("Nie można zapisać ustawień - ") + settingsStore.fileName());
+    tellSettingsDamage();
+}
+
+void MainWindow::tellSettingsDamage()
+{
+    if (const QString notice = settingsStore.takeDamageNotice(); !notice.isEmpty())
+        writeToConsole(notice);
 }
 
 QList<SavedGame> MainWindow::savedLibrary() const
@@ -691,6 +712,7 @@ void MainWindow::loadSettings()
 {
     writeToConsole(tr("Wczytuje ustawienia"));
     const QList<SavedGame> library = settingsStore.readLibrary();
+    tellSettingsDamage();
     libraryRestoreQueued = true;
     for (const SavedGame &game : library)
         libraryBuild->enqueue([this, game] { games->addGameEntry(game.record, game.httpState); });
@@ -907,6 +929,14 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
         QMainWindow::mouseMoveEvent(event);
 }
 
+void MainWindow::saveBeforeExit()
+{
+    saveTorrentState();
+    saveSettings(false);
+    // The process ends next: the writer must finish first.
+    SettingsStore::finishWrites();
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     saveTorrentState();
@@ -927,8 +957,9 @@ void MainWindow::changeEvent(QEvent *event)
         event->accept();
         return;
     }
-    // Minimising sends the window to the tray; the tray menu keeps its state on this path.
-    if (isMinimized()) {
+    // Minimising sends the window to the tray, where there is one; the tray menu keeps its
+    // state on this path. Without a tray it stays in the task bar.
+    if (isMinimized() && hasTray()) {
         QTimer::singleShot(10, this, &QWidget::hide);
         event->ignore();
     }

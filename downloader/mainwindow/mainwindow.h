@@ -16,6 +16,7 @@
 #include <QUrl>
 
 class CompletionNotices;
+class DesktopNotifications;
 class GameInstaller;
 class GameList;
 class GameTransfers;
@@ -75,6 +76,15 @@ public:
 
     // While set, saveSettings() writes nothing (logout, options reset).
     bool isSettingsSaveBlocked() const { return settingsSaveBlocked; }
+
+    // The saves of a close (torrent state, settings), for a process that ends without the
+    // window closing (the display went away). The keyring is left alone: its job needs the
+    // event loop.
+    void saveBeforeExit();
+    // Whether the desktop shows a system tray now; without one the window is the client's home.
+    bool hasTray() const { return trayCheck(); }
+    // Replaces the question asked of the desktop (a platform without a tray to speak of).
+    void setTrayCheck(std::function<bool()> check) { trayCheck = std::move(check); }
 
 public slots:
     // Appends "HH:MM:SS>> text" to the console; every subsystem logs through it.
@@ -148,6 +158,8 @@ private:
     QList<SavedGame> savedLibrary() const;
     // The settings, and with keyring the password to the keyring (started, not waited for).
     void saveSettings(bool keyring);
+    // The settings store's line about a damaged file, once.
+    void tellSettingsDamage();
     // The keyring's answer at start: fills the empty password field, then signs in
     // automatically when the options allow it.
     void rememberedPasswordRead(const QString &password);
@@ -177,6 +189,9 @@ private:
     OptionDialog *optionDialog = nullptr;
     GameInstaller *installer = nullptr;  // the entries' installers and game starts
     CompletionNotices *notices = nullptr;  // tray messages of games finished out of sight
+    DesktopNotifications *desktopNotices = nullptr;  // the same messages without a tray
+    // Asked each time: a tray host may come or go while the client runs.
+    std::function<bool()> trayCheck = &QSystemTrayIcon::isSystemTrayAvailable;
     int userId = 0;
     int platform = 0;           // 0 Windows, 1 macOS: which installers the client runs
     ReportingService reportingService;

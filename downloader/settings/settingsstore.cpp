@@ -3,11 +3,19 @@
 #include "edition.h"
 #include "scrambler.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QSettings>
 #include <QThreadPool>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -160,10 +168,149 @@ void SettingsStore::finishWrites()
     writer()->waitForDone();
 }
 
+namespace {
+
+// The store's own file through the native format (the registry on Windows), any other file
+// (the whole copy) as what the native format is on the other systems.
+std::unique_ptr<QSettings> openStore(const QString &file, const QString &storePath,
+                                     const QString &org, const QString &app)
+{
+    if (file == storePath)
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, org, app);
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+QByteArray contentOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeWhole(const QString &file, const QByteArray &content)
+{
+    QSaveFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(content) == content.size() && out.commit();
+}
+
+} // namespace
+
+bool SettingsStore::readsWhole(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return true;
+    const QSettings settings(file, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        return false;
+    // QSettings writes the array's size after its elements (the file's last line): a file cut
+    // short loses it first, or keeps a shorter number.
+    const QString sizeKey = Key::torrents + QStringLiteral("/size");
+    if (!settings.contains(sizeKey))
+        return false;
+    bool ok = false;
+    const int size = settings.value(sizeKey).toString().toInt(&ok);
+    if (!ok || size < 0)
+        return false;
+    QSettings &reader = const_cast<QSettings &>(settings);
+    reader.beginGroup(Key::torrents);
+    const QStringList elements = reader.childGroups();
+    reader.endGroup();
+    if (elements.size() != size)
+        return false;
+    for (const QString &element : elements) {
+        const int index = element.toInt(&ok);
+        if (!ok || index < 1 || index > size)
+            return false;
+    }
+    return true;
+}
+
+SettingsStore::Damage SettingsStore::damageOf(const QByteArray &content) const
+{
+    // An empty file counts as no store: a reset, or another program's clear.
+    if (content.isEmpty() || readsWhole(path))
+        return Damage::None;
+    const QByteArray copy = contentOf(wholeCopyName());
+    // What the copy held when the file was cut short, or overwritten in place.
+    if (!copy.isEmpty() && readsWhole(wholeCopyName())
+        && (copy.startsWith(content) || copy.size() == content.size()))
+        return Damage::FromCopy;
+    // A file of options alone, whole to its last line, is a store without a library (an
+    // earlier program's, or one written by hand): read as it is.
+    const QSettings settings(path, QSettings::IniFormat);
+    const bool hasLibrary = settings.childGroups().contains(Key::torrents)
+        || settings.contains(Key::torrents + QStringLiteral("/size"));
+    if (!hasLibrary && content.endsWith('\n') && settings.status() == QSettings::NoError)
+        return Damage::None;
+    return Damage::Salvage;
+}
+
+QString SettingsStore::fileToRead() const
+{
+    QFile file(path);
+    // No file yet, or the registry: nothing that could be cut short.
+    if (!file.open(QIODevice::ReadOnly))
+        return path;
+    const QByteArray content = file.readAll();
+    file.close();
+    const Damage damage = damageOf(content);
+    if (damage == Damage::None) {
+        if (readsWhole(path) && !content.isEmpty())
+            keepWholeCopy(content);
+        return path;
+    }
+    keepDamaged(content, damage == Damage::FromCopy);
+    return damage == Damage::FromCopy ? wholeCopyName() : path;
+}
+
+void SettingsStore::keepWholeCopy(const QByteArray &content) const
+{
+    const QString copy = wholeCopyName();
+    if (contentOf(copy) == content && QFileInfo(copy).isFile())
+        return;
+    if (!writeWhole(copy, content))
+        qDebug().noquote() << "settings: cannot write" << copy;
+}
+
+void SettingsStore::keepDamaged(const QByteArray &content, bool restored) const
+{
+    const FileStamp damaged = stampOf(content);
+    {
+        QMutexLocker lock(&writing);
+        if (damaged == damagedKept)
+            return;
+    }
+    const QString base = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept = base;
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = base + QLatin1Char('-') + QString::number(n);
+    const bool keptOk = writeWhole(kept, content);
+    const QString where = keptOk ? kept : QStringLiteral("-");
+    const QString notice = restored
+        ? QCoreApplication::translate("SettingsStore",
+                                      "Plik ustawień był uszkodzony: zachowano go jako %1, a "
+                                      "bibliotekę gier wczytano z jego ostatniej całej kopii %2")
+              .arg(where, wholeCopyName())
+        : QCoreApplication::translate("SettingsStore",
+                                      "Plik ustawień był uszkodzony: zachowano go jako %1, a z "
+                                      "biblioteki gier wczytano to, co dało się odczytać")
+              .arg(where);
+    QMutexLocker lock(&writing);
+    damagedKept = damaged;
+    damageNotice = notice;
+}
+
+QString SettingsStore::takeDamageNotice()
+{
+    QMutexLocker lock(&writing);
+    return std::exchange(damageNotice, QString());
+}
+
 StoredOptions SettingsStore::readOptions() const
 {
     finishWrites();
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
+    const std::unique_ptr<QSettings> store = openStore(fileToRead(), path, org, app);
+    const QSettings &settings = *store;
     const StoredOptions defaults;
     StoredOptions options;
     options.login = settings.value(Key::login, defaults.login).toString();
@@ -180,9 +327,16 @@ StoredOptions SettingsStore::readOptions() const
 QList<SavedGame> SettingsStore::readLibrary() const
 {
     finishWrites();
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
+    const std::unique_ptr<QSettings> store = openStore(fileToRead(), path, org, app);
+    QSettings &settings = *store;
     QList<SavedGame> library;
-    const int size = settings.beginReadArray(Key::torrents);
+    // A file that did not read whole and has no copy gives every element it still holds.
+    settings.beginGroup(Key::torrents);
+    int highest = 0;
+    for (const QString &element : settings.childGroups())
+        highest = qMax(highest, element.toInt());
+    settings.endGroup();
+    const int size = qMax(settings.beginReadArray(Key::torrents), highest);
     library.reserve(size);
     for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
@@ -195,8 +349,8 @@ QList<SavedGame> SettingsStore::readLibrary() const
 QString SettingsStore::legacyPassword() const
 {
     finishWrites();
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
-    return settings.value(Key::legacyPass, QString()).toString();
+    const std::unique_ptr<QSettings> store = openStore(fileToRead(), path, org, app);
+    return store->value(Key::legacyPass, QString()).toString();
 }
 
 bool SettingsStore::save(const StoredOptions &options, const QList<SavedGame> &library)
@@ -287,6 +441,18 @@ bool SettingsStore::writeAll(const StoredOptions &options, const QList<SavedGame
     // unnamed temporary file beside it, syncs it to disk and then puts it in place of the old
     // one, so that a crash or a kill at any moment leaves either file whole, never a mix or a
     // part of one.
+    // A file changed since our last save (or not yet seen by this store) that does not read
+    // whole is kept before it is replaced.
+    if (QFile current(path); current.open(QIODevice::ReadOnly)) {
+        const QByteArray content = current.readAll();
+        bool ours = false;
+        {
+            QMutexLocker lock(&writing);
+            ours = writtenStamp.exists && stampOf(content) == writtenStamp;
+        }
+        if (const Damage damage = ours ? Damage::None : damageOf(content); damage != Damage::None)
+            keepDamaged(content, damage == Damage::FromCopy);
+    }
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
     // Rewritten from scratch: keys this version does not write (a plain "pass") disappear.
     settings.clear();
@@ -308,7 +474,12 @@ bool SettingsStore::writeAll(const StoredOptions &options, const QList<SavedGame
     settings.endArray();
     settings.sync();
     // A full disk, a read-only folder: the file keeps what it had.
-    return settings.status() == QSettings::NoError;
+    if (settings.status() != QSettings::NoError)
+        return false;
+    // What was just written reads whole: it is the copy to fall back on.
+    if (QFile written(path); written.open(QIODevice::ReadOnly))
+        keepWholeCopy(written.readAll());
+    return true;
 }
 
 SettingsStore::FileStamp SettingsStore::stamp() const
@@ -318,13 +489,23 @@ SettingsStore::FileStamp SettingsStore::stamp() const
     QFile file(fileName());
     if (!file.open(QIODevice::ReadOnly))
         return FileStamp();
-    const QByteArray content = file.readAll();
+    return stampOf(file.readAll());
+}
+
+SettingsStore::FileStamp SettingsStore::stampOf(const QByteArray &content)
+{
     return FileStamp{true, content.size(), qHash(content)};
 }
 
 void SettingsStore::forgetLogin(bool removalOwed) const
 {
     finishWrites();
+    // The edit below rewrites the file from what it holds: a damaged one is kept first and
+    // its whole copy edited in its place.
+    if (const QString source = fileToRead(); source != path) {
+        if (!writeWhole(path, contentOf(source)))
+            qDebug().noquote() << "settings: cannot restore" << path;
+    }
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
     settings.setValue(Key::login, QString());
     settings.remove(Key::legacyPass);
@@ -341,6 +522,10 @@ void SettingsStore::clear() const
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, org, app);
     settings.clear();
     settings.sync();
+    // A reset starts afresh: neither an empty file nor the copy may bring the old store back.
+    if (QFileInfo(path).isFile())
+        QFile::remove(path);
+    QFile::remove(wholeCopyName());
 }
 
 QString SettingsStore::fileName() const

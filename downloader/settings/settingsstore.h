@@ -101,6 +101,19 @@ public:
 
     // The backing file, for diagnostics and tests.
     QString fileName() const;
+    // Beside the file: a copy of the last content that read whole, from which a file that no
+    // longer does (cut short by a crash or a full disk) is read instead.
+    QString wholeCopyName() const { return path + QStringLiteral(".whole"); }
+    // Beside the file: the lock that one client holds for as long as it uses this store.
+    QString lockFileName() const { return path + QStringLiteral(".inuse"); }
+
+    // Once, the console line saying that the file did not read whole, where it was kept and
+    // what was read instead; empty otherwise.
+    QString takeDamageNotice();
+
+    // Whether a settings file reads whole: it is absent, or it parses and its library array
+    // has its size entry (written last) and exactly the elements that entry counts.
+    static bool readsWhole(const QString &file);
 
 private:
     struct FileStamp {
@@ -110,6 +123,22 @@ private:
         friend bool operator==(const FileStamp &, const FileStamp &) = default;
     };
     FileStamp stamp() const;
+    static FileStamp stampOf(const QByteArray &content);
+    // The file the reads take: the store's own when it reads whole (its copy is brought up to
+    // date), else the copy of its last whole content when there is one. A file that does not
+    // read whole is kept aside first.
+    QString fileToRead() const;
+    enum class Damage {
+        None,       // reads whole (or is no store at all, or a store of options alone)
+        FromCopy,   // cut short or overwritten: the whole copy holds what it held
+        Salvage,    // damaged, and no copy of it: what it still holds is read
+    };
+    Damage damageOf(const QByteArray &content) const;
+    // Keeps the content of a file that did not read whole under a name of its own beside it
+    // and says so once; the same content is kept only once.
+    void keepDamaged(const QByteArray &content, bool restored) const;
+    // Replaces the whole copy with this content, unless it holds it already.
+    void keepWholeCopy(const QByteArray &content) const;
     // False when the file could not be written.
     bool writeAll(const StoredOptions &options, const QList<SavedGame> &library) const;
     // After the write of save number `save`: what the file now holds, or that it failed.
@@ -136,4 +165,7 @@ private:
         std::function<void()> action;
     };
     QList<Pending> whenWrittenActions;
+    // Guarded by `writing` (the writer thread checks the file too).
+    mutable QString damageNotice;
+    mutable FileStamp damagedKept;
 };

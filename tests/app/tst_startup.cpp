@@ -29,6 +29,7 @@ private slots:
     void lockHeldByAnotherProcess();
     void waitingLockGetsTheReleasedOne();
     void lockOfDeadProcessIsTakenOver();
+    void lockAtAFileOfAFolderNotYetMade();
 
     void newInstanceGetsSameArgumentsAndMarker();
     void markerIsTakenOnce();
@@ -163,6 +164,20 @@ void StartupTest::lockOfDeadProcessIsTakenOver()
 
     InstanceLock mine(program, InstanceLock::currentUser());
     QVERIFY(mine.tryLock());
+}
+
+// The settings store's lock lives beside a settings file that a first start has yet to make.
+void StartupTest::lockAtAFileOfAFolderNotYetMade()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral(".config/Corvane/Downloader.conf.inuse"));
+    InstanceLock first(InstanceLock::AtFile{path});
+    QVERIFY(first.tryLock());
+    InstanceLock second(InstanceLock::AtFile{path});
+    QVERIFY(!second.tryLock());
+    QVERIFY(second.heldElsewhere());
+    first.unlock();
+    QVERIFY(second.tryLock());
 }
 
 void StartupTest::newInstanceGetsSameArgumentsAndMarker()

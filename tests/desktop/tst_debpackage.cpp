@@ -190,6 +190,10 @@ void DebPackageTest::controlFields()
     QVERIFY2(relations(fields.value(QStringLiteral("Recommends"))).contains(QStringLiteral("wine")),
              qPrintable(fields.value(QStringLiteral("Recommends"))));
     QVERIFY(!relations(fields.value(QStringLiteral("Depends"))).contains(QStringLiteral("wine")));
+    // GNOME shows a tray only with the AppIndicator extension; the client does without it.
+    QVERIFY2(relations(fields.value(QStringLiteral("Suggests")))
+                 .contains(QStringLiteral("gnome-shell-extension-appindicator")),
+             qPrintable(fields.value(QStringLiteral("Suggests"))));
     // A summary line, then a longer description.
     const QStringList description = fields.value(QStringLiteral("Description")).split(QLatin1Char('\n'));
     QVERIFY(description.size() > 2);

@@ -59,6 +59,13 @@ private slots:
     void starterKeepsToTheUsersOwnFiles_data();
     void starterKeepsToTheUsersOwnFiles();
     void interruptedStarterLeavesNoCopy();
+    void starterTrustsAGroupOnlyWhenItIsTheUsersAlone_data();
+    void starterTrustsAGroupOnlyWhenItIsTheUsersAlone();
+    void starterAsRootKeepsOutOfAnotherUsersHome_data();
+    void starterAsRootKeepsOutOfAnotherUsersHome();
+    void starterAndLauncherDownloadAShopBuildOnce();
+    void starterFailuresAreShown_data();
+    void starterFailuresAreShown();
 
 private:
     QString installed(const QString &relative) const { return root + QStringLiteral("/usr/") + relative; }
@@ -423,7 +430,10 @@ void DesktopInstallTest::starterKeepsToTheUsersOwnFiles()
         QVERIFY2(!othersMayWrite(path), qPrintable(path));
     }
     QCOMPARE(contents(planted), plantedBytes);
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    // The two programs, and the record of the client the starter put there.
+    QStringList inFolder = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    inFolder.removeAll(QStringLiteral(".installed-client"));
+    QCOMPARE(inFolder.size(), 2);
 }
 
 // A start cut off while it copies a program into the user's folder (the session ends, the
@@ -459,6 +469,256 @@ void DesktopInstallTest::interruptedStarterLeavesNoCopy()
     QCOMPARE(halfCopies(), QStringList());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("launcher-ran"))));
     QVERIFY(process.exitStatus() == QProcess::NormalExit && process.exitCode() != 0);
+}
+
+namespace {
+
+QProcessEnvironment starterEnvironment(const QString &data, const QString &record)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.insert(QStringLiteral("STARTER_TEST_RECORD"), record);
+    return env;
+}
+
+bool writeProgram(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+        && file.setPermissions(QFileDevice::Permissions(0x7755));
+}
+
+// A stand-in client that can run: it records the folder it runs in, and carries a build mark.
+QByteArray runnableClient(const char *version)
+{
+    return QByteArray("#!/bin/sh\nprintf 'client %s' \"$PWD\" > \"$STARTER_TEST_RECORD\"\nexit 0\n# ")
+        + CLIENT_BUILD_MARK " " + version + "\n";
+}
+
+} // namespace
+
+// "His group" is a group of his alone: a shared team folder whose group may write it (setgid
+// as such folders are) lets another member swap the user's folder, and is refused.
+void DesktopInstallTest::starterTrustsAGroupOnlyWhenItIsTheUsersAlone_data()
+{
+    QTest::addColumn<int>("dataMode");
+    QTest::addColumn<bool>("teamGroup");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("setgid team folder its group may write") << 02775 << true << true;
+    QTest::newRow("team folder its group may write") << 0775 << true << true;
+    QTest::newRow("team folder with the sticky bit") << 03775 << true << false;
+    QTest::newRow("his own group may write") << 0775 << false << false;
+}
+
+void DesktopInstallTest::starterTrustsAGroupOnlyWhenItIsTheUsersAlone()
+{
+    QFETCH(int, dataMode);
+    QFETCH(bool, teamGroup);
+    QFETCH(bool, refused);
+    if (::geteuid() != 0)
+        QSKIP("folders of another group can be made by root only");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString starter = standInTree(dir.path());
+    QVERIFY(!starter.isEmpty());
+    const QString data = dir.filePath(QStringLiteral("team"));
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(::chown(QFile::encodeName(data).constData(), ::geteuid(),
+                    teamGroup ? gid_t(otherUser) : ::getegid()) == 0);
+    QVERIFY(::chmod(QFile::encodeName(data).constData(), mode_t(dataMode)) == 0);
+
+    const QString record = dir.filePath(QStringLiteral("launcher-ran"));
+    const CommandRun started = runCommand(starter, {}, starterEnvironment(data, record), dir.path());
+    if (refused) {
+        QCOMPARE(started.exitCode, 1);
+        QVERIFY2(started.output.contains(QStringLiteral("others may write")), qPrintable(started.output));
+        QVERIFY(!QFileInfo::exists(record));
+        QVERIFY2(!QFileInfo::exists(data + QLatin1Char('/') + package), "made before the check");
+    } else {
+        QVERIFY2(started.exitCode == 0, qPrintable(started.output));
+        QCOMPARE(contents(record), QFile::encodeName(data + QLatin1Char('/') + package));
+    }
+}
+
+// Run as root with a user's HOME (sudo -E) or XDG_DATA_HOME, the starter makes nothing and
+// runs nothing: what it made would be root's, and the user's own start would refuse it.
+void DesktopInstallTest::starterAsRootKeepsOutOfAnotherUsersHome_data()
+{
+    QTest::addColumn<bool>("homeOfAnother");
+    QTest::addColumn<bool>("dataOfAnother");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("sudo -E: the user's HOME") << true << false << QStringLiteral("as root");
+    QTest::newRow("the user's XDG_DATA_HOME carried over") << false << true
+                                                           << QStringLiteral("belongs to another user");
+    QTest::newRow("root in its own home") << false << false << QString();
+}
+
+void DesktopInstallTest::starterAsRootKeepsOutOfAnotherUsersHome()
+{
+    QFETCH(bool, homeOfAnother);
+    QFETCH(bool, dataOfAnother);
+    QFETCH(QString, refusal);
+    if (::geteuid() != 0)
+        QSKIP("the test runs the starter as root");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString starter = standInTree(dir.path());
+    QVERIFY(!starter.isEmpty());
+    const QString userHome = dir.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(userHome));
+    const QString userData = userHome + QStringLiteral("/.local/share");
+    if (dataOfAnother) {
+        QVERIFY(QDir().mkpath(userData));
+        for (const QString &path : {userData, userHome + QStringLiteral("/.local")})
+            QVERIFY(setOwner(path, otherUser));
+    }
+    if (homeOfAnother || dataOfAnother)
+        QVERIFY(setOwner(userHome, otherUser));
+
+    const QString record = dir.filePath(QStringLiteral("launcher-ran"));
+    QProcessEnvironment env = starterEnvironment(userData, record);
+    env.insert(QStringLiteral("HOME"), userHome);
+    if (!dataOfAnother)
+        env.remove(QStringLiteral("XDG_DATA_HOME"));
+    if (dataOfAnother)
+        env.insert(QStringLiteral("HOME"), dir.path());   // root's own, as sudo sets it
+    const CommandRun started = runCommand(starter, {}, env, dir.path());
+    if (refusal.isEmpty()) {
+        QVERIFY2(started.exitCode == 0, qPrintable(started.output));
+        QCOMPARE(contents(record), QFile::encodeName(userData + QLatin1Char('/') + package));
+        return;
+    }
+    QCOMPARE(started.exitCode, 1);
+    QVERIFY2(started.output.contains(refusal), qPrintable(started.output));
+    QVERIFY(!QFileInfo::exists(record));
+    // Nothing of root's in the user's home.
+    const QStringList made = QDir(userHome).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(made, dataOfAnother ? QStringList{QStringLiteral(".local")} : QStringList());
+    QVERIFY(!QFileInfo::exists(userData + QLatin1Char('/') + package));
+}
+
+// The install holds a newer build than the shop's: the starter puts it in place once, the
+// launcher replaces it with the shop's build once, and from then on neither undoes the other,
+// not even after the package brings a newer build still.
+void DesktopInstallTest::starterAndLauncherDownloadAShopBuildOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString starter = standInTree(dir.path());
+    QVERIFY(!starter.isEmpty());
+    const QString installed = dir.filePath(QStringLiteral("libexec/") + package);
+    const QString shop = dir.filePath(QStringLiteral("shop-client"));
+    const QString downloads = dir.filePath(QStringLiteral("downloads"));
+    QVERIFY(writeProgram(shop, QByteArray("ELF\0shop client", 16) + buildMark("1.9")));
+    // The launcher as it behaves: a client that differs from the shop's is replaced by it.
+    QVERIFY(writeProgram(installed + QStringLiteral("/Launcher"),
+                         "#!/bin/sh\n"
+                         "if ! cmp -s \"$STARTER_TEST_SHOP\" ./" + clientName.toUtf8() + "; then\n"
+                         "  cp \"$STARTER_TEST_SHOP\" ./client.new && mv -f ./client.new ./"
+                         + clientName.toUtf8() + "\n"
+                         "  echo download >> \"$STARTER_TEST_DOWNLOADS\"\n"
+                         "fi\n"));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data));
+    QProcessEnvironment env = starterEnvironment(data, dir.filePath(QStringLiteral("ran")));
+    env.insert(QStringLiteral("STARTER_TEST_SHOP"), shop);
+    env.insert(QStringLiteral("STARTER_TEST_DOWNLOADS"), downloads);
+    const QString usersClient = data + QLatin1Char('/') + package + QLatin1Char('/') + clientName;
+
+    for (const char *installedBuild : {"2.0", "2.0", "2.0", "2.1", "2.1"}) {
+        QVERIFY(writeProgram(installed + QLatin1Char('/') + clientName,
+                             QByteArray("ELF\0installed client", 20) + buildMark(installedBuild)));
+        const CommandRun started = runCommand(starter, {}, env, dir.path());
+        QVERIFY2(started.exitCode == 0, qPrintable(started.output));
+        QCOMPARE(contents(usersClient), contents(shop));
+    }
+    QCOMPARE(contents(downloads), QByteArray("download\n"));
+}
+
+// Started from the menu nobody sees the starter's output: a failure is also shown as a
+// desktop notification, and a usable copy runs from a read-only home.
+void DesktopInstallTest::starterFailuresAreShown_data()
+{
+    QTest::addColumn<QString>("mount");      // run on the data folder before the start
+    QTest::addColumn<bool>("prepared");      // a usable copy is there already
+    QTest::addColumn<bool>("clientWithoutExecuteBit");
+    QTest::addColumn<QString>("message");    // empty: no failure
+    QTest::addColumn<QString>("ran");        // what runs: "launcher", "client" or nothing
+
+    const QString noexec = QStringLiteral("mount -t tmpfs -o noexec tmpfs \"$1\"");
+    const QString readOnly = QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\"");
+    QTest::newRow("folder on a noexec file system") << noexec << false << false
+                                                    << QStringLiteral("mounted noexec") << QString();
+    QTest::newRow("read-only home with a usable copy") << readOnly << true << false
+                                                       << QStringLiteral("runs without updates")
+                                                       << QStringLiteral("client");
+    QTest::newRow("read-only home without a copy") << readOnly << false << false
+                                                   << QStringLiteral("cannot make") << QString();
+    QTest::newRow("read-only home, client without its execute bit") << readOnly << true << true
+                                                                     << QStringLiteral("cannot write")
+                                                                     << QString();
+    QTest::newRow("client without its execute bit") << QString() << true << true << QString()
+                                                    << QStringLiteral("launcher");
+}
+
+void DesktopInstallTest::starterFailuresAreShown()
+{
+    QFETCH(QString, mount);
+    QFETCH(bool, prepared);
+    QFETCH(bool, clientWithoutExecuteBit);
+    QFETCH(QString, message);
+    QFETCH(QString, ran);
+    if (!mount.isEmpty() && ::geteuid() != 0)
+        QSKIP("mounting a file system needs root");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString starter = standInTree(dir.path());
+    QVERIFY(!starter.isEmpty());
+    const QString installed = dir.filePath(QStringLiteral("libexec/") + package);
+    QVERIFY(writeProgram(installed + QLatin1Char('/') + clientName, runnableClient("2.0")));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(data));
+    const QString folder = data + QLatin1Char('/') + package;
+    const QString client = folder + QLatin1Char('/') + clientName;
+    const QString record = dir.filePath(QStringLiteral("ran"));
+    const QProcessEnvironment env = starterEnvironment(data, record);
+    if (prepared) {
+        const CommandRun first = runCommand(starter, {}, env, dir.path());
+        QVERIFY2(first.exitCode == 0, qPrintable(first.output));
+        QVERIFY(QFile::remove(record));
+    }
+    if (clientWithoutExecuteBit)
+        QVERIFY(::chmod(QFile::encodeName(client).constData(), 0644) == 0);
+
+    // In a mount namespace of its own, on a session bus where the test sees the notifications.
+    const QString notifications = dir.filePath(QStringLiteral("notifications"));
+    const QString script = (mount.isEmpty() ? QString() : mount + QStringLiteral(" && "))
+        + QStringLiteral("exec \"$2\"");
+    const CommandRun started = runCommand(
+        QStringLiteral("unshare"),
+        {QStringLiteral("-m"), QStringLiteral("--"), QStringLiteral("dbus-run-session"), QStringLiteral("--"),
+         QStringLiteral(NOTIFICATION_RECORDER), notifications, QStringLiteral("sh"), QStringLiteral("-c"),
+         script, QStringLiteral("sh"), data, starter},
+        env, dir.path());
+
+    const QString shown = QString::fromUtf8(contents(notifications));
+    if (message.isEmpty()) {
+        QVERIFY2(started.exitCode == 0, qPrintable(started.output));
+        QCOMPARE(shown, QString());
+    } else {
+        QVERIFY2(started.output.contains(message), qPrintable(started.output));
+        QVERIFY2(shown.startsWith(QStringLiteral(DESKTOP_NAME "\t")) && shown.contains(message),
+                 qPrintable(shown));
+        QCOMPARE(started.exitCode, ran.isEmpty() ? 1 : 0);
+    }
+    if (ran == QLatin1String("launcher"))
+        QCOMPARE(contents(record), QFile::encodeName(folder));
+    else if (ran == QLatin1String("client"))
+        QCOMPARE(contents(record), QByteArray("client ") + QFile::encodeName(folder));
+    else
+        QVERIFY2(!QFileInfo::exists(record), contents(record).constData());
+    if (clientWithoutExecuteBit && ran == QLatin1String("launcher"))
+        QVERIFY(QFileInfo(client).isExecutable());
 }
 
 QTEST_GUILESS_MAIN(DesktopInstallTest)

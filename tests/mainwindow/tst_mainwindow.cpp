@@ -114,6 +114,9 @@ private:
 void MainWindowTest::init()
 {
     window = new MainWindow(Restart::restartApplication);
+    // The offscreen platform shows no tray; these cases are of the window with a tray (the
+    // window without one is tst_windowhome's).
+    window->setTrayCheck([] { return true; });
     // The window asks for the banner page at once; its answer (an error here: no shop is
     // listening) writes one console line. Start each case with an empty console.
     QTRY_VERIFY_WITH_TIMEOUT(!consoleLines(*window).isEmpty(), 30000);

@@ -1,7 +1,13 @@
 #!/bin/sh
-# Runs a program on a display of its own: a fresh Xvfb with trayer as the tray host.
-#   with-tray.sh PROGRAM [ARGS...]
+# Runs a program on a display of its own: a fresh Xvfb with trayer as the tray host, or with
+# --without-tray no tray host at all.
+#   with-tray.sh [--without-tray] PROGRAM [ARGS...]
 set -eu
+withtray=1
+if [ "${1:-}" = --without-tray ]; then
+  withtray=
+  shift
+fi
 dir=$(mktemp -d)
 xvfb=; tray=
 cleanup() {
@@ -20,6 +26,7 @@ until [ -s "$dir/display" ]; do
 done
 DISPLAY=:$(cat "$dir/display")
 export DISPLAY
+if [ -n "$withtray" ]; then
 trayer --edge bottom --align right --widthtype pixel --width 200 --height 32 >/dev/null 2>&1 &
 tray=$!
 i=0
@@ -27,5 +34,6 @@ until xdotool search --onlyvisible --class trayer >/dev/null 2>&1; do
   i=$((i + 1)); [ $i -le 600 ] || { echo "trayer shows no window" >&2; exit 1; }
   sleep 0.1
 done
+fi
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 "$@"

@@ -330,7 +330,12 @@ void TestPasswordStore::keyringUnavailable()
     const QByteArray saved = file.readAll();
     QVERIFY(saved.contains("jan@example.com"));
     QVERIFY(!saved.contains("nowhere"));
-    QCOMPARE(filesHolding("jan@example.com"), QStringList{settings.fileName()});
+    // The settings file, and the copy of its last whole content beside it.
+    QStringList holding = filesHolding("jan@example.com");
+    holding.sort();
+    QStringList expected{settings.fileName(), settings.wholeCopyName()};
+    expected.sort();
+    QCOMPARE(holding, expected);
 }
 
 void TestPasswordStore::slowKeyringReadIsWaitedForByNobody()

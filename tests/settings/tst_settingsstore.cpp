@@ -114,6 +114,10 @@ private slots:
     void forgetLoginKeepsLibrary();
     void saveBeforeLibraryReadKeepsLibrary();
     void killedWriterLeavesAWholeFile();
+    void cutFileIsReadFromItsWholeCopy_data();
+    void cutFileIsReadFromItsWholeCopy();
+    void cutFileWithoutCopyIsKeptAndReadAsFarAsItGoes();
+    void resetLeavesNothingToRestore();
 };
 
 void TestSettingsStore::initTestCase()
@@ -128,6 +132,10 @@ void TestSettingsStore::initTestCase()
 void TestSettingsStore::init()
 {
     raw().clear();
+    // No copy or kept file of an earlier case may stand in for this one's file.
+    const QFileInfo file(SettingsStore().fileName());
+    for (const QString &name : file.dir().entryList({file.fileName() + "*"}, QDir::Files | QDir::Hidden))
+        QFile::remove(file.dir().filePath(name));
 }
 
 void TestSettingsStore::defaultsWhenAbsent()
@@ -455,10 +463,120 @@ void TestSettingsStore::killedWriterLeavesAWholeFile()
         // Nothing left beside it but the lock files of the killed writer (".lock", and
         // ".lock.rmlock" of one killed while it removed its predecessor's stale lock).
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
-            QVERIFY2(name == QFileInfo(file).fileName()
+            QVERIFY2(name == QFileInfo(file).fileName() || name == QFileInfo(file).fileName() + ".whole"
                          || name.startsWith(QFileInfo(file).fileName() + ".lock"),
                      qPrintable(name));
     }
+}
+
+namespace {
+
+// A library of a dozen games (a size of two digits), a third of them in HTTP mode.
+Version dozen()
+{
+    Version v;
+    v.options.login = "jan@example.com";
+    v.options.downLimit = 512;
+    v.options.autoLog = false;
+    for (int i = 0; i < 12; ++i)
+        v.library.append({record(QString("Gra %1").arg(i), v.options.login, i % 3 == 0),
+                          i % 3 == 0 ? std::optional<HttpDownloadState>(progress(true)) : std::nullopt});
+    return v;
+}
+
+bool cutTo(const QString &file, qint64 size)
+{
+    return QFile::resize(file, size);
+}
+
+// The files kept aside as damaged, and what the first of them holds.
+QStringList keptFiles(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.dir().entryList({info.fileName() + ".damaged-*"}, QDir::Files);
+}
+
+} // namespace
+
+// A file cut short (a crash of the file system, a full disk under another program) no longer
+// reads whole: the library comes back from the copy of its last whole content, the cut file is
+// kept beside it, the console is told once, and the next save writes a whole file again.
+void TestSettingsStore::cutFileIsReadFromItsWholeCopy_data()
+{
+    QTest::addColumn<int>("cut");   // bytes taken off the end; negative: bytes left
+    QTest::newRow("the last 8 bytes (the size line)") << 8;
+    QTest::newRow("the size's last digit and line end (size=1)") << 2;
+    QTest::newRow("into the last element") << 300;
+    QTest::newRow("into the options") << -60;
+    QTest::newRow("nothing left but the first line") << -10;
+}
+
+void TestSettingsStore::cutFileIsReadFromItsWholeCopy()
+{
+    QFETCH(int, cut);
+    const Version saved = dozen();
+    {
+        SettingsStore first;
+        QVERIFY(first.save(saved.options, saved.library));
+    }
+    const QString file = SettingsStore().fileName();
+    const qint64 size = QFileInfo(file).size();
+    QVERIFY(cutTo(file, cut > 0 ? size - cut : -cut));
+    const QByteArray cutBytes = [&] { QFile f(file); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }();
+    QVERIFY(!SettingsStore::readsWhole(file));
+
+    SettingsStore store;
+    QCOMPARE(store.readOptions(), saved.options);
+    QCOMPARE(store.readLibrary().size(), saved.library.size());
+    QVERIFY(store.readLibrary() == saved.library);
+    const QStringList kept = keptFiles(file);
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = QFileInfo(file).dir().filePath(kept.first());
+    QCOMPARE([&] { QFile f(keptPath); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }(),
+             cutBytes);
+    const QString notice = store.takeDamageNotice();
+    QVERIFY2(notice.contains(keptPath) && notice.contains(store.wholeCopyName()), qPrintable(notice));
+    QCOMPARE(store.takeDamageNotice(), QString());
+
+    // The next save writes the restored library; the cut file stays kept.
+    QVERIFY(store.save(saved.options, store.readLibrary()));
+    QVERIFY(SettingsStore::readsWhole(file));
+    QVERIFY(SettingsStore().readLibrary() == saved.library);
+    QCOMPARE(keptFiles(file), kept);
+    QCOMPARE(store.takeDamageNotice(), QString());
+}
+
+// Without a copy, what the cut file still holds is read (every element it has, not the size
+// it lost), and the file is kept before the first save replaces it.
+void TestSettingsStore::cutFileWithoutCopyIsKeptAndReadAsFarAsItGoes()
+{
+    const Version saved = dozen();
+    QVERIFY(SettingsStore().save(saved.options, saved.library));
+    const QString file = SettingsStore().fileName();
+    QVERIFY(QFile::remove(SettingsStore().wholeCopyName()));
+    QVERIFY(cutTo(file, QFileInfo(file).size() - 8));
+    const qint64 cutSize = QFileInfo(file).size();
+
+    SettingsStore store;
+    QVERIFY(store.readLibrary() == saved.library);
+    QVERIFY(!store.takeDamageNotice().isEmpty());
+    QVERIFY(store.save(saved.options, saved.library.mid(0, 3)));
+    const QStringList kept = keptFiles(file);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(QFileInfo(QFileInfo(file).dir().filePath(kept.first())).size(), cutSize);
+    QCOMPARE(SettingsStore().readLibrary().size(), 3);
+}
+
+// A reset empties the store for good: no copy brings the old library back.
+void TestSettingsStore::resetLeavesNothingToRestore()
+{
+    const Version saved = dozen();
+    QVERIFY(SettingsStore().save(saved.options, saved.library));
+    SettingsStore().clear();
+    SettingsStore store;
+    QCOMPARE(store.readLibrary().size(), 0);
+    QCOMPARE(store.readOptions(), StoredOptions());
+    QCOMPARE(store.takeDamageNotice(), QString());
 }
 
 int main(int argc, char **argv)

@@ -2,10 +2,12 @@
 // looked at and driven from outside with the X tools. Runs inside dbus-run-session.
 #include "app/restart.h"
 #include "desktop.h"
+#include "edition.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,6 +16,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <csignal>
 
 class ClientProgramTest : public QObject
 {
@@ -30,10 +34,18 @@ private slots:
     void secondStartIsRefusedAndFirstKeepsRunning();
     void restartedInstanceWaitsForTheOldOne();
     void restartedInstanceGivesUpWhileOldOneRuns();
-    void withoutTrayHostExitsWithOne();
+    void withoutTrayHostTheWindowIsHome();
+    void endingSignalsSaveAsCloseDoes_data();
+    void endingSignalsSaveAsCloseDoes();
+    void secondInstallationOfTheSameLibraryIsRefused();
 
 private:
-    QProcess *startClient(Desktop &desktop, bool restarted = false);
+    QProcess *startClient(Desktop &desktop, bool restarted = false, const QString &programPath = {});
+    // The client's settings file in the test's home, and a first content for it: an options
+    // section with a plain password left by an earlier version, which any save removes.
+    QString settingsFile() const;
+    bool writeOldSettings() const;
+    QByteArray settingsContent() const;
     bool closeBox(Desktop &desktop, QProcess *client, const QString &title);
     int exitCodeOf(QProcess *client);
     QString output(QProcess *client);
@@ -63,7 +75,7 @@ void ClientProgramTest::init()
     QFile::setPermissions(home->filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     desktop = std::make_unique<Desktop>();
-    const bool withTray = QByteArray(QTest::currentTestFunction()) != "withoutTrayHostExitsWithOne";
+    const bool withTray = !QByteArray(QTest::currentTestFunction()).startsWith("withoutTray");
     const QString problem = desktop->start(withTray);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
@@ -85,7 +97,7 @@ void ClientProgramTest::cleanup()
     home.reset();
 }
 
-QProcess *ClientProgramTest::startClient(Desktop &desk, bool restarted)
+QProcess *ClientProgramTest::startClient(Desktop &desk, bool restarted, const QString &programPath)
 {
     auto *client = new QProcess;
     clients << client;
@@ -101,7 +113,7 @@ QProcess *ClientProgramTest::startClient(Desktop &desk, bool restarted)
     client->setProcessEnvironment(env);
     client->setWorkingDirectory(home->filePath(QStringLiteral("work")));
     client->setProcessChannelMode(QProcess::MergedChannels);
-    client->start(program, {});
+    client->start(programPath.isEmpty() ? program : programPath, {});
     client->waitForStarted(patience);
     return client;
 }
@@ -256,14 +268,100 @@ void ClientProgramTest::restartedInstanceGivesUpWhileOldOneRuns()
     QVERIFY(desktop->isMapped(oldWindow));
 }
 
-void ClientProgramTest::withoutTrayHostExitsWithOne()
+QString ClientProgramTest::settingsFile() const
 {
+    return home->filePath(QStringLiteral(".config/Corvane/") + currentEdition().settingsApplicationName
+                          + QStringLiteral(".conf"));
+}
+
+bool ClientProgramTest::writeOldSettings() const
+{
+    if (!QDir().mkpath(QFileInfo(settingsFile()).path()))
+        return false;
+    QFile file(settingsFile());
+    return file.open(QIODevice::WriteOnly)
+        && file.write("[General]\nautoLog=false\nlogin=jan@example.com\npass=stare\n\n"
+                      "[Torrents]\nsize=0\n") > 0;
+}
+
+QByteArray ClientProgramTest::settingsContent() const
+{
+    QFile file(settingsFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Debian's GNOME shows no tray: the client runs all the same, its window its home, and its
+// close button ends it after its saves.
+void ClientProgramTest::withoutTrayHostTheWindowIsHome()
+{
+    QVERIFY(writeOldSettings());
     QProcess *client = startClient(*desktop);
-    const QString box = desktop->waitForWindow(client->processId(), QStringLiteral("Systray"), client);
-    QVERIFY2(!box.isEmpty(), qPrintable(output(client)));
-    QVERIFY(desktop->windows(client->processId(), QStringLiteral("Vyx Downloader")).isEmpty());
-    QVERIFY(closeBox(*desktop, client, QStringLiteral("Systray")));
-    QCOMPARE(exitCodeOf(client), 1);
+    const QString window = desktop->waitForWindow(client->processId(), QStringLiteral("Vyx Downloader"), client);
+    QVERIFY2(!window.isEmpty(), qPrintable(output(client)));
+    QVERIFY(desktop->windows(client->processId(), QStringLiteral("Systray")).isEmpty());
+    QCOMPARE(client->state(), QProcess::Running);
+    QVERIFY(settingsContent().contains("pass=stare"));
+
+    const QRect frame = desktop->geometry(window);
+    desktop->click(window, QPoint(frame.width() - 20 - 12 - 14, 20 + 36));
+    QCOMPARE(exitCodeOf(client), 0);
+    const QByteArray saved = settingsContent();
+    QVERIFY2(!saved.contains("pass=") && saved.contains("login=jan@example.com"), saved.constData());
+}
+
+// A logout, a closed terminal, Ctrl+C, a stop of the user's service or the display going away
+// end the client as its close does: the settings are saved on the way out.
+void ClientProgramTest::endingSignalsSaveAsCloseDoes_data()
+{
+    QTest::addColumn<int>("signalNumber");   // 0: the display goes away
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 0;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << 0;
+    QTest::newRow("SIGINT") << int(SIGINT) << 0;
+    // The toolkit ends a client whose display is gone with exit code 1.
+    QTest::newRow("display gone") << 0 << 1;
+}
+
+void ClientProgramTest::endingSignalsSaveAsCloseDoes()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, exitCode);
+    QVERIFY(writeOldSettings());
+    QProcess *client = startClient(*desktop);
+    const QString window = desktop->waitForWindow(client->processId(), QStringLiteral("Vyx Downloader"), client);
+    QVERIFY2(!window.isEmpty(), qPrintable(output(client)));
+    QVERIFY(settingsContent().contains("pass=stare"));
+
+    if (signalNumber)
+        QVERIFY(::kill(pid_t(client->processId()), signalNumber) == 0);
+    else
+        desktop->stop();
+    QCOMPARE(exitCodeOf(client), exitCode);
+    const QByteArray saved = settingsContent();
+    QVERIFY2(!saved.contains("pass=") && saved.contains("login=jan@example.com"),
+             qPrintable(QString::fromUtf8(saved) + output(client)));
+}
+
+// Two installations of the same edition (the package and a build) keep one library: while
+// one runs, the other refuses to start.
+void ClientProgramTest::secondInstallationOfTheSameLibraryIsRefused()
+{
+    const QString otherDir = home->filePath(QStringLiteral("other-install"));
+    QVERIFY(QDir().mkpath(otherDir));
+    const QString other = otherDir + QLatin1Char('/') + QFileInfo(program).fileName();
+    QVERIFY(QFile::copy(program, other));
+    QVERIFY(QFile::setPermissions(other, QFile::permissions(program)));
+
+    QProcess *first = startClient(*desktop);
+    const QString window = desktop->waitForWindow(first->processId(), QStringLiteral("Vyx Downloader"), first);
+    QVERIFY2(!window.isEmpty(), qPrintable(output(first)));
+
+    QProcess *second = startClient(*desktop, false, other);
+    QVERIFY2(closeBox(*desktop, second, QStringLiteral("Downloader")), qPrintable(output(second)));
+    QCOMPARE(exitCodeOf(second), 0);
+    QVERIFY(desktop->windows(second->processId(), QStringLiteral("Vyx Downloader")).isEmpty());
+    QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY(desktop->isMapped(window));
 }
 
 QTEST_GUILESS_MAIN(ClientProgramTest)

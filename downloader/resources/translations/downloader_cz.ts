@@ -836,12 +836,19 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <translation>Downloader už běží.</translation>
     </message>
     <message>
-        <source>Systray</source>
-        <translation>Systray</translation>
+        <source>Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.</source>
+        <translation>Downloader je spuštěn z jiné složky a používá stejnou knihovnu her.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>
+        <translation>Soubor nastavení byl poškozen: byl uchován jako %1 a knihovna her byla načtena z jeho poslední celé kopie %2</translation>
     </message>
     <message>
-        <source>I couldn't detect any system tray on this system.</source>
-        <translation>V tomto systému nebyla nalezena oznamovací oblast.</translation>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać</source>
+        <translation>Soubor nastavení byl poškozen: byl uchován jako %1 a z knihovny her bylo načteno, co se dalo přečíst</translation>
     </message>
     <message>
         <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>

@@ -836,12 +836,19 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <translation>Downloader is already running.</translation>
     </message>
     <message>
-        <source>Systray</source>
-        <translation type="unfinished" />
+        <source>Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.</source>
+        <translation>Downloader is running from another folder and uses the same game library.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>
+        <translation>The settings file was damaged: it was kept as %1, and the game library was read from its last whole copy %2</translation>
     </message>
     <message>
-        <source>I couldn't detect any system tray on this system.</source>
-        <translation>I couldn't detect any system tray on this system.</translation>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać</source>
+        <translation>The settings file was damaged: it was kept as %1, and what could be read of the game library was read</translation>
     </message>
     <message>
         <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>

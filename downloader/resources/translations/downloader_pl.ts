@@ -898,12 +898,19 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <translation type="unfinished" />
     </message>
     <message>
-        <source>Systray</source>
+        <source>Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>
         <translation type="unfinished" />
     </message>
     <message>
-        <source>I couldn't detect any system tray on this system.</source>
-        <translation>Niemogłem znaleść tacki systemowej na tym systemie.</translation>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać</source>
+        <translation type="unfinished" />
     </message>
     <message>
         <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>

@@ -836,12 +836,19 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <translation>Downloader уже запущен.</translation>
     </message>
     <message>
-        <source>Systray</source>
-        <translation>Systray</translation>
+        <source>Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.</source>
+        <translation>Downloader запущен из другой папки и использует ту же библиотеку игр.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>
+        <translation>Файл настроек был повреждён: он сохранён как %1, а библиотека игр прочитана из его последней целой копии %2</translation>
     </message>
     <message>
-        <source>I couldn't detect any system tray on this system.</source>
-        <translation>В этой системе не найдена область уведомлений.</translation>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać</source>
+        <translation>Файл настроек был повреждён: он сохранён как %1, а из библиотеки игр прочитано то, что удалось прочитать</translation>
     </message>
     <message>
         <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>
