@@ -136,13 +136,15 @@ void DebPackageTest::initTestCase()
     QCOMPARE(arch.exitCode, 0);
     architecture = arch.output.trimmed();
 
-    // The package, made from this build as its documented command makes it.
+    // The package, made from this build as its documented command makes it (an instrumented
+    // build makes one only when asked for a package to check, never one to ship).
     const QString out = tmp.filePath(QStringLiteral("package"));
     QElapsedTimer made;
     made.start();
     const CommandRun cpack = runLong(QStringLiteral(CPACK_PROGRAM),
                                      {QStringLiteral("--config"), QStringLiteral(BINARY_DIR "/CPackConfig.cmake"),
-                                      QStringLiteral("-B"), out},
+                                      QStringLiteral("-B"), out, QStringLiteral("-D"),
+                                      QStringLiteral("PACKAGE_FOR_CHECKING=ON")},
                                      tmp.path());
     QVERIFY2(cpack.exitCode == 0, qPrintable(waitedOutput(cpack)));
     qInfo("cpack: %lld ms", qint64(made.elapsed()));
