@@ -116,6 +116,7 @@ private slots:
     void controlFields();
     void dependsIsComputedFromThePrograms();
     void lintianFindsNoError();
+    void instrumentedBuildMakesNoPackageToShip();
     void packageNameFollowsTheEdition_data();
     void packageNameFollowsTheEdition();
 
@@ -252,6 +253,22 @@ void DebPackageTest::lintianFindsNoError()
     const QStringList errors = lines.filter(QRegularExpression(QStringLiteral("^E: ")));
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     QVERIFY2(lintian.exitCode == 0, qPrintable(waitedOutput(lintian)));
+}
+
+// The package to ship comes from the plain build: the instrumented test build refuses to make one
+// unless asked for a package to check, as initTestCase asks.
+void DebPackageTest::instrumentedBuildMakesNoPackageToShip()
+{
+    if (!INSTRUMENTED_BUILD)
+        QSKIP("this build is the plain one, whose package ships");
+    const QString out = tmp.filePath(QStringLiteral("refused"));
+    const CommandRun cpack = runLong(QStringLiteral(CPACK_PROGRAM),
+                                     {QStringLiteral("--config"), QStringLiteral(BINARY_DIR "/CPackConfig.cmake"),
+                                      QStringLiteral("-B"), out},
+                                     tmp.path());
+    QVERIFY2(cpack.exitCode != 0, qPrintable(waitedOutput(cpack)));
+    QVERIFY2(cpack.output.contains(QStringLiteral("tools/build.sh --release")), qPrintable(cpack.output));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("%1/%2_%3_%4.deb").arg(out, package, version, architecture)));
 }
 
 void DebPackageTest::packageNameFollowsTheEdition_data()
