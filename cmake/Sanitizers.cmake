@@ -20,6 +20,8 @@ target_compile_definitions(sanitizer_defaults PRIVATE LSAN_SUPPRESSIONS="${_supp
 add_library(sanitizer_defaults_test OBJECT ${_defaults})
 target_compile_definitions(sanitizer_defaults_test PRIVATE LSAN_SUPPRESSIONS="${_suppressions}"
   COLLECTS_CHILD_REPORTS)
+set_target_properties(sanitizer_defaults sanitizer_defaults_test PROPERTIES
+  AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 
 # Adds the settings to every program of the tree (called once, after all folders are read):
 # the tests (tst_*) get the collecting copy.
