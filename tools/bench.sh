@@ -6,13 +6,15 @@
 # libtorrent seeders, qbittorrent-nox, aria2c, nginx, the launcher's update server) and stops
 # them when it ends.
 #   bash tools/bench.sh [NAME...]     only these benchmarks (folder names under bench/)
+# They run the plain optimised build (tools/build.sh --release, in BUILD_DIR, default
+# ./build-release), never the instrumented test build.
 # BENCH_TIMEOUT bounds each benchmark (seconds, default 3600). BENCH_BUILD=0 runs what is built
 # already, without installing or building (on a machine shared with other builds). The whole
 # output is kept in BENCH_LOG (default bench.log in the build directory). Exits non-zero when a
 # benchmark failed; a missed goal is a figure of the table, not a failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
+build=${BUILD_DIR:-$root/build-release}
 limit=${BENCH_TIMEOUT:-3600}
 log=$(realpath -m "${BENCH_LOG:-$build/bench.log}")
 
@@ -27,7 +29,7 @@ for name in "${names[@]}"; do
 done
 
 if [ "${BENCH_BUILD:-1}" != 0 ]; then
-  bash "$root/tools/build.sh"
+  bash "$root/tools/build.sh" --release
   # What a benchmark needs beyond the default build: its target bench_NAME_prepare, if any
   # (launcher_update's builds a release-like Launcher in a build directory of its own).
   for name in "${names[@]}"; do

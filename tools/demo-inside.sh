@@ -2,7 +2,7 @@
 # The part of tools/demo.sh that runs inside the loopback-only network namespace.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
+build=${BUILD_DIR:-$root/build-release}
 demo=$root/.demo
 shop=$demo/shop
 install=$demo/install

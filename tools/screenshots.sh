@@ -3,7 +3,7 @@
 # demo shop, for a person to look at:
 #   bash tools/screenshots.sh [CODE...]      (codes pl, en, cz, ru; default all four)
 # Builds the client and the launcher of each edition (the pl edition in BUILD_DIR, default
-# ./build; the others in ./build-<code>, configured with APP_LANGUAGE=<code>), then runs them on
+# ./build-release; the others in ./build-<code>, configured with APP_LANGUAGE=<code>), then runs them on
 # Xvfb inside a network namespace that has only loopback (tools/screenshots-inside.sh) and
 # leaves the pictures in .demo/screenshots/<code>/:
 #   01-signed-out  02-signed-in (entries paused in HTTP mode, downloading, downloaded)
@@ -22,8 +22,9 @@ builds=()
 for code in "${codes[@]}"; do
   case $code in pl|en|cz|ru) ;; *) echo "screenshots: unknown language code '$code'" >&2; exit 2;; esac
   build=$root/build-$code
-  [ "$code" = pl ] && build=${BUILD_DIR:-$root/build}
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+  [ "$code" = pl ] && build=${BUILD_DIR:-$root/build-release}
+  # Plain optimised builds, as tools/build.sh --release makes them.
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_SANITIZE=OFF "${launcher[@]}" \
     -DAPP_LANGUAGE="$code" >/dev/null
   # Only the two programs; the demo shop serves the demo games' Windows programs when built.
   cmake --build "$build" --target Downloader Launcher

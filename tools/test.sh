@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, builds, and runs every test in a
-# network namespace that has only loopback.
+# The test command: installs what is missing, makes the test build (./build, instrumented with
+# AddressSanitizer and UndefinedBehaviorSanitizer: tools/build.sh) and runs every test under the
+# sanitizers, in a network namespace that has only loopback.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}

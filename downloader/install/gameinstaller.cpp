@@ -71,13 +71,14 @@ GameInstaller::~GameInstaller()
 {
     // The toolkit's process object kills its program when it is destroyed. An installer that
     // still runs keeps running: its process object is let go (it holds no channel to the
-    // client, and its program runs in a session of its own).
+    // client, and its program runs in a session of its own) and goes when the program ends.
     for (auto it = m_installers.cbegin(); it != m_installers.cend(); ++it) {
         QProcess *process = it.key();
         if (process->state() == QProcess::NotRunning)
             continue;
         process->disconnect();
         process->setParent(nullptr);
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
     }
     // A registry query only reads; ending it ends nothing else.
     for (auto it = m_queries.cbegin(); it != m_queries.cend(); ++it) {

@@ -116,6 +116,7 @@ private slots:
     void controlFields();
     void dependsIsComputedFromThePrograms();
     void lintianFindsNoError();
+    void instrumentedBuildMakesNoPackageToShip();
     void packageNameFollowsTheEdition_data();
     void packageNameFollowsTheEdition();
 
@@ -136,13 +137,15 @@ void DebPackageTest::initTestCase()
     QCOMPARE(arch.exitCode, 0);
     architecture = arch.output.trimmed();
 
-    // The package, made from this build as its documented command makes it.
+    // The package, made from this build as its documented command makes it (an instrumented
+    // build makes one only when asked for a package to check, never one to ship).
     const QString out = tmp.filePath(QStringLiteral("package"));
     QElapsedTimer made;
     made.start();
     const CommandRun cpack = runLong(QStringLiteral(CPACK_PROGRAM),
                                      {QStringLiteral("--config"), QStringLiteral(BINARY_DIR "/CPackConfig.cmake"),
-                                      QStringLiteral("-B"), out},
+                                      QStringLiteral("-B"), out, QStringLiteral("-D"),
+                                      QStringLiteral("PACKAGE_FOR_CHECKING=ON")},
                                      tmp.path());
     QVERIFY2(cpack.exitCode == 0, qPrintable(waitedOutput(cpack)));
     qInfo("cpack: %lld ms", qint64(made.elapsed()));
@@ -254,6 +257,22 @@ void DebPackageTest::lintianFindsNoError()
     const QStringList errors = lines.filter(QRegularExpression(QStringLiteral("^E: ")));
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     QVERIFY2(lintian.exitCode == 0, qPrintable(waitedOutput(lintian)));
+}
+
+// The package to ship comes from the plain build: the instrumented test build refuses to make one
+// unless asked for a package to check, as initTestCase asks.
+void DebPackageTest::instrumentedBuildMakesNoPackageToShip()
+{
+    if (!INSTRUMENTED_BUILD)
+        QSKIP("this build is the plain one, whose package ships");
+    const QString out = tmp.filePath(QStringLiteral("refused"));
+    const CommandRun cpack = runLong(QStringLiteral(CPACK_PROGRAM),
+                                     {QStringLiteral("--config"), QStringLiteral(BINARY_DIR "/CPackConfig.cmake"),
+                                      QStringLiteral("-B"), out},
+                                     tmp.path());
+    QVERIFY2(cpack.exitCode != 0, qPrintable(waitedOutput(cpack)));
+    QVERIFY2(cpack.output.contains(QStringLiteral("tools/build.sh --release")), qPrintable(cpack.output));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("%1/%2_%3_%4.deb").arg(out, package, version, architecture)));
 }
 
 void DebPackageTest::packageNameFollowsTheEdition_data()

@@ -341,7 +341,12 @@ void TestDownloadManager::brokenOffTransferResumesFromAnotherSeed()
     QCOMPARE(readFileAt(target + rel), source);
     QCOMPARE(rec.run.cleared, (QList<QPair<int, int>>{{1, 1}}));
     QCOMPARE(rec.run.finished.size(), 2);
-    QCOMPARE(rec.run.finished[0].error, QNetworkReply::RemoteHostClosedError);
+    // Which error Qt gives a cut connection depends on timing; what counts is that the cut seed
+    // failed (not a cancel), with a seed left, so no "no seed" box, and the file then arrived.
+    QVERIFY(rec.run.finished[0].error != QNetworkReply::NoError);
+    QVERIFY(rec.run.finished[0].error != QNetworkReply::OperationCanceledError);
+    QVERIFY(rec.run.finished[0].seedsTried < rec.run.finished[0].seedCount);
+    QCOMPARE(rec.run.finished[1].error, QNetworkReply::NoError);
     const QList<WebSeeds::Request> cut = seeds.requests("cut");
     QCOMPARE(cut.size(), 1);
     const QList<WebSeeds::Request> good = seeds.requests("good");
