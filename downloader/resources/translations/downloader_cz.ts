@@ -251,8 +251,6 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <translation>Chyba souboru torrent</translation>
     </message>
     <message>
-        <source>Uruchom pobieranie</source>
-        <translation>Spustit stahování</translation>
         <source>nie usunięto plików: %1</source>
         <translation>nesmazané soubory: %1</translation>
     </message>
@@ -263,6 +261,10 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     <message>
         <source>Nie udało się usunąć plików gry</source>
         <translation>Soubory hry se nepodařilo smazat</translation>
+    </message>
+    <message>
+        <source>Uruchom pobieranie</source>
+        <translation>Spustit stahování</translation>
     </message>
 </context>
 <context>
@@ -839,17 +841,6 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <source>Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.</source>
         <translation>Downloader je spuštěn z jiné složky a používá stejnou knihovnu her.</translation>
     </message>
-</context>
-<context>
-    <name>SettingsStore</name>
-    <message>
-        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>
-        <translation>Soubor nastavení byl poškozen: byl uchován jako %1 a knihovna her byla načtena z jeho poslední celé kopie %2</translation>
-    </message>
-    <message>
-        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać</source>
-        <translation>Soubor nastavení byl poškozen: byl uchován jako %1 a z knihovny her bylo načteno, co se dalo přečíst</translation>
-    </message>
     <message>
         <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>
         <translation>Spouštěč nemohl ověřit, zda existuje novější verze Downloaderu.</translation>
@@ -860,6 +851,17 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     <message>
         <source>Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.</source>
         <translation>Hlášení se nepodařilo odeslat. Váš popis zůstal zachován, zkuste to prosím za chvíli znovu.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>
+        <translation>Soubor nastavení byl poškozen: byl uchován jako %1 a knihovna her byla načtena z jeho poslední celé kopie %2</translation>
+    </message>
+    <message>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać</source>
+        <translation>Soubor nastavení byl poškozen: byl uchován jako %1 a z knihovny her bylo načteno, co se dalo přečíst</translation>
     </message>
 </context>
 <context>

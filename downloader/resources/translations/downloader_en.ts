@@ -251,8 +251,6 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <translation>Torrent file error</translation>
     </message>
     <message>
-        <source>Uruchom pobieranie</source>
-        <translation>Start download</translation>
         <source>nie usunięto plików: %1</source>
         <translation>files not deleted: %1</translation>
     </message>
@@ -263,6 +261,10 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>Nie udało się usunąć plików gry</source>
         <translation>Could not delete the game's files</translation>
+    </message>
+    <message>
+        <source>Uruchom pobieranie</source>
+        <translation>Start download</translation>
     </message>
 </context>
 <context>
@@ -839,17 +841,6 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <source>Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.</source>
         <translation>Downloader is running from another folder and uses the same game library.</translation>
     </message>
-</context>
-<context>
-    <name>SettingsStore</name>
-    <message>
-        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>
-        <translation>The settings file was damaged: it was kept as %1, and the game library was read from its last whole copy %2</translation>
-    </message>
-    <message>
-        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać</source>
-        <translation>The settings file was damaged: it was kept as %1, and what could be read of the game library was read</translation>
-    </message>
     <message>
         <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>
         <translation>The launcher could not check for a newer version of Downloader.</translation>
@@ -860,6 +851,17 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.</source>
         <translation>The report could not be sent. Your description has been kept; please try again in a moment.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>
+        <translation>The settings file was damaged: it was kept as %1, and the game library was read from its last whole copy %2</translation>
+    </message>
+    <message>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać</source>
+        <translation>The settings file was damaged: it was kept as %1, and what could be read of the game library was read</translation>
     </message>
 </context>
 <context>

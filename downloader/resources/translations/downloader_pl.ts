@@ -314,7 +314,6 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <translation type="unfinished" />
     </message>
     <message>
-        <source>Uruchom pobieranie</source>
         <source>nie usunięto plików: %1</source>
         <translation type="unfinished" />
     </message>
@@ -324,6 +323,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Nie udało się usunąć plików gry</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Uruchom pobieranie</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -901,17 +904,6 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.</source>
         <translation type="unfinished" />
     </message>
-</context>
-<context>
-    <name>SettingsStore</name>
-    <message>
-        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>
-        <translation type="unfinished" />
-    </message>
-    <message>
-        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać</source>
-        <translation type="unfinished" />
-    </message>
     <message>
         <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>
         <translation type="unfinished" />
@@ -921,6 +913,17 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <name>ReportDialog</name>
     <message>
         <source>Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać</source>
         <translation type="unfinished" />
     </message>
 </context>

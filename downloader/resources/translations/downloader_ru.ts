@@ -251,8 +251,6 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <translation>Ошибка торрент-файла</translation>
     </message>
     <message>
-        <source>Uruchom pobieranie</source>
-        <translation>Начать скачивание</translation>
         <source>nie usunięto plików: %1</source>
         <translation>не удалено файлов: %1</translation>
     </message>
@@ -263,6 +261,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <message>
         <source>Nie udało się usunąć plików gry</source>
         <translation>Не удалось удалить файлы игры</translation>
+    </message>
+    <message>
+        <source>Uruchom pobieranie</source>
+        <translation>Начать скачивание</translation>
     </message>
 </context>
 <context>
@@ -839,17 +841,6 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.</source>
         <translation>Downloader запущен из другой папки и использует ту же библиотеку игр.</translation>
     </message>
-</context>
-<context>
-    <name>SettingsStore</name>
-    <message>
-        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>
-        <translation>Файл настроек был повреждён: он сохранён как %1, а библиотека игр прочитана из его последней целой копии %2</translation>
-    </message>
-    <message>
-        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać</source>
-        <translation>Файл настроек был повреждён: он сохранён как %1, а из библиотеки игр прочитано то, что удалось прочитать</translation>
-    </message>
     <message>
         <source>Launcher nie mógł sprawdzić, czy jest nowsza wersja Downloadera.</source>
         <translation>Лаунчер не смог проверить, есть ли новая версия Downloader.</translation>
@@ -860,6 +851,17 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <message>
         <source>Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.</source>
         <translation>Не удалось отправить отчёт. Ваше описание сохранено, попробуйте ещё раз чуть позже.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>
+        <translation>Файл настроек был повреждён: он сохранён как %1, а библиотека игр прочитана из его последней целой копии %2</translation>
+    </message>
+    <message>
+        <source>Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać</source>
+        <translation>Файл настроек был повреждён: он сохранён как %1, а из библиотеки игр прочитано то, что удалось прочитать</translation>
     </message>
 </context>
 <context>
