@@ -191,6 +191,10 @@ ENGLISH = {
         "This game's torrent holds a symbolic link (%1), which cannot be downloaded over HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "This game's torrent file is larger than %1 MiB, so it is not a game's torrent. Please send a bug report.",
+    "Uwaga": "Warning",
+    "Podczas instalacji gry %1 uległ awarii inny program (na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w rejestrze.":
+        "While game %1 was being installed, another program (an add-on's installer, for instance) crashed. The installer's registry entry decides whether the game is installed.",
+    "Szczegóły są w dzienniku Wine: %1": "The details are in Wine's log: %1",
 }
 
 POLISH = {
@@ -407,6 +411,10 @@ CZECH = {
         "Torrent této hry obsahuje symbolický odkaz (%1), který nelze stáhnout přes HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "Soubor torrent této hry je větší než %1 MiB, takže to není torrent hry. Pošlete prosím hlášení o chybě.",
+    "Uwaga": "Upozornění",
+    "Podczas instalacji gry %1 uległ awarii inny program (na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w rejestrze.":
+        "Během instalace hry %1 havaroval jiný program (například instalátor doplňku). Zda je hra nainstalována, rozhodne záznam instalátoru v registru.",
+    "Szczegóły są w dzienniku Wine: %1": "Podrobnosti jsou v protokolu Wine: %1",
 }
 
 RUSSIAN = {
@@ -610,6 +618,10 @@ RUSSIAN = {
         "Торрент этой игры содержит символическую ссылку (%1), которую нельзя загрузить по HTTP.",
     "Plik torrent tej gry jest większy niż %1 MiB, więc nie jest plikiem gry. Prosimy wysłać raport błędu.":
         "Торрент-файл этой игры больше %1 МиБ, значит это не торрент игры. Пожалуйста, отправьте отчёт об ошибке.",
+    "Uwaga": "Внимание",
+    "Podczas instalacji gry %1 uległ awarii inny program (na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w rejestrze.":
+        "Во время установки игры %1 аварийно завершилась другая программа (например, установщик дополнения). Установлена ли игра, решает запись установщика в реестре.",
+    "Szczegóły są w dzienniku Wine: %1": "Подробности в журнале Wine: %1",
 }
 
 TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}

@@ -723,6 +723,18 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <source>To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).</source>
         <translation>Toto je 32bitový program pro Windows a tento počítač nemůže spouštět 32bitové programy pro Windows. Potřebují podporu 32bitových programů v jádře systému (bývá vypnutá; zapíná ji parametr jádra ia32_emulation=on) a 32bitovou část programu Wine (v Debianu balíček wine32:i386).</translation>
     </message>
+    <message>
+        <source>Uwaga</source>
+        <translation>Upozornění</translation>
+    </message>
+    <message>
+        <source>Podczas instalacji gry %1 uległ awarii inny program (na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w rejestrze.</source>
+        <translation>Během instalace hry %1 havaroval jiný program (například instalátor doplňku). Zda je hra nainstalována, rozhodne záznam instalátoru v registru.</translation>
+    </message>
+    <message>
+        <source>Szczegóły są w dzienniku Wine: %1</source>
+        <translation>Podrobnosti jsou v protokolu Wine: %1</translation>
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>

@@ -723,6 +723,18 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <source>To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).</source>
         <translation>This is a 32-bit Windows program, and this computer cannot run 32-bit Windows programs. They need 32-bit program support in the system's kernel (sometimes switched off; the kernel parameter ia32_emulation=on switches it on) and Wine's 32-bit part (on Debian the package wine32:i386).</translation>
     </message>
+    <message>
+        <source>Uwaga</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Podczas instalacji gry %1 uległ awarii inny program (na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w rejestrze.</source>
+        <translation>While game %1 was being installed, another program (an add-on's installer, for instance) crashed. The installer's registry entry decides whether the game is installed.</translation>
+    </message>
+    <message>
+        <source>Szczegóły są w dzienniku Wine: %1</source>
+        <translation>The details are in Wine's log: %1</translation>
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>

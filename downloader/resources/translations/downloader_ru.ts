@@ -723,6 +723,18 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <source>To 32-bitowy program dla Windows, a ten komputer nie może uruchamiać 32-bitowych programów dla Windows. Potrzebne są: obsługa programów 32-bitowych w jądrze systemu (bywa wyłączona; włącza ją parametr jądra ia32_emulation=on) i 32-bitowa część programu Wine (w Debianie pakiet wine32:i386).</source>
         <translation>Это 32-битная программа для Windows, а этот компьютер не может запускать 32-битные программы для Windows. Для них нужны поддержка 32-битных программ в ядре системы (бывает отключена; её включает параметр ядра ia32_emulation=on) и 32-битная часть программы Wine (в Debian пакет wine32:i386).</translation>
     </message>
+    <message>
+        <source>Uwaga</source>
+        <translation>Внимание</translation>
+    </message>
+    <message>
+        <source>Podczas instalacji gry %1 uległ awarii inny program (na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w rejestrze.</source>
+        <translation>Во время установки игры %1 аварийно завершилась другая программа (например, установщик дополнения). Установлена ли игра, решает запись установщика в реестре.</translation>
+    </message>
+    <message>
+        <source>Szczegóły są w dzienniku Wine: %1</source>
+        <translation>Подробности в журнале Wine: %1</translation>
+    </message>
 </context>
 <context>
     <name>OptionDialog</name>
