@@ -331,7 +331,7 @@ int main(int argc, char *argv[])
             .arg(median(tenth), 0, 'f', 2).arg(maxOf(tenth), 0, 'f', 2).arg(median(tenthWithout), 0, 'f', 2));
     say(QStringLiteral("install pass alone, registry unchanged: median %1 ms, max %2 ms")
             .arg(median(pass), 0, 'f', 2).arg(maxOf(pass), 0, 'f', 2));
-    say(QStringLiteral("install pass after the registry file changed (read and index it): median %1 ms")
+    say(QStringLiteral("install pass after the registry file changed (the GUI thread's part; read on a worker): median %1 ms")
             .arg(median(changed), 0, 'f', 2));
     const double extra = median(tenth) - median(tenthWithout);
     BenchFigure::below(QStringLiteral("every-tenth-tick install pass, %1 downloaded entries, 5 MB system.reg "
@@ -342,7 +342,7 @@ int main(int argc, char *argv[])
                        100.0 * median(ordinary) / 500.0, 1, 3, " %");
     BenchFigure::shown(QStringLiteral("the pass alone, registry unchanged (median)"),
                        BenchFigure::number(median(pass), 2, " ms"));
-    BenchFigure::shown(QStringLiteral("the first pass after Wine saved the registry (read and index 5 MB, median)"),
+    BenchFigure::shown(QStringLiteral("the first pass after Wine saved the registry (5 MB read on a worker; GUI thread, median)"),
                        BenchFigure::number(median(changed), 1, " ms"));
     say(QStringLiteral("system.reg of %1 bytes saved again: read and indexed at once %2 ms (median); "
                        "on a worker: GUI thread %3 ms, longest stall %4 ms (%5 ms of processor time), "

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -206,8 +207,11 @@ void WineRegistryFile::readInBackground(std::function<void()> done)
 void WineRegistryFile::take(const Stamp &stamp, std::shared_ptr<const Contents> contents)
 {
     m_stamp = stamp;
-    m_contents = std::move(contents);
+    std::shared_ptr<const Contents> old = std::exchange(m_contents, std::move(contents));
     ++m_generation;
+    // Freeing the index of a large file takes as long as a tenth of its reading: a worker's.
+    if (m_context && old && old.use_count() == 1 && old->data.size() >= backgroundReadSize)
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
 }
 
 void WineRegistryFile::readIfChanged()
