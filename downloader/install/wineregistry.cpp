@@ -249,15 +249,22 @@ void WineRegistryFile::readIfChanged()
         promise->finish();
     });
     m_loading = loading;
+    // A read that ended before this line would go on at once: the contents are taken from the
+    // event loop, never inside a lookup.
     loading->result.then(m_context.get(), [this, weak = std::weak_ptr<Loading>(loading)](
                                                 std::shared_ptr<const Contents> contents) {
-        const std::shared_ptr<Loading> done = weak.lock();
-        if (!done || done != m_loading)
-            return;
-        m_loading.reset();
-        take(done->stamp, std::move(contents));
-        if (m_readDone)
-            m_readDone();
+        QMetaObject::invokeMethod(
+            m_context.get(),
+            [this, weak, contents = std::move(contents)]() mutable {
+                const std::shared_ptr<Loading> done = weak.lock();
+                if (!done || done != m_loading)
+                    return;
+                m_loading.reset();
+                take(done->stamp, std::move(contents));
+                if (m_readDone)
+                    m_readDone();
+            },
+            Qt::QueuedConnection);
     });
 }
 
