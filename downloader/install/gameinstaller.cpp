@@ -160,6 +160,7 @@ void GameInstaller::readRegistryInBackground()
     m_registry->readInBackground([this] {
         const QList<QPointer<GameEntry>> decisions = std::exchange(m_decisionsDue, {});
         const QList<QPointer<GameEntry>> waiting = std::exchange(m_waitingForRegistry, {});
+        const QList<QPointer<GameEntry>> launches = std::exchange(m_launchesDue, {});
         for (const QPointer<GameEntry> &entry : decisions) {
             if (entry)
                 decideAfterInstall(entry);
@@ -167,6 +168,10 @@ void GameInstaller::readRegistryInBackground()
         for (const QPointer<GameEntry> &entry : waiting) {
             if (entry && !decisions.contains(entry))
                 showInstallState(entry);
+        }
+        for (const QPointer<GameEntry> &entry : launches) {
+            if (entry)
+                launchClicked(entry);
         }
     });
 }
@@ -568,6 +573,13 @@ QString GameInstaller::launchWinGame(GameEntry *entry, bool start)
     if (split < 0)
         return QString();
     const std::optional<QString> value = m_registry->value(regPath.left(split), regPath.mid(split + 1));
+    if (!value && start && m_registry->isReading()) {
+        // The registry file is being read again (Wine saved it): the game starts once its
+        // contents answer, not from the older ones.
+        if (!m_launchesDue.contains(entry))
+            m_launchesDue.append(entry);
+        return QString();
+    }
     if (!value)
         return QString();
 

@@ -188,4 +188,5 @@ private:
     // decided, and entries whose install state is to be shown.
     QList<QPointer<GameEntry>> m_decisionsDue;
     QList<QPointer<GameEntry>> m_waitingForRegistry;
+    QList<QPointer<GameEntry>> m_launchesDue;
 };

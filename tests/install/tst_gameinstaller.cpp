@@ -1014,6 +1014,21 @@ void GameInstallerTest::largeRegistryFileReadOffTheWindow()
     QTRY_COMPARE_WITH_TIMEOUT(describe(installed), QStringLiteral("uruchom / zainstalowano"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(describe(downloaded), QStringLiteral("instaluj / pobrano"), 20000);
 
+    // Saved again while Wine's server held a value the older file lacks: "uruchom" starts the
+    // game once the new file is read.
+    QVERIFY(QFile::remove(prefix + QStringLiteral("/system.reg")));
+    QByteArray without = registry;
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), without.replace("InstallDir", "Other_Val")));
+    installer->refreshInstallState(installed);
+    QTRY_COMPARE_WITH_TIMEOUT(describe(installed), QStringLiteral("instaluj / pobrano"), 20000);
+    writeInstalledGame();
+    QVERIFY(QFile::remove(prefix + QStringLiteral("/system.reg")));
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), registry));
+    installer->launchClicked(installed);
+    QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("game")).size(), 1, 20000);
+    installer->refreshInstallState(installed);
+    QCOMPARE(describe(installed), QStringLiteral("uruchom / zainstalowano"));
+
     // Uninstalled: the pass leaves the entry as it is until the new file is read.
     QVERIFY(QFile::remove(prefix + QStringLiteral("/system.reg")));
     QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), registry.replace("InstallDir", "Removed__")));
