@@ -216,6 +216,10 @@ ENGLISH = {
     "Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.": "Downloader is running from another folder and uses the same game library.",
     "Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2": "The settings file was damaged: it was kept as %1, and the game library was read from its last whole copy %2",
     "Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać": "The settings file was damaged: it was kept as %1, and what could be read of the game library was read",
+    "Uwaga": "Warning",
+    "Podczas instalacji gry %1 uległ awarii inny program (na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w rejestrze.":
+        "While game %1 was being installed, another program (an add-on's installer, for instance) crashed. The installer's registry entry decides whether the game is installed.",
+    "Szczegóły są w dzienniku Wine: %1": "The details are in Wine's log: %1",
 }
 
 POLISH = {
@@ -456,6 +460,10 @@ CZECH = {
     "Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.": "Downloader je spuštěn z jiné složky a používá stejnou knihovnu her.",
     "Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2": "Soubor nastavení byl poškozen: byl uchován jako %1 a knihovna her byla načtena z jeho poslední celé kopie %2",
     "Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać": "Soubor nastavení byl poškozen: byl uchován jako %1 a z knihovny her bylo načteno, co se dalo přečíst",
+    "Uwaga": "Upozornění",
+    "Podczas instalacji gry %1 uległ awarii inny program (na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w rejestrze.":
+        "Během instalace hry %1 havaroval jiný program (například instalátor doplňku). Zda je hra nainstalována, rozhodne záznam instalátoru v registru.",
+    "Szczegóły są w dzienniku Wine: %1": "Podrobnosti jsou v protokolu Wine: %1",
 }
 
 RUSSIAN = {
@@ -683,6 +691,10 @@ RUSSIAN = {
     "Downloader jest uruchomiony z innego folderu i używa tej samej biblioteki gier.": "Downloader запущен из другой папки и использует ту же библиотеку игр.",
     "Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2": "Файл настроек был повреждён: он сохранён как %1, а библиотека игр прочитана из его последней целой копии %2",
     "Plik ustawień był uszkodzony: zachowano go jako %1, a z biblioteki gier wczytano to, co dało się odczytać": "Файл настроек был повреждён: он сохранён как %1, а из библиотеки игр прочитано то, что удалось прочитать",
+    "Uwaga": "Внимание",
+    "Podczas instalacji gry %1 uległ awarii inny program (na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w rejestrze.":
+        "Во время установки игры %1 аварийно завершилась другая программа (например, установщик дополнения). Установлена ли игра, решает запись установщика в реестре.",
+    "Szczegóły są w dzienniku Wine: %1": "Подробности в журнале Wine: %1",
 }
 
 TABLES = {"en": ENGLISH, "pl": POLISH, "cz": CZECH, "ru": RUSSIAN}

@@ -7,7 +7,9 @@
 //    install check hooked in as the main window hooks it), as a share of the 5 s period;
 //  - the pass alone (refreshInstallState for every entry) with the registry file unchanged;
 //  - the first pass after the registry file changed (read and index it again).
-// Also the ordinary tick (status of every entry, list order) as a share of its 500 ms period.
+// Also the ordinary tick (status of every entry, list order) as a share of its 500 ms period,
+// and a prefix with many programs: a system.reg of 35 MB saved again by Wine, read and indexed
+// on the GUI thread (as it was) against on a worker (the GUI thread only looks at the file).
 //   bench_install [rounds=20] [work dir] [entries=1000]
 
 #include "benchloop.h"
@@ -79,7 +81,7 @@ QByteArray hexList(QRandomGenerator &random, int bytes)
 
 // A system.reg as Wine writes it: COM classes, file types, services and the like, plus the
 // install keys of the games.
-QByteArray systemRegistry(int games)
+QByteArray systemRegistry(int games, qint64 target = registryTarget)
 {
     QRandomGenerator random(42);
     QByteArray reg = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n";
@@ -98,7 +100,7 @@ QByteArray systemRegistry(int games)
                "\"Version\"=dword:0000000" + QByteArray::number(g % 10) + "\n";
     }
     const char *const dlls[] = {"ole32", "shell32", "mshtml", "quartz", "msxml3", "dxdiagn", "wbemprox"};
-    for (int i = 0; reg.size() < registryTarget; ++i) {
+    for (int i = 0; reg.size() < target; ++i) {
         const QByteArray id = guid(random);
         const QByteArray dll = dlls[i % 7];
         switch (i % 4) {
@@ -264,6 +266,64 @@ int main(int argc, char *argv[])
         changed.push_back(clock.nsecsElapsed() / 1e6);
     }
 
+    // A system.reg of 35 MB saved again: the GUI thread's part of the first look after it,
+    // read at once as before, and with the read on a worker (and how long until its contents
+    // answer).
+    const QString largePrefix = root + QStringLiteral("/cache/wine-large");
+    QDir().mkpath(largePrefix);
+    const QString largePath = largePrefix + QStringLiteral("/system.reg");
+    qint64 largeSize = 0;
+    {
+        const QByteArray large = systemRegistry(entryCount, 35 * 1024 * 1024);
+        largeSize = large.size();
+        QFile file(largePath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(large) != large.size()) {
+            say(QStringLiteral("cannot write ") + file.fileName());
+            return 1;
+        }
+    }
+    auto saveAgain = [&] {
+        QFile::remove(largePath + QStringLiteral(".new"));
+        QFile::copy(largePath, largePath + QStringLiteral(".new"));
+        QFile::remove(largePath);
+        QFile::rename(largePath + QStringLiteral(".new"), largePath);
+    };
+    const QString askedKey = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Vendor 1\\Game 1");
+    std::vector<double> atOnce, onWorkerGui, onWorkerReady, onWorkerStall, onWorkerBusy;
+    {
+        WineRegistry plain(largePrefix);
+        for (int r = 0; r < qMin(rounds, 5); ++r) {
+            saveAgain();
+            clock.restart();
+            plain.value(askedKey, QStringLiteral("InstallDir"));
+            atOnce.push_back(clock.nsecsElapsed() / 1e6);
+        }
+    }
+    {
+        WineRegistry worker(largePrefix);
+        bool ready = false;
+        worker.readInBackground([&ready] { ready = true; });
+        worker.value(askedKey, QStringLiteral("InstallDir"));
+        while (worker.isReading())
+            BenchLoop::pump(5);
+        for (int r = 0; r < qMin(rounds, 5); ++r) {
+            saveAgain();
+            ready = false;
+            BenchLoop::StallProbe probe(5);
+            probe.start();
+            QElapsedTimer total;
+            total.start();
+            clock.restart();
+            worker.value(askedKey, QStringLiteral("InstallDir"));
+            onWorkerGui.push_back(clock.nsecsElapsed() / 1e6);
+            while (!ready)
+                BenchLoop::pump(2);
+            onWorkerReady.push_back(total.nsecsElapsed() / 1e6);
+            onWorkerStall.push_back(probe.stop());
+            onWorkerBusy.push_back(probe.longestBusyMs());
+        }
+    }
+
     const double period = 5000.0;
     say(QStringLiteral("ordinary tick (%1 entries, no torrents): median %2 ms, max %3 ms")
             .arg(entryCount).arg(median(ordinary), 0, 'f', 2).arg(maxOf(ordinary), 0, 'f', 2));
@@ -271,7 +331,7 @@ int main(int argc, char *argv[])
             .arg(median(tenth), 0, 'f', 2).arg(maxOf(tenth), 0, 'f', 2).arg(median(tenthWithout), 0, 'f', 2));
     say(QStringLiteral("install pass alone, registry unchanged: median %1 ms, max %2 ms")
             .arg(median(pass), 0, 'f', 2).arg(maxOf(pass), 0, 'f', 2));
-    say(QStringLiteral("install pass after the registry file changed (read and index it): median %1 ms")
+    say(QStringLiteral("install pass after the registry file changed (the GUI thread's part; read on a worker): median %1 ms")
             .arg(median(changed), 0, 'f', 2));
     const double extra = median(tenth) - median(tenthWithout);
     BenchFigure::below(QStringLiteral("every-tenth-tick install pass, %1 downloaded entries, 5 MB system.reg "
@@ -282,7 +342,20 @@ int main(int argc, char *argv[])
                        100.0 * median(ordinary) / 500.0, 1, 3, " %");
     BenchFigure::shown(QStringLiteral("the pass alone, registry unchanged (median)"),
                        BenchFigure::number(median(pass), 2, " ms"));
-    BenchFigure::shown(QStringLiteral("the first pass after Wine saved the registry (read and index 5 MB, median)"),
+    BenchFigure::shown(QStringLiteral("the first pass after Wine saved the registry (5 MB read on a worker; GUI thread, median)"),
                        BenchFigure::number(median(changed), 1, " ms"));
+    say(QStringLiteral("system.reg of %1 bytes saved again: read and indexed at once %2 ms (median); "
+                       "on a worker: GUI thread %3 ms, longest stall %4 ms (%5 ms of processor time), "
+                       "contents answer after %6 ms")
+            .arg(largeSize).arg(median(atOnce), 0, 'f', 1).arg(median(onWorkerGui), 0, 'f', 2)
+            .arg(maxOf(onWorkerStall), 0, 'f', 1).arg(maxOf(onWorkerBusy), 0, 'f', 1)
+            .arg(median(onWorkerReady), 0, 'f', 1));
+    BenchFigure::shown(QStringLiteral("a 35 MB system.reg saved again, read and indexed on the GUI thread (median)"),
+                       BenchFigure::number(median(atOnce), 1, " ms"));
+    BenchFigure::atMost(QStringLiteral("a 35 MB system.reg saved again and read on a worker: most GUI-thread "
+                                       "processor time between two turns of the event loop"),
+                        maxOf(onWorkerBusy), 50, 1, " ms");
+    BenchFigure::shown(QStringLiteral("a 35 MB system.reg saved again, read on a worker: until its contents answer (median)"),
+                       BenchFigure::number(median(onWorkerReady), 1, " ms"));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "gamecommand.h"
 #include "installbox.h"
+#include "installjournal.h"
 #include "installregistry.h"
 #include "windowspath.h"
 #include "wineregistry.h"
@@ -18,6 +19,8 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -55,8 +58,13 @@ GameInstaller::GameInstaller(QWidget *window, QObject *parent)
       m_window(window),
       m_runner(window),
       m_registry(InstallRegistry::create(m_runner.prefix().directory())),
-      m_mac(new MacGames(window, this))
+      m_mac(new MacGames(window, this)),
+      m_adoptedCheck(new QTimer(this))
 {
+    readRegistryInBackground();
+    m_adoptedCheck->setInterval(adoptedCheckMs);
+    connect(m_adoptedCheck, &QTimer::timeout, this, &GameInstaller::checkAdopted);
+    openJournal();
     m_mac->setConsole([this](const QString &line) { console(line); });
     // An entry answered from an older register dump, or without one, is looked at again.
     connect(m_mac, &MacGames::recheckDue, this,
@@ -98,6 +106,75 @@ void GameInstaller::setWinePrefix(const QString &directory)
 {
     m_runner.setPrefix(directory);
     m_registry = InstallRegistry::create(directory);
+    readRegistryInBackground();
+    openJournal();
+}
+
+QString GameInstaller::journalPath() const
+{
+    return QFileInfo(m_runner.prefix().directory()).absolutePath() + QStringLiteral("/installers.json");
+}
+
+void GameInstaller::openJournal()
+{
+    m_journal = std::make_unique<InstallJournal>(journalPath());
+    // Installers that an earlier run of the client started: those still running are followed
+    // until they end; those that ended meanwhile are decided once their entry shows.
+    m_adopted.clear();
+    for (const InstallJournal::Running &installer : m_journal->running())
+        m_adopted.append(Adopted{installer, nullptr});
+    if (m_adopted.isEmpty())
+        m_adoptedCheck->stop();
+    else
+        m_adoptedCheck->start();
+}
+
+void GameInstaller::checkAdopted()
+{
+    for (qsizetype i = 0; i < m_adopted.size();) {
+        const Adopted adopted = m_adopted.at(i);
+        if (!adopted.entry || InstallJournal::isRunning(adopted.record.pid, adopted.record.started)) {
+            ++i;
+            continue;
+        }
+        m_adopted.removeAt(i);
+        adoptedEnded(adopted);
+    }
+    if (m_adopted.isEmpty())
+        m_adoptedCheck->stop();
+}
+
+void GameInstaller::adoptedEnded(const Adopted &adopted)
+{
+    m_journal->removeRunning(adopted.record.game, adopted.record.pid);
+    console(mw(QT_TRANSLATE_NOOP("MainWindow", "Instalator zakończył prace")));
+    // Its exit status is not known here (it is no child of this client): a crash reported
+    // in its run counts as its own.
+    const bool crashed = !ProgramRunner::crashReports(adopted.record.log, adopted.record.logStart).isEmpty();
+    decideRun(adopted.entry, crashed, false, adopted.record.log);
+}
+
+void GameInstaller::readRegistryInBackground()
+{
+    // A prefix with many programs has a registry file of tens of megabytes, written again at
+    // every change: it is read off the GUI thread, and what waited for it is decided after.
+    m_registry->readInBackground([this] {
+        const QList<QPointer<GameEntry>> decisions = std::exchange(m_decisionsDue, {});
+        const QList<QPointer<GameEntry>> waiting = std::exchange(m_waitingForRegistry, {});
+        const QList<QPointer<GameEntry>> launches = std::exchange(m_launchesDue, {});
+        for (const QPointer<GameEntry> &entry : decisions) {
+            if (entry)
+                decideAfterInstall(entry);
+        }
+        for (const QPointer<GameEntry> &entry : waiting) {
+            if (entry && !decisions.contains(entry))
+                showInstallState(entry);
+        }
+        for (const QPointer<GameEntry> &entry : launches) {
+            if (entry)
+                launchClicked(entry);
+        }
+    });
 }
 
 int GameInstaller::platform() const
@@ -121,7 +198,11 @@ bool GameInstaller::isInstalling(const GameEntry *entry) const
         if (query.entry == entry)
             return true;
     }
-    return false;
+    for (const Adopted &adopted : m_adopted) {
+        if (adopted.record.game == entry->gameTitle())
+            return true;
+    }
+    return m_decisionsDue.contains(entry);
 }
 
 void GameInstaller::warn(const QString &title, const QString &text, const char *objectName,
@@ -190,7 +271,7 @@ void GameInstaller::startWinInstaller(GameEntry *entry)
         return;
 
     auto *process = new QProcess(this);
-    Installer installer{entry, command->throughWine, QString(), 0};
+    Installer installer{entry, entry->gameTitle(), command->throughWine, QString(), 0, 0};
     if (command->throughWine) {
         installer.log = m_runner.prefix().logPath(entry->gameTitle());
         installer.logStart = ProgramRunner::beginLog(installer.log, QStringLiteral("installer"), local);
@@ -215,8 +296,14 @@ void GameInstaller::startWinInstaller(GameEntry *entry)
 
 void GameInstaller::installerStarted(QProcess *process)
 {
-    const auto installer = m_installers.constFind(process);
-    if (installer != m_installers.cend() && installer->entry)
+    const auto installer = m_installers.find(process);
+    if (installer == m_installers.end())
+        return;
+    // Known to the client's next run too, while it runs.
+    installer->pid = process->processId();
+    m_journal->addRunning({installer->game, installer->pid, InstallJournal::startOf(installer->pid),
+                           installer->log, installer->logStart});
+    if (installer->entry)
         installer->entry->showState(EntryState::Installing);
 }
 
@@ -225,9 +312,16 @@ void GameInstaller::installerError(QProcess *process, QProcess::ProcessError err
     // A crash ends in installerFinished().
     if (error != QProcess::FailedToStart || !m_installers.contains(process))
         return;
-    const QPointer<GameEntry> entry = m_installers.take(process).entry;
-    process->deleteLater();
-    cannotStartInstaller(entry);
+    // This may be the process's own start(), which goes on using the process once its signal
+    // returns: the box (whose event loop would delete a process let go here) waits for the
+    // event loop, and the process goes only after it. The entry counts as installing until then.
+    QTimer::singleShot(0, process, [this, process] {
+        if (!m_installers.contains(process))
+            return;
+        const QPointer<GameEntry> entry = m_installers.take(process).entry;
+        process->deleteLater();
+        cannotStartInstaller(entry);
+    });
 }
 
 void GameInstaller::cannotStartInstaller(GameEntry *entry)
@@ -245,22 +339,85 @@ void GameInstaller::installerFinished(QProcess *process, int exitCode, QProcess:
     if (!m_installers.contains(process))
         return;
     const Installer installer = m_installers.take(process);
+    if (installer.pid)
+        m_journal->removeRunning(installer.game, installer.pid);
     process->deleteLater();
     console(mw(QT_TRANSLATE_NOOP("MainWindow", "Instalator zakończył prace")));
     if (!installer.entry)
         return;
     // A Windows program that crashes under Wine does not crash the process: Wine reports the
-    // exception and the process ends with a code of its own.
-    if (exitStatus == QProcess::CrashExit
-        || (installer.throughWine && ProgramRunner::logReportsCrash(installer.log, installer.logStart))) {
-        qDebug().noquote() << QStringLiteral("installer crashed: ") + installer.entry->gameTitle();
-        installer.entry->showState(EntryState::Downloaded);
-        return;
+    // exception and the process ends with the exception's code. A report with another end
+    // comes from a program the installer started.
+    const QList<int> reports = installer.throughWine ? ProgramRunner::crashReports(installer.log, installer.logStart)
+                                                     : QList<int>();
+    const bool crashed = exitStatus == QProcess::CrashExit || ProgramRunner::endedByCrash(reports, exitCode);
+    decideRun(installer.entry, crashed, !crashed && !reports.isEmpty(), installer.log);
+}
+
+void GameInstaller::decideRun(GameEntry *entry, bool crashed, bool otherCrashed, const QString &log)
+{
+    if (crashed)
+        qDebug().noquote() << QStringLiteral("installer crashed: ") + entry->gameTitle();
+    if (otherCrashed) {
+        // Told outside the process's signal, while the registry decides.
+        const QString title = entry->gameTitle();
+        QTimer::singleShot(0, this, [this, title, log] {
+            warn(mw(QT_TRANSLATE_NOOP("MainWindow", "Uwaga")),
+                 mw(QT_TRANSLATE_NOOP("MainWindow",
+                                      "Podczas instalacji gry %1 uległ awarii inny program (na przykład "
+                                      "instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis "
+                                      "instalatora w rejestrze."))
+                     .arg(title),
+                 "otherProgramCrashedBox",
+                 mw(QT_TRANSLATE_NOOP("MainWindow", "Szczegóły są w dzienniku Wine: %1")).arg(log));
+        });
     }
-    if (installer.throughWine)
-        askWineServer(installer.entry);
+    // Wine's server is asked after a crash too: the verdict holds while the registry value
+    // is what the run left.
+    if (m_runner.prefix().directory().isEmpty() || log.isEmpty())
+        crashed ? crashVerdict(entry, m_registry->value(regKey(entry), regValueName(entry))) : decideAfterInstall(entry);
     else
-        decideAfterInstall(installer.entry);
+        askWineServer(entry, crashed);
+}
+
+QString GameInstaller::regKey(const GameEntry *entry)
+{
+    const QString regPath = entry->regPath();
+    const qsizetype split = regPath.lastIndexOf(QLatin1Char('\\'));
+    return split <= 0 ? QString() : InstallRegistry::withFullRoot(regPath.left(split));
+}
+
+QString GameInstaller::regValueName(const GameEntry *entry)
+{
+    const QString regPath = entry->regPath();
+    return regPath.mid(regPath.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+
+void GameInstaller::crashVerdict(GameEntry *entry, const std::optional<QString> &value)
+{
+    m_journal->setVerdict({entry->gameTitle(), entry->regPath(), value, false});
+    entry->showState(EntryState::Downloaded);
+}
+
+bool GameInstaller::heldByVerdict(const GameEntry *entry, const std::optional<QString> &value)
+{
+    std::optional<InstallJournal::Verdict> verdict = m_journal->verdict(entry->gameTitle());
+    if (!verdict)
+        return false;
+    bool holds = verdict->regPath == entry->regPath();
+    if (holds && !value) {
+        // Not there: not written yet by Wine's server, or removed since it was.
+        holds = !verdict->saved;
+    } else if (holds) {
+        holds = verdict->value == value;
+        if (holds && !verdict->saved) {
+            verdict->saved = true;
+            m_journal->setVerdict(*verdict);
+        }
+    }
+    if (!holds)
+        m_journal->dropVerdict(entry->gameTitle());
+    return holds;
 }
 
 // Wine's server keeps the registry in memory and writes its files a few seconds after the
@@ -268,15 +425,15 @@ void GameInstaller::installerFinished(QProcess *process, int exitCode, QProcess:
 // started, another game, another installer). What the installer wrote is asked of the server
 // itself, through Wine's "reg export" in the same prefix; the answer holds until the files
 // change. A 32-bit installer's HKEY_LOCAL_MACHINE\Software lies under Software\Wow6432Node.
-void GameInstaller::askWineServer(GameEntry *entry)
+void GameInstaller::askWineServer(GameEntry *entry, bool crashed)
 {
-    const QString regPath = entry->regPath();
-    const qsizetype split = regPath.lastIndexOf(QLatin1Char('\\'));
-    if (split <= 0) {
-        decideAfterInstall(entry);
+    const QString key = regKey(entry);
+    if (key.isEmpty()) {
+        crashed ? crashVerdict(entry, std::nullopt) : decideAfterInstall(entry);
         return;
     }
-    queryRegistry(Query{entry, regPath.left(split), regPath.mid(split + 1), false, nullptr});
+    // Wine's "reg" takes the short root names too; the long one is asked all the same.
+    queryRegistry(Query{entry, key, regValueName(entry), false, crashed, nullptr});
 }
 
 void GameInstaller::queryRegistry(Query query)
@@ -284,7 +441,7 @@ void GameInstaller::queryRegistry(Query query)
     query.output = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/corvane-reg-XXXXXX.reg"));
     if (!query.output->open()) {
         if (query.entry)
-            decideAfterInstall(query.entry);
+            noAnswer(query);
         return;
     }
     query.output->close();
@@ -324,37 +481,57 @@ void GameInstaller::queryAnswered(QProcess *process, bool ran)
     if (!query.entry)
         return;
     if (!ran) {
-        // No answer from Wine: the registry files decide.
-        qDebug() << "registry query through Wine failed; deciding from the registry files";
-        decideAfterInstall(query.entry);
+        noAnswer(query);
         return;
     }
     QFile file(query.output->fileName());
     const QByteArray exported = file.open(QIODevice::ReadOnly) ? file.read(16 * 1024 * 1024) : QByteArray();
     const std::optional<QString> value = WineRegistry::exportedValue(exported, query.valueName);
     if (value) {
-        m_registry->confirm(query.keyPath, query.valueName, *value);
-    } else if (!query.redirected && query.keyPath.section(QLatin1Char('\\'), 0, 0).compare(
-                                        QLatin1String("HKEY_LOCAL_MACHINE"), Qt::CaseInsensitive) == 0
-               && query.keyPath.section(QLatin1Char('\\'), 1, 1).compare(QLatin1String("Software"),
-                                                                         Qt::CaseInsensitive) == 0
-               && query.keyPath.section(QLatin1Char('\\'), 2, 2).compare(QLatin1String("Wow6432Node"),
-                                                                         Qt::CaseInsensitive) != 0
-               && !query.keyPath.section(QLatin1Char('\\'), 2).isEmpty()) {
+        if (!query.crashed)
+            m_registry->confirm(query.keyPath, query.valueName, *value);
+    } else if (const QString &key = query.keyPath;
+               !query.redirected
+               && key.section(QLatin1Char('\\'), 0, 0) == QLatin1String("HKEY_LOCAL_MACHINE")
+               && key.section(QLatin1Char('\\'), 1, 1).compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0
+               && key.section(QLatin1Char('\\'), 2, 2).compare(QLatin1String("Wow6432Node"), Qt::CaseInsensitive) != 0
+               && !key.section(QLatin1Char('\\'), 2).isEmpty()) {
         Query redirected = query;
         redirected.redirected = true;
         queryRegistry(std::move(redirected));
         return;
     }
+    if (query.crashed) {
+        crashVerdict(query.entry, value);
+        return;
+    }
+    m_journal->dropVerdict(query.entry->gameTitle());
     const bool installed = value.has_value();
     query.entry->showState(installed ? EntryState::Installed : EntryState::Downloaded);
     if (installed)
         emit gameInstalled(query.entry->gameTitle());
 }
 
+void GameInstaller::noAnswer(const Query &query)
+{
+    // No answer from Wine: the registry files decide.
+    qDebug() << "registry query through Wine failed; deciding from the registry files";
+    if (query.crashed)
+        crashVerdict(query.entry, m_registry->value(regKey(query.entry), regValueName(query.entry)));
+    else
+        decideAfterInstall(query.entry);
+}
+
 void GameInstaller::decideAfterInstall(GameEntry *entry)
 {
-    const bool installed = installCheck(entry).installed == Installed::Yes;
+    const Installed check = installCheck(entry).installed;
+    if (check == Installed::Unknown) {
+        if (!m_decisionsDue.contains(entry))
+            m_decisionsDue.append(entry);
+        return;
+    }
+    m_journal->dropVerdict(entry->gameTitle());
+    const bool installed = check == Installed::Yes;
     entry->showState(installed ? EntryState::Installed : EntryState::Downloaded);
     if (installed)
         emit gameInstalled(entry->gameTitle());
@@ -367,6 +544,15 @@ GameInstaller::Check GameInstaller::installCheck(GameEntry *entry)
     if (platform() == GameRecord::macPlatform)
         return macCheck(entry);
     const QString path = launchGame(entry, false);
+    if (m_registry->isReading())
+        return {Installed::Unknown, QString()};
+    // The verdict on an installer's run that crashed stands until the registry changes for
+    // another reason.
+    if (!path.isEmpty() && platform() == GameRecord::windowsPlatform
+        && heldByVerdict(entry, m_registry->value(regKey(entry), regValueName(entry))))
+        return {Installed::No, QString()};
+    if (path.isEmpty() && platform() == GameRecord::windowsPlatform)
+        heldByVerdict(entry, std::nullopt);
     return {path.isEmpty() ? Installed::No : Installed::Yes, path};
 }
 
@@ -388,6 +574,13 @@ QString GameInstaller::launchWinGame(GameEntry *entry, bool start)
     if (split < 0)
         return QString();
     const std::optional<QString> value = m_registry->value(regPath.left(split), regPath.mid(split + 1));
+    if (!value && start && m_registry->isReading()) {
+        // The registry file is being read again (Wine saved it): the game starts once its
+        // contents answer, not from the older ones.
+        if (!m_launchesDue.contains(entry))
+            m_launchesDue.append(entry);
+        return QString();
+    }
     if (!value)
         return QString();
 
@@ -462,11 +655,27 @@ void GameInstaller::refreshInstallState(GameEntry *entry)
 
 void GameInstaller::showInstallState(GameEntry *entry)
 {
-    if (!entry || isInstalling(entry))
+    if (!entry)
+        return;
+    // An installer that an earlier run of the client started, known now by its entry.
+    for (Adopted &adopted : m_adopted) {
+        if (adopted.record.game == entry->gameTitle() && adopted.entry != entry) {
+            adopted.entry = entry;
+            entry->showState(EntryState::Installing);
+            m_adoptedCheck->start();
+            checkAdopted();
+            return;
+        }
+    }
+    if (isInstalling(entry))
         return;
     const Check check = installCheck(entry);
-    if (check.installed == Installed::Unknown)
-        return; // decided when the register's dump is in
+    if (check.installed == Installed::Unknown) {
+        // Decided when the register's dump, or the registry file, is read.
+        if (platform() != GameRecord::macPlatform && !m_waitingForRegistry.contains(entry))
+            m_waitingForRegistry.append(entry);
+        return;
+    }
     if (check.installed == Installed::Yes) {
         entry->showState(EntryState::Installed);
     } else if (QFileInfo(installerDir(entry)).isDir()) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "installcommands.h"
+#include "installjournal.h"
 #include "macgames.h"
 #include "programrunner.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -12,10 +14,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class GameEntry;
 class InstallRegistry;
 class QTemporaryFile;
+class QTimer;
 class QWidget;
 
 // Installing and starting the games of the list: runs an entry's installer and follows it,
@@ -97,6 +101,8 @@ public:
     QString macImagePath(const GameEntry *entry) const;
     QString macVolumePath(const GameEntry *entry) const;
 
+    // How often an installer that an earlier run of the client started is looked at.
+    static constexpr int adoptedCheckMs = 1000;
     // How long the check after an installer waits for Wine's answer on the registry.
     static constexpr int registryQueryWaitMs = 20000;
     // Whether this machine starts the 32-bit loader at all (some 64-bit kernels run 64-bit
@@ -117,16 +123,24 @@ private:
     };
     struct Installer {
         QPointer<GameEntry> entry;
+        QString game;          // its title
         bool throughWine = false;
         QString log;           // Wine's output of this run
         qint64 logStart = 0;   // where this run's output begins in it
+        qint64 pid = 0;        // once started
+    };
+    // An installer that an earlier run of the client started, and its entry once shown.
+    struct Adopted {
+        InstallJournal::Running record;
+        QPointer<GameEntry> entry;
     };
     // A registry query through Wine after an installer ended.
     struct Query {
         QPointer<GameEntry> entry;
-        QString keyPath;      // as the catalogue names it
+        QString keyPath;      // the catalogue's, with its root key named in full
         QString valueName;
         bool redirected;      // this query asks Software\Wow6432Node
+        bool crashed;         // the installer crashed: what it left makes the verdict
         std::shared_ptr<QTemporaryFile> output;
     };
 
@@ -135,10 +149,25 @@ private:
     Check installCheck(GameEntry *entry);
     Check macCheck(GameEntry *entry);
     void cannotStartInstaller(GameEntry *entry);
-    void askWineServer(GameEntry *entry);
+    void askWineServer(GameEntry *entry, bool crashed);
     void queryRegistry(Query query);
     void queryAnswered(QProcess *process, bool ran);
+    void noAnswer(const Query &query);
     void decideAfterInstall(GameEntry *entry);
+    // After an installer's run: crashed when the installer itself did; otherCrashed when a
+    // program it started did (the user is told, and the registry decides).
+    void decideRun(GameEntry *entry, bool crashed, bool otherCrashed, const QString &log);
+    void crashVerdict(GameEntry *entry, const std::optional<QString> &value);
+    // Whether the verdict on a crashed run of the entry's installer holds with the registry
+    // value as it is now; a verdict that no longer holds goes.
+    bool heldByVerdict(const GameEntry *entry, const std::optional<QString> &value);
+    static QString regKey(const GameEntry *entry);
+    static QString regValueName(const GameEntry *entry);
+    QString journalPath() const;
+    void openJournal();
+    void checkAdopted();
+    void adoptedEnded(const Adopted &adopted);
+    void readRegistryInBackground();
     void warn(const QString &title, const QString &text, const char *objectName,
               const QString &details = QString());
 
@@ -152,4 +181,12 @@ private:
 
     QHash<QProcess *, Installer> m_installers;         // installers running
     QHash<QProcess *, Query> m_queries;                 // Wine's registry asked after an installer
+    std::unique_ptr<InstallJournal> m_journal;
+    QList<Adopted> m_adopted;
+    QTimer *m_adoptedCheck = nullptr;
+    // Waiting for the registry file's contents: entries whose installer's run is to be
+    // decided, and entries whose install state is to be shown.
+    QList<QPointer<GameEntry>> m_decisionsDue;
+    QList<QPointer<GameEntry>> m_waitingForRegistry;
+    QList<QPointer<GameEntry>> m_launchesDue;
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,12 @@ public:
     // value: a pass over thousands of games asks for thousands of values at once.
     virtual void holdFileChecks(bool held) { (void)held; }
 
+    // From now on, files behind the registry that take long to read are read on a worker
+    // thread; meanwhile the values are those from before, isReading() is true, and done is
+    // called once the newer ones answer.
+    virtual void readInBackground(std::function<void()> done) { (void)done; }
+    virtual bool isReading() const { return false; }
+
     // The value as the registry's owner holds it now (Wine's server keeps the registry in
     // memory and writes its files seconds later, or only once its last program ends): it
     // answers value() until the files behind the registry change.
@@ -26,6 +33,11 @@ public:
     {
         (void)keyPath, (void)valueName, (void)value;
     }
+
+    // keyPath with its root key named in full ("HKLM\\Software\\X" becomes
+    // "HKEY_LOCAL_MACHINE\\Software\\X"): every root name Windows' and Wine's "reg" take, long
+    // or short, in any case. keyPath as it is when its first component names no root key.
+    static QString withFullRoot(const QString &keyPath);
 
     // The registry of this platform: the native one on Windows, the Wine prefix's files in
     // winePrefix elsewhere.

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -73,7 +74,7 @@ std::optional<ProgramRunner::Command> ProgramRunner::windowsCommand(const QStrin
     const WindowsProgram::Kind kind = WindowsProgram::kindOf(program);
     if (kind == WindowsProgram::Kind::NotWindows || kind == WindowsProgram::Kind::OtherCpu) {
         QString why;
-        if (!QFileInfo(program).isFile())
+        if (!QFileInfo::exists(program))
             why = mw(QT_TRANSLATE_NOOP("MainWindow", "Nie ma pliku %1.")).arg(program);
         else if (kind == WindowsProgram::Kind::NotWindows)
             why = mw(QT_TRANSLATE_NOOP("MainWindow", "Plik %1 nie jest programem dla Windows.")).arg(program);
@@ -141,9 +142,27 @@ void ProgramRunner::prepareProcess(QProcess &process, const Command &command,
     }
 }
 
+void ProgramRunner::trimLog(const QString &log)
+{
+    QFile file(log);
+    if (file.size() <= maxLogSize || !file.open(QIODevice::ReadOnly))
+        return;
+    // The last runs are kept: from the first run's line within the last part.
+    file.seek(file.size() - keptLogSize);
+    QByteArray kept = file.readAll();
+    const qsizetype run = kept.indexOf("\n----- ");
+    // One run larger than that: its end, from a line's start.
+    kept = kept.mid(run >= 0 ? run + 1 : kept.indexOf('\n') + 1);
+    file.close();
+    QSaveFile trimmed(log);
+    if (!trimmed.open(QIODevice::WriteOnly) || trimmed.write(kept) != kept.size() || !trimmed.commit())
+        qDebug().noquote() << QStringLiteral("log not trimmed: ") + log;
+}
+
 qint64 ProgramRunner::beginLog(const QString &log, const QString &what, const QString &program)
 {
     QDir().mkpath(QFileInfo(log).absolutePath());
+    trimLog(log);
     QFile file(log);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return 0;
@@ -154,19 +173,58 @@ qint64 ProgramRunner::beginLog(const QString &log, const QString &what, const QS
     return start;
 }
 
-bool ProgramRunner::logReportsCrash(const QString &log, qint64 from)
+QList<int> ProgramRunner::crashReports(const QString &log, qint64 from)
 {
+    QList<int> reports;
     QFile file(log);
     if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
-        return false;
+        return reports;
     // "wine: Unhandled page fault on write access to …", "wine: Unhandled exception 0x… in
     // thread …", "wine: Unhandled stack overflow …" and the like. Only the end of a long log
-    // matters: the report comes as the program dies.
+    // matters: the report comes as the program dies. A process that Wine ends for an
+    // exception ends with the exception's code as its status.
+    static constexpr struct {
+        const char *report;
+        int status;
+    } known[] = {
+        {"page fault", 0x05},            // 0xC0000005
+        {"stack overflow", 0xfd},        // 0xC00000FD
+        {"illegal instruction", 0x1d},   // 0xC000001D
+        {"privileged instruction", 0x96}, // 0xC0000096
+        {"divide by zero", 0x94},        // 0xC0000094
+        {"breakpoint", 0x03},            // 0x80000003
+        {"array bounds", 0x8c},          // 0xC000008C
+    };
     constexpr qint64 tail = 1024 * 1024;
     if (file.size() - from > tail)
         file.seek(file.size() - tail);
     while (!file.atEnd()) {
-        if (file.readLine().startsWith("wine: Unhandled "))
+        const QByteArray line = file.readLine();
+        if (!line.startsWith("wine: Unhandled "))
+            continue;
+        const QByteArray what = line.mid(16);
+        int status = -1;
+        if (what.startsWith("exception 0x")) {
+            bool ok = false;
+            const uint code = what.mid(12, 8).toUInt(&ok, 16);
+            status = ok ? int(code & 0xff) : -1;
+        } else {
+            for (const auto &kind : known) {
+                if (what.startsWith(kind.report))
+                    status = kind.status;
+            }
+        }
+        reports.append(status);
+    }
+    return reports;
+}
+
+bool ProgramRunner::endedByCrash(const QList<int> &reports, int exitCode)
+{
+    // A crash of a program the installer started (a redistributable's setup) leaves its
+    // report too, but the installer ends as it chooses.
+    for (int status : reports) {
+        if (status == exitCode || (status < 0 && exitCode != 0))
             return true;
     }
     return false;

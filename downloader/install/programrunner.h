@@ -3,6 +3,7 @@
 #include "installcommands.h"
 #include "wineprefix.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -47,11 +48,19 @@ public:
     void prepareProcess(QProcess &process, const Command &command, const QString &workingDirectory,
                         const QString &log = QString()) const;
 
-    // Opens the log of a run and writes a line that says what starts; its size before.
+    // Opens the log of a run and writes a line that says what starts; its size before. A
+    // log larger than maxLogSize keeps first only its last runs, within keptLogSize bytes.
     static qint64 beginLog(const QString &log, const QString &what, const QString &program);
-    // Wine reports an exception the program did not handle (a crash of the Windows program;
-    // its process still ends normally) in the output.
-    static bool logReportsCrash(const QString &log, qint64 from);
+    static void trimLog(const QString &log);
+    static constexpr qint64 maxLogSize = 8 * 1024 * 1024;
+    static constexpr qint64 keptLogSize = 2 * 1024 * 1024;
+    // Wine's reports in the output from from on of exceptions that a program did not handle
+    // (a crash of a Windows program: the installer, or a program it started; its process
+    // still ends normally): for each, the exit status its process ends with (the exception's
+    // code in the 8 bits of a status), or -1 where the report does not tell the code.
+    static QList<int> crashReports(const QString &log, qint64 from);
+    // Whether a run that ended with exitCode is the one that crashed, after crashReports.
+    static bool endedByCrash(const QList<int> &reports, int exitCode);
     // Whether this machine starts the 32-bit loader at all (some 64-bit kernels run 64-bit
     // programs only); asked once per run and loader.
     static bool canStart32Bit(const QString &loader);

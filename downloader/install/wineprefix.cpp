@@ -1,5 +1,6 @@
 #include "wineprefix.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -99,8 +100,22 @@ QString WinePrefix::logPath(const QString &gameTitle) const
     }
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         name.prepend(QLatin1String("game"));
+    // Cut at whole characters (a surrogate pair stays whole) to the bytes a file name has
+    // room for; the title's own digest keeps apart titles that clean up to the same name.
+    QByteArray bytes;
+    for (qsizetype i = 0; i < name.size();) {
+        const qsizetype length = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        const QByteArray character = name.mid(i, length).toUtf8();
+        if (bytes.size() + character.size() > logNameBytes)
+            break;
+        bytes += character;
+        i += length;
+    }
+    const QByteArray digest =
+        QCryptographicHash::hash(gameTitle.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     const QFileInfo prefix(m_directory);
-    return prefix.absolutePath() + QStringLiteral("/wine-logs/") + name.left(200) + QStringLiteral(".log");
+    return prefix.absolutePath() + QStringLiteral("/wine-logs/") + QString::fromUtf8(bytes)
+           + QLatin1Char('-') + QString::fromLatin1(digest) + QStringLiteral(".log");
 }
 
 QProcessEnvironment WinePrefix::environment(QProcessEnvironment base) const

@@ -31,8 +31,11 @@ public:
 
     // The log of one game's installers and runs under Wine (what Wine and the program write),
     // in "wine-logs" beside the prefix, named after the game (characters that cannot stand in
-    // a file name replaced).
+    // a file name replaced, cut to logNameBytes bytes of UTF-8) and a digest of its exact
+    // title, so that no two games share one. The whole name fits the 143 bytes that an
+    // encrypted home folder leaves of a file system's 255.
     QString logPath(const QString &gameTitle) const;
+    static constexpr qsizetype logNameBytes = 120;
 
     // base with what Wine needs for a program of this prefix: WINEPREFIX, no prompts for
     // Wine's .NET and browser add-ons, no menu entries made from an installer's shortcuts, and

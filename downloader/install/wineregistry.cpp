@@ -4,8 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -169,6 +174,46 @@ void WineRegistryFile::holdFileCheck(bool held)
     m_checkedWhileHeld = false;
 }
 
+// The read running on a worker: the stamp the file had when it began, and its result.
+struct WineRegistryFile::Loading {
+    Stamp stamp;
+    QFuture<std::shared_ptr<const Contents>> result;
+};
+
+WineRegistryFile::~WineRegistryFile() = default;
+
+std::shared_ptr<const WineRegistryFile::Contents> WineRegistryFile::read(const QString &path, const Stamp &stamp)
+{
+    auto contents = std::make_shared<Contents>();
+    if (stamp.size > maxFileSize) {
+        qDebug().noquote() << QStringLiteral("registry file too large, not read: ") + path;
+        return contents;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return contents;
+    contents->data = file.readAll();
+    index(*contents);
+    return contents;
+}
+
+void WineRegistryFile::readInBackground(std::function<void()> done)
+{
+    m_readDone = std::move(done);
+    if (!m_context)
+        m_context = std::make_unique<QObject>();
+}
+
+void WineRegistryFile::take(const Stamp &stamp, std::shared_ptr<const Contents> contents)
+{
+    m_stamp = stamp;
+    std::shared_ptr<const Contents> old = std::exchange(m_contents, std::move(contents));
+    ++m_generation;
+    // Freeing the index of a large file takes as long as a tenth of its reading: a worker's.
+    if (m_context && old && old.use_count() == 1 && old->data.size() >= backgroundReadSize)
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+}
+
 void WineRegistryFile::readIfChanged()
 {
     if (m_checkHeld) {
@@ -177,24 +222,56 @@ void WineRegistryFile::readIfChanged()
         m_checkedWhileHeld = true;
     }
     const Stamp stamp = stampOf(m_path);
-    if (m_stamp && *m_stamp == stamp)
-        return;
-    m_stamp = stamp;
-    ++m_generation;
-    m_data.clear();
-    m_sections.clear();
-    if (!stamp.exists)
-        return;
-    ++m_reads;
-    if (stamp.size > maxFileSize) {
-        qDebug().noquote() << QStringLiteral("registry file too large, not read: ") + m_path;
+    if (m_stamp && *m_stamp == stamp) {
+        m_loading.reset(); // changed and changed back: what is read stands
         return;
     }
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (m_loading && m_loading->stamp == stamp)
         return;
-    m_data = file.readAll();
-    index();
+    m_loading.reset();
+    if (!stamp.exists) {
+        take(stamp, nullptr);
+        return;
+    }
+    ++m_reads;
+    if (!m_context || stamp.size < backgroundReadSize) {
+        take(stamp, read(m_path, stamp));
+        return;
+    }
+    // A newer change while this read runs starts another; the older one's result is dropped.
+    auto loading = std::make_shared<Loading>();
+    loading->stamp = stamp;
+    auto promise = std::make_shared<QPromise<std::shared_ptr<const Contents>>>();
+    loading->result = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path = m_path, stamp] {
+        promise->addResult(read(path, stamp));
+        promise->finish();
+    });
+    m_loading = loading;
+    // A read that ended before this line would go on at once: the contents are taken from the
+    // event loop, never inside a lookup.
+    loading->result.then(m_context.get(), [this, weak = std::weak_ptr<Loading>(loading)](
+                                                std::shared_ptr<const Contents> contents) {
+        QMetaObject::invokeMethod(
+            m_context.get(),
+            [this, weak, contents = std::move(contents)]() mutable {
+                const std::shared_ptr<Loading> done = weak.lock();
+                if (!done || done != m_loading)
+                    return;
+                m_loading.reset();
+                take(done->stamp, std::move(contents));
+                if (m_readDone)
+                    m_readDone();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QString WineRegistryFile::root()
+{
+    readIfChanged();
+    return m_contents ? m_contents->root : QString();
 }
 
 quint64 WineRegistryFile::generation()
@@ -203,20 +280,30 @@ quint64 WineRegistryFile::generation()
     return m_generation;
 }
 
-void WineRegistryFile::index()
+void WineRegistryFile::index(Contents &contents)
 {
-    const char *data = m_data.constData();
-    const qsizetype size = m_data.size();
+    const char *data = contents.data.constData();
+    const qsizetype size = contents.data.size();
     QString key;
     qsizetype bodyBegin = -1; // -1: the lines belong to no key
     auto close = [&](qsizetype end) {
         if (bodyBegin >= 0)
-            m_sections[key].push_back({bodyBegin, end});
+            contents.sections[key].push_back({bodyBegin, end});
         bodyBegin = -1;
     };
     for (qsizetype pos = 0; pos < size;) {
         const void *newline = std::memchr(data + pos, '\n', size_t(size - pos));
         const qsizetype lineEnd = newline ? static_cast<const char *>(newline) - data : size;
+        if (bodyBegin < 0 && key.isEmpty() && data[pos] == ';') {
+            static constexpr char head[] = ";; All keys relative to ";
+            constexpr qsizetype headSize = sizeof head - 1;
+            if (lineEnd - pos > headSize && std::memcmp(data + pos, head, headSize) == 0) {
+                QString line = QString::fromUtf8(data + pos + headSize, lineEnd - pos - headSize).trimmed();
+                line.append(QChar(0));
+                qsizetype at = 0;
+                contents.root = unescape(line, at, QChar(0)).value_or(QString());
+            }
+        }
         if (data[pos] == '[') {
             close(pos);
             const QString line = QString::fromUtf8(data + pos + 1, lineEnd - pos - 1);
@@ -234,10 +321,12 @@ void WineRegistryFile::index()
 std::optional<QString> WineRegistryFile::value(QStringView keyPath, QStringView valueName)
 {
     readIfChanged();
-    const auto sections = m_sections.constFind(fold(keyPath));
-    if (sections == m_sections.cend())
+    if (!m_contents)
         return std::nullopt;
-    const char *data = m_data.constData();
+    const auto sections = m_contents->sections.constFind(fold(keyPath));
+    if (sections == m_contents->sections.cend())
+        return std::nullopt;
+    const char *data = m_contents->data.constData();
     std::optional<QString> found;
     for (const Range &range : *sections) {
         auto lineAt = [&](qsizetype &pos) {
@@ -322,7 +411,9 @@ std::optional<QString> WineRegistryFile::value(QStringView keyPath, QStringView 
 }
 
 WineRegistry::WineRegistry(const QString &prefix)
-    : m_machine(prefix + QStringLiteral("/system.reg")), m_user(prefix + QStringLiteral("/user.reg"))
+    : m_machine(prefix + QStringLiteral("/system.reg")),
+      m_user(prefix + QStringLiteral("/user.reg")),
+      m_defaultUser(prefix + QStringLiteral("/userdef.reg"))
 {
 }
 
@@ -344,11 +435,24 @@ void WineRegistry::holdFileChecks(bool held)
 {
     m_machine.holdFileCheck(held);
     m_user.holdFileCheck(held);
+    m_defaultUser.holdFileCheck(held);
+}
+
+void WineRegistry::readInBackground(std::function<void()> done)
+{
+    auto shared = std::make_shared<std::function<void()>>(std::move(done));
+    for (WineRegistryFile *file : {&m_machine, &m_user, &m_defaultUser})
+        file->readInBackground([shared] { (*shared)(); });
+}
+
+bool WineRegistry::isReading() const
+{
+    return m_machine.isReading() || m_user.isReading() || m_defaultUser.isReading();
 }
 
 void WineRegistry::dropValuesIfChanged()
 {
-    const quint64 generation = m_machine.generation() + m_user.generation();
+    const quint64 generation = m_machine.generation() + m_user.generation() + m_defaultUser.generation();
     if (generation != m_valuesGeneration) {
         m_values.clear();
         m_valuesGeneration = generation;
@@ -366,7 +470,7 @@ QString WineRegistry::asked(const QString &keyPath, const QString &valueName)
 std::optional<QString> WineRegistry::value(const QString &keyPath, const QString &valueName)
 {
     dropValuesIfChanged();
-    const QString key = asked(keyPath, valueName);
+    const QString key = asked(withFullRoot(keyPath), valueName);
     if (const auto known = m_values.constFind(key); known != m_values.cend())
         return *known;
     std::optional<QString> found = lookUp(keyPath, valueName);
@@ -379,7 +483,7 @@ void WineRegistry::confirm(const QString &keyPath, const QString &valueName, con
     // Kept with the values found, which go as soon as either file changes: the server's
     // next save holds the confirmed value, or its removal.
     dropValuesIfChanged();
-    m_values.insert(asked(keyPath, valueName), value);
+    m_values.insert(asked(withFullRoot(keyPath), valueName), value);
 }
 
 std::optional<QString> WineRegistry::exportedValue(const QByteArray &file, const QString &valueName)
@@ -437,20 +541,35 @@ std::optional<QString> WineRegistry::exportedValue(const QByteArray &file, const
 
 std::optional<QString> WineRegistry::lookUp(const QString &keyPath, const QString &valueName)
 {
-    const qsizetype slash = keyPath.indexOf(QLatin1Char('\\'));
-    if (slash <= 0 || slash == keyPath.size() - 1)
+    const QString path = withFullRoot(keyPath);
+    const qsizetype slash = path.indexOf(QLatin1Char('\\'));
+    if (slash <= 0 || slash == path.size() - 1)
         return std::nullopt;
-    const QStringView root = QStringView(keyPath).left(slash);
-    const QString key = keyPath.mid(slash + 1);
-    if (root.compare(u"HKEY_LOCAL_MACHINE", Qt::CaseInsensitive) == 0)
+    const QStringView root = QStringView(path).left(slash);
+    const QString key = path.mid(slash + 1);
+    if (root == u"HKEY_LOCAL_MACHINE")
         return machineValue(key, valueName);
-    if (root.compare(u"HKEY_CURRENT_USER", Qt::CaseInsensitive) == 0)
+    if (root == u"HKEY_CURRENT_USER")
         return m_user.value(key, valueName);
-    if (root.compare(u"HKEY_CLASSES_ROOT", Qt::CaseInsensitive) == 0) {
+    if (root == u"HKEY_CLASSES_ROOT") {
         const QString classes = QStringLiteral("Software\\Classes\\") + key;
         if (std::optional<QString> found = m_user.value(classes, valueName))
             return found;
         return machineValue(classes, valueName);
+    }
+    if (root == u"HKEY_CURRENT_CONFIG")
+        return m_machine.value(QStringLiteral("System\\CurrentControlSet\\Hardware Profiles\\Current\\") + key,
+                               valueName);
+    if (root == u"HKEY_USERS") {
+        const QString user = key.section(QLatin1Char('\\'), 0, 0);
+        const QString below = key.section(QLatin1Char('\\'), 1);
+        if (below.isEmpty())
+            return std::nullopt;
+        if (user.compare(QLatin1String(".Default"), Qt::CaseInsensitive) == 0)
+            return m_defaultUser.value(below, valueName);
+        const QString current = m_user.root().section(QLatin1Char('\\'), -1);
+        if (!current.isEmpty() && user.compare(current, Qt::CaseInsensitive) == 0)
+            return m_user.value(below, valueName);
     }
     return std::nullopt;
 }

@@ -7,8 +7,12 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QObject;
 
 // One registry file of a Wine prefix ("system.reg", "user.reg"), read as text. The file is
 // read again only when it changed on disk (size, modification time, file identity); a read
@@ -19,9 +23,13 @@
 // default value), "Name"=str(2):"text", "Name"=dword:0000002a, "Name"=hex(2):41,00,… (UTF-16LE
 // bytes, continued on the next line after a trailing backslash); strings escape with "\\",
 // "\"", "\n" and the like, "\x" and hexadecimal digits, or octal digits.
+//
+// A large file (a prefix with many programs has a "system.reg" of tens of megabytes) can be
+// read on a worker thread instead: meanwhile the file answers from what it read before.
 class WineRegistryFile {
 public:
     explicit WineRegistryFile(QString path);
+    ~WineRegistryFile();
 
     // The value valueName ("" for the default value) of keyPath (relative to the file's root,
     // single backslashes), as text: strings as they are stored (not expanded), numbers in
@@ -29,12 +37,23 @@ public:
     std::optional<QString> value(QStringView keyPath, QStringView valueName);
 
     QString path() const { return m_path; }
+    // The key the file's keys are relative to, from its header ("REGISTRY\\User\\S-1-5-21-…"
+    // in a user's file); "" when the header names none.
+    QString root();
     // How many times the file has been read; tests and the benchmark look at it.
     int readCount() const { return m_reads; }
     // Changes whenever the file is found changed on disk (looked at as value() does).
     quint64 generation();
     // While held, the file is looked at for changes by the first value only.
     void holdFileCheck(bool held);
+
+    // From now on, a file of at least backgroundReadSize bytes found changed is read and
+    // indexed on a worker thread; done is called on this object's thread once its contents
+    // answer. Only for a file used on a thread with an event loop.
+    void readInBackground(std::function<void()> done);
+    // True while a newer version of the file is being read: the answers are the older one's.
+    bool isReading() const { return m_loading != nullptr; }
+    static constexpr qint64 backgroundReadSize = 256 * 1024;
 
     // A larger file is not read: it holds no values.
     static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
@@ -56,23 +75,37 @@ private:
         qsizetype begin;
         qsizetype end;
     };
+    // What one read of the file holds; never changed once made, so a worker can make it.
+    struct Contents {
+        QByteArray data;
+        QString root;
+        // Folded key path → its sections' value lines (a key written twice has two).
+        QHash<QString, std::vector<Range>> sections;
+    };
+    struct Loading;
     static Stamp stampOf(const QString &path);
+    static std::shared_ptr<const Contents> read(const QString &path, const Stamp &stamp);
+    static void index(Contents &contents);
     void readIfChanged();
-    void index();
+    void take(const Stamp &stamp, std::shared_ptr<const Contents> contents);
 
     QString m_path;
     bool m_checkHeld = false;
     bool m_checkedWhileHeld = false;
     std::optional<Stamp> m_stamp; // of the contents read; none before the first read
-    QByteArray m_data;
-    // Folded key path → its sections' value lines (a key written twice has two).
-    QHash<QString, std::vector<Range>> m_sections;
+    std::shared_ptr<const Contents> m_contents;
+    std::function<void()> m_readDone;
+    std::unique_ptr<QObject> m_context; // receives the worker's contents; none without background reads
+    std::shared_ptr<Loading> m_loading;  // the read on the worker, if one runs
     int m_reads = 0;
     quint64 m_generation = 0;
 };
 
 // The registry of a Wine prefix: HKEY_LOCAL_MACHINE in "system.reg", HKEY_CURRENT_USER in
-// "user.reg", HKEY_CLASSES_ROOT as the user's classes over the machine's. A key under
+// "user.reg", HKEY_CLASSES_ROOT as the user's classes over the machine's, HKEY_USERS as the
+// user's key (named by the SID in the head of "user.reg") and ".Default" ("userdef.reg"),
+// HKEY_CURRENT_CONFIG as the machine's current hardware profile. Root keys are taken by their
+// long or short names (HKLM, HKCU, HKCR, HKU, HKCC) in any case. A key under
 // HKEY_LOCAL_MACHINE\Software is also looked for under Software\Wow6432Node, where a 32-bit
 // installer in a 64-bit prefix writes it.
 class WineRegistry final : public InstallRegistry {
@@ -81,6 +114,8 @@ public:
 
     std::optional<QString> value(const QString &keyPath, const QString &valueName) override;
     void holdFileChecks(bool held) override;
+    void readInBackground(std::function<void()> done) override;
+    bool isReading() const override;
     void confirm(const QString &keyPath, const QString &valueName, const QString &value) override;
 
     // The value valueName ("" for the default value) of the first key of a file written by
@@ -100,6 +135,7 @@ private:
 
     WineRegistryFile m_machine;
     WineRegistryFile m_user;
+    WineRegistryFile m_defaultUser;
     // Values asked for since the files last changed (a pass over a large library asks for
     // the same ones every time): key path, NUL, value name, as asked → the value or nothing.
     QHash<QString, std::optional<QString>> m_values;

@@ -7,6 +7,9 @@
 #include "installbed.h"
 
 #include "install/gameinstaller.h"
+#include "install/programrunner.h"
+#include "install/wineprefix.h"
+#include "install/wineregistry.h"
 #include "library/gamelist.h"
 #include "library/gamerecord.h"
 #include "../common/entryview.h"
@@ -18,12 +21,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -89,11 +94,14 @@ private slots:
     void installerRunsAndDecides_data();
     void installerRunsAndDecides();
     void missingInstallerShowsBox();
+    void installerFailingInsideItsStart();
     void setupPathOutsideDownloadIsNotStarted_data();
     void setupPathOutsideDownloadIsNotStarted();
     void setupPathWithLineBreakAndSlash();
     void onlyWindowsProgramsRun_data();
     void onlyWindowsProgramsRun();
+    void gameThatIsNoRegularFile_data();
+    void gameThatIsNoRegularFile();
     void thirtyTwoBitWhereTheKernelCannot();
     void gameThatCannotStartShowsBox();
     void pathsDifferInCaseFromTheCatalogue();
@@ -101,6 +109,8 @@ private slots:
     void withoutWineBoxAndNothingChanges();
     void severalInstallersEachWithItsEntry();
     void installerOutlivesTheClient();
+    void wineLogOfEachGame();
+    void wineLogKeepsTheLastRuns();
 
     void gameStartsThroughWineDetached();
     void gameUnderDownloadOnlyWhileRegistered();
@@ -110,6 +120,7 @@ private slots:
     void installState_data();
     void installState();
     void entriesListedAsDownloaded();
+    void largeRegistryFileReadOffTheWindow();
     void tenthTickPass();
 
 private:
@@ -205,9 +216,10 @@ QString GameInstallerTest::writeInstaller(const QString &folder, bool writes, co
     body += QStringLiteral("printf 'installer %1 done\\n' >> \"$log\"\n").arg(folder);
     if (ending == QLatin1String("crash"))
         body += QStringLiteral("ulimit -c 0; kill -SEGV $$\n");
-    else if (ending == QLatin1String("unhandled"))
+    else if (ending == QLatin1String("unhandled") || ending == QLatin1String("helper"))
         body += QStringLiteral("echo 'wine: Unhandled page fault on write access to 0000000000000000 at address "
-                               "0000000140001575 (thread 0024), starting debugger...' >&2\nexit 5\n");
+                               "0000000140001575 (thread 0024), starting debugger...' >&2\nexit %1\n")
+                    .arg(ending == QLatin1String("helper") ? 0 : 5);
     else
         body += ending + QLatin1Char('\n');
     const QString path = downloads + QLatin1Char('/') + folder + QLatin1Char('/') + file;
@@ -231,17 +243,30 @@ void GameInstallerTest::installerRunsAndDecides_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("status");
     QTest::addColumn<int>("queries"); // registry queries through Wine after the installer
+    QTest::addColumn<QString>("registryPath");
 
     // The exit code is ignored: the registry as Wine's server holds it decides (the 32-bit
     // view of HKEY_LOCAL_MACHINE\Software after the 64-bit one).
-    QTest::newRow("non-zero exit, value written") << true << "exit 3" << 64 << "uruchom" << "zainstalowano" << 2;
-    QTest::newRow("32-bit installer") << true << "exit 0" << 32 << "uruchom" << "zainstalowano" << 2;
-    QTest::newRow("normal exit, nothing written") << false << "exit 0" << 64 << "instaluj" << "pobrano" << 2;
+    QTest::newRow("non-zero exit, value written") << true << "exit 3" << 64 << "uruchom" << "zainstalowano" << 2 << regPath;
+    QTest::newRow("32-bit installer") << true << "exit 0" << 32 << "uruchom" << "zainstalowano" << 2 << regPath;
+    QTest::newRow("normal exit, nothing written") << false << "exit 0" << 64 << "instaluj" << "pobrano" << 2 << regPath;
     // A crash after writing the value: the process killed, or, as a Windows program crashes
     // under Wine, Wine's report and an ordinary exit.
-    QTest::newRow("crash after writing the value") << true << "crash" << 64 << "instaluj" << "pobrano" << 0;
+    // Wine's server is still asked: the verdict holds while the value is what the run left.
+    QTest::newRow("crash after writing the value") << true << "crash" << 64 << "instaluj" << "pobrano" << 2 << regPath;
     QTest::newRow("unhandled exception after writing the value")
-        << true << "unhandled" << 64 << "instaluj" << "pobrano" << 0;
+        << true << "unhandled" << 64 << "instaluj" << "pobrano" << 2 << regPath;
+    // Wine's report of a crash, and the installer ends as it chooses: a program it started
+    // crashed (a redistributable's setup). The user is told; the registry decides.
+    QTest::newRow("a program the installer started crashed, value written")
+        << true << "helper" << 64 << "uruchom" << "zainstalowano" << 2 << regPath;
+    QTest::newRow("a program the installer started crashed, nothing written")
+        << false << "helper" << 64 << "instaluj" << "pobrano" << 2 << regPath;
+    // The catalogue names the root key as "reg" also takes it; after the server's answer the
+    // registry file decides as well.
+    QTest::newRow("short root key, 32-bit installer")
+        << true << "exit 0" << 32 << "uruchom" << "zainstalowano" << 2
+        << "hklm\\Software\\Corvane Test\\Gra\\InstallDir";
 }
 
 void GameInstallerTest::installerRunsAndDecides()
@@ -252,9 +277,11 @@ void GameInstallerTest::installerRunsAndDecides()
     QFETCH(QString, button);
     QFETCH(QString, status);
     QFETCH(int, queries);
+    QFETCH(QString, registryPath);
 
     const QString setup = writeInstaller(QStringLiteral("Gra"), writes, ending, QStringLiteral("setup.exe"), bits);
-    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"),
+                                QStringLiteral("bin\\game.exe"), registryPath);
     QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
 
     BoxWatch boxes;
@@ -269,7 +296,13 @@ void GameInstallerTest::installerRunsAndDecides()
     QTRY_COMPARE_WITH_TIMEOUT(describe(entry), button + QStringLiteral(" / ") + status, 20000);
     QVERIFY(!installer->isInstalling(entry));
     QCOMPARE(console.value(1), QStringLiteral("Instalator zakończył prace"));
-    QCOMPARE(boxes.count, 0);
+    if (ending == QLatin1String("helper")) {
+        QTRY_COMPARE(boxes.count, 1);
+        QCOMPARE(boxes.objectName, QStringLiteral("otherProgramCrashedBox"));
+        QVERIFY2(boxes.text.contains(QStringLiteral("Gra")), qPrintable(boxes.text));
+    } else {
+        QCOMPARE(boxes.count, 0);
+    }
     // Only an installation that took is announced (a tray message while the window is hidden).
     QCOMPARE(told.count(), status == QLatin1String("zainstalowano") ? 1 : 0);
     if (!told.isEmpty())
@@ -301,19 +334,32 @@ void GameInstallerTest::installerRunsAndDecides()
     // last program ends): the install-state pass keeps what the server said until it is.
     installer->refreshInstallState(entry);
     QCOMPARE(describe(entry), button + QStringLiteral(" / ") + status);
-    if (writes && ending.startsWith(QLatin1String("exit"))) {
+    if (writes) {
+        // Saved: one decision per run, whatever the later passes read (an installer that
+        // crashed stays "instaluj" though its value is there), in the client's next run too.
         QVERIFY(QFile::rename(prefix + QStringLiteral("/pending.reg"), prefix + QStringLiteral("/system.reg")));
         installer->refreshInstallState(entry);
+        QCOMPARE(describe(entry), button + QStringLiteral(" / ") + status);
+        QCOMPARE(told.count(), status == QLatin1String("zainstalowano") ? 1 : 0);
+        GameInstaller again(content.get());
+        again.setCommands(standIns->commands());
+        again.setWinePrefix(prefix);
+        again.refreshInstallState(entry);
+        QCOMPARE(describe(entry), button + QStringLiteral(" / ") + status);
+        // Until the registry changes for another reason (installed again from elsewhere).
+        QByteArray other = installedRegistry;
+        QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), other.replace("Games\\\\Gra", "Games\\\\Inna")));
+        again.refreshInstallState(entry);
         QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
     }
 
     // What Wine and the installer wrote is kept in the game's log beside the prefix.
-    const QString log = QFileInfo(prefix).absolutePath() + QStringLiteral("/wine-logs/Gra.log");
+    const QString log = WinePrefix(prefix).logPath(QStringLiteral("Gra"));
     QFile file(log);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(log));
     const QByteArray written = file.readAll();
     QVERIFY2(written.contains("installer: " + setup.toUtf8()), written.constData());
-    QCOMPARE(written.contains("wine: Unhandled page fault"), ending == QLatin1String("unhandled"));
+    QCOMPARE(written.contains("wine: Unhandled page fault"), ending == QLatin1String("unhandled") || ending == QLatin1String("helper"));
 }
 
 void GameInstallerTest::missingInstallerShowsBox()
@@ -329,6 +375,28 @@ void GameInstallerTest::missingInstallerShowsBox()
     QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
     QVERIFY(!installer->isInstalling(entry));
     QVERIFY(standIns->log().isEmpty());
+}
+
+// The process reports FailedToStart from inside its own start() (here: Wine's output cannot go
+// to the game's log, as "wine-logs" is a file), and the press comes from outside any event
+// loop: the box must not run while start() still uses the process.
+void GameInstallerTest::installerFailingInsideItsStart()
+{
+    writeInstaller(QStringLiteral("Gra"), true, QStringLiteral("exit 0"));
+    QVERIFY(writeText(QFileInfo(prefix).absolutePath() + QStringLiteral("/wine-logs"), "not a folder"));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    BoxWatch boxes;
+    for (int press = 1; press <= 2; ++press) {
+        installer->installClicked(entry);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.count, press, 10000);
+        QCOMPARE(boxes.objectName, QStringLiteral("installerErrorBox"));
+        QCOMPARE(boxes.text, QStringLiteral("Nie można uruchomić instalatora"));
+        QCOMPARE(describe(entry), QStringLiteral("instaluj / pobrano"));
+        QVERIFY(!installer->isInstalling(entry));
+    }
+    QTest::qWait(300);
+    QCOMPARE(boxes.count, 2);
+    QVERIFY(standIns->lines(QStringLiteral("installer")).isEmpty());
 }
 
 void GameInstallerTest::setupPathOutsideDownloadIsNotStarted_data()
@@ -437,6 +505,43 @@ void GameInstallerTest::onlyWindowsProgramsRun()
     QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
     QTest::qWait(300);
     QVERIFY2(standIns->log().isEmpty(), qPrintable(standIns->log().join(QLatin1Char('\n'))));
+}
+
+void GameInstallerTest::gameThatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    // Each would hold a reader of its header for ever: nobody writes to the FIFO, and a new
+    // terminal has nothing to read.
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a terminal") << "/dev/ptmx";
+}
+
+// "game_exe" comes from the catalogue: "uruchom" on a game whose program is no regular file
+// tells so and reads nothing.
+void GameInstallerTest::gameThatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), installedRegistry));
+    const QString game = prefix + QStringLiteral("/drive_c/Games/Gra/bin/game.exe");
+    QVERIFY(QDir().mkpath(QFileInfo(game).absolutePath()));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(game).constData(), 0600), 0);
+    } else {
+        if (!QFileInfo::exists(kind))
+            QSKIP(qPrintable(kind + QStringLiteral(" is not on this machine")));
+        QVERIFY(QFile::link(kind, game));
+    }
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
+    GameEntry *entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
+    BoxWatch boxes;
+    installer->launchClicked(entry);
+    QCOMPARE(boxes.count, 1);
+    QCOMPARE(boxes.objectName, QStringLiteral("notWindowsProgramBox"));
+    QVERIFY2(boxes.text.contains(QStringLiteral("nie jest programem dla Windows")), qPrintable(boxes.text));
+    QCOMPARE(describe(entry), QStringLiteral("uruchom / zainstalowano"));
+    QTest::qWait(300);
+    QVERIFY(standIns->log().isEmpty());
 }
 
 void GameInstallerTest::thirtyTwoBitWhereTheKernelCannot()
@@ -637,8 +742,94 @@ void GameInstallerTest::installerOutlivesTheClient()
     games.reset();
     content.reset();
     QTest::qWait(200);
+
+    // The client's next run knows it runs: the entry shows it, and a press starts nothing.
+    content = std::make_unique<QWidget>();
+    games = std::make_unique<GameList>(content.get(), new QVBoxLayout(content.get()), nullptr);
+    games->setAccountEmailProvider([] { return account; });
+    installer = std::make_unique<GameInstaller>(content.get());
+    connect(games.get(), &GameList::installStateRequested, installer.get(), &GameInstaller::showInstallState);
+    installer->setCommands(standIns->commands());
+    installer->setWinePrefix(prefix);
+    installer->setConsole([this](const QString &line) { console << line; });
+    QSignalSpy told(installer.get(), &GameInstaller::gameInstalled);
+    entry = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    QCOMPARE(describe(entry), QStringLiteral("proszę czekać (disabled) / instalowanie (busy)"));
+    QVERIFY(installer->isInstalling(entry));
+    installer->installClicked(entry);
+    installer->refreshInstallState(entry);
+    QCOMPARE(describe(entry), QStringLiteral("proszę czekać (disabled) / instalowanie (busy)"));
+
     releaseInstaller(QStringLiteral("Gra"));
     QTRY_VERIFY_WITH_TIMEOUT(standIns->lines(QStringLiteral("installer")).contains(QStringLiteral("installer Gra done")), 10000);
+    // Its end is seen, and decided as any installer's: Wine's server holds the value.
+    QTRY_COMPARE_WITH_TIMEOUT(describe(entry), QStringLiteral("uruchom / zainstalowano"), 20000);
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(standIns->lines(QStringLiteral("installer")).size(), 2);
+    QVERIFY(console.contains(QStringLiteral("Instalator zakończył prace")));
+}
+
+// Each game has a log of its own, whose name a file system takes (255 bytes, 143 in an
+// encrypted home folder) whatever the title's letters.
+void GameInstallerTest::wineLogOfEachGame()
+{
+    const QStringList titles{
+        QStringLiteral("Gra"),
+        QStringLiteral("Gra: Edycja"),
+        QStringLiteral("Gra/ Edycja"),
+        QStringLiteral("Gra\\ Edycja"),
+        QString(130, QChar(0x0416)),                       // Cyrillic
+        QString(84, QChar(0x6f22)),                        // CJK
+        QStringLiteral("\U0001F3AE").repeated(100),        // outside the BMP
+        QStringLiteral(".."),
+        QString(),
+    };
+    const WinePrefix wine(prefix);
+    QSet<QString> paths;
+    for (const QString &title : titles) {
+        const QString path = wine.logPath(title);
+        QCOMPARE(wine.logPath(title), path);
+        QVERIFY2(!paths.contains(path), qPrintable(title));
+        paths.insert(path);
+        const QFileInfo file(path);
+        QCOMPARE(file.absolutePath(), QFileInfo(prefix).absolutePath() + QStringLiteral("/wine-logs"));
+        QVERIFY2(file.fileName().toUtf8().size() <= 143, qPrintable(file.fileName()));
+        QVERIFY2(!file.fileName().contains(QChar(0xfffd)), qPrintable(file.fileName()));
+        QVERIFY(file.fileName().endsWith(QStringLiteral(".log")));
+        QVERIFY(!file.fileName().startsWith(QLatin1Char('.')));
+        const qint64 start = ProgramRunner::beginLog(path, QStringLiteral("game"), QStringLiteral("C:\\game.exe"));
+        QCOMPARE(start, 0);
+        QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+    }
+}
+
+// A log that grew too large keeps its last runs when the next one begins.
+void GameInstallerTest::wineLogKeepsTheLastRuns()
+{
+    const QString path = WinePrefix(prefix).logPath(QStringLiteral("Gra"));
+    QByteArray text;
+    for (int run = 0; text.size() <= ProgramRunner::maxLogSize; ++run)
+        text += "----- run " + QByteArray::number(run) + "\n" + QByteArray(100 * 1024, 'w').append('\n');
+    const QByteArray last = text.mid(text.lastIndexOf("----- run "));
+    QVERIFY(writeText(path, text));
+    const qint64 start = ProgramRunner::beginLog(path, QStringLiteral("installer"), QStringLiteral("C:\\setup.exe"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray kept = file.readAll();
+    QVERIFY2(kept.size() <= ProgramRunner::keptLogSize + 1024, QByteArray::number(kept.size()).constData());
+    QVERIFY(kept.startsWith("----- run "));
+    QCOMPARE(kept.mid(start - last.size(), last.size()), last);
+    QVERIFY(kept.mid(start).startsWith("----- "));
+    QVERIFY(kept.mid(start).contains("installer: C:\\setup.exe"));
+
+    // One run larger than that: its end is kept.
+    QVERIFY(writeText(path, "----- run 0\n" + QByteArray(ProgramRunner::maxLogSize, 'w') + "\nthe end\n"));
+    ProgramRunner::beginLog(path, QStringLiteral("game"), QStringLiteral("C:\\game.exe"));
+    QFile again(path);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    const QByteArray end = again.readAll();
+    QVERIFY(end.size() <= ProgramRunner::keptLogSize + 1024);
+    QVERIFY(end.contains("the end\n----- "));
 }
 
 void GameInstallerTest::gameStartsThroughWineDetached()
@@ -804,6 +995,46 @@ void GameInstallerTest::entriesListedAsDownloaded()
     record.gameExe = QStringLiteral("game.exe");
     GameEntry *http = games->addGameEntry(record, HttpDownloadState{});
     QCOMPARE(describe(http), QStringLiteral("uruchom / zainstalowano"));
+}
+
+// A large registry file is read on a worker: the entries wait for it, then show what it says.
+void GameInstallerTest::largeRegistryFileReadOffTheWindow()
+{
+    QByteArray registry = installedRegistry;
+    for (int n = 0; registry.size() <= WineRegistryFile::backgroundReadSize; ++n)
+        registry += "\n[Software\\\\Classes\\\\CLSID\\\\{" + QByteArray::number(n) + "}] 1700000000\n@=\""
+                    + QByteArray(120, 'c') + "\"\n";
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), registry));
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Druga")));
+    QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Gra")));
+    GameEntry *installed = addEntry(QStringLiteral("Gra"), QStringLiteral("Gra\\setup.exe"));
+    GameEntry *downloaded = addEntry(QStringLiteral("Druga"), QStringLiteral("Druga\\setup.exe"),
+                                     QStringLiteral("game.exe"), QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Inna\\Dir"));
+    QVERIFY(describe(installed) != QStringLiteral("uruchom / zainstalowano"));
+    QTRY_COMPARE_WITH_TIMEOUT(describe(installed), QStringLiteral("uruchom / zainstalowano"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(describe(downloaded), QStringLiteral("instaluj / pobrano"), 20000);
+
+    // Saved again while Wine's server held a value the older file lacks: "uruchom" starts the
+    // game once the new file is read.
+    QVERIFY(QFile::remove(prefix + QStringLiteral("/system.reg")));
+    QByteArray without = registry;
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), without.replace("InstallDir", "Other_Val")));
+    installer->refreshInstallState(installed);
+    QTRY_COMPARE_WITH_TIMEOUT(describe(installed), QStringLiteral("instaluj / pobrano"), 20000);
+    writeInstalledGame();
+    QVERIFY(QFile::remove(prefix + QStringLiteral("/system.reg")));
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), registry));
+    installer->launchClicked(installed);
+    QTRY_COMPARE_WITH_TIMEOUT(standIns->lines(QStringLiteral("game")).size(), 1, 20000);
+    installer->refreshInstallState(installed);
+    QCOMPARE(describe(installed), QStringLiteral("uruchom / zainstalowano"));
+
+    // Uninstalled: the pass leaves the entry as it is until the new file is read.
+    QVERIFY(QFile::remove(prefix + QStringLiteral("/system.reg")));
+    QVERIFY(writeText(prefix + QStringLiteral("/system.reg"), registry.replace("InstallDir", "Removed__")));
+    installer->refreshInstallState(installed);
+    QCOMPARE(describe(installed), QStringLiteral("uruchom / zainstalowano"));
+    QTRY_COMPARE_WITH_TIMEOUT(describe(installed), QStringLiteral("instaluj / pobrano"), 20000);
 }
 
 void GameInstallerTest::tenthTickPass()

@@ -39,6 +39,16 @@ QByteArray registryText(const QByteArray &installDir)
            "\"InstallDir\"=\"" + installDir + "\"\n";
 }
 
+// registryText with other keys after it, up to a size that is read on a worker.
+QByteArray largeRegistryText(const QByteArray &installDir)
+{
+    QByteArray text = registryText(installDir);
+    for (int n = 0; text.size() <= WineRegistryFile::backgroundReadSize; ++n)
+        text += "\n[Software\\\\Filler\\\\Key " + QByteArray::number(n) + "] 1700000000\n\"Value\"=\""
+                + QByteArray(100, 'x') + "\"\n";
+    return text;
+}
+
 } // namespace
 
 class WineRegistryTest : public QObject {
@@ -60,6 +70,7 @@ private slots:
     void exportedValues_data();
     void exportedValues();
     void confirmedValueHoldsUntilAFileChanges();
+    void largeFileReadOnAWorker();
 
 private:
     QTemporaryDir dir;
@@ -73,6 +84,7 @@ void WineRegistryTest::initTestCase()
     QVERIFY(QDir().mkpath(prefix));
     QVERIFY(copyFixture(QStringLiteral("system.reg"), prefix + QStringLiteral("/system.reg")));
     QVERIFY(copyFixture(QStringLiteral("user.reg"), prefix + QStringLiteral("/user.reg")));
+    QVERIFY(copyFixture(QStringLiteral("userdef.reg"), prefix + QStringLiteral("/userdef.reg")));
 }
 
 void WineRegistryTest::values_data()
@@ -125,6 +137,17 @@ void WineRegistryTest::values_data()
         "C:\\users\\gracz\\Games\\UserGame");
     row("HKEY_CLASSES_ROOT: the user's classes first", "HKEY_CLASSES_ROOT\\gamefile", "",
         "Game file of the user");
+    // Root keys by the short names that "reg" takes, in any case; the 32-bit view as well.
+    row("HKLM", "HKLM\\Software\\Both\\Game", "InstallDir", "C:\\Games\\Native64");
+    row("hklm through Wow6432Node", "hklm\\Software\\Vendor32\\Game", "InstallDir", "C:\\Games\\Vendor32");
+    row("Hkcu", "Hkcu\\Software\\UserGame", "Path", "C:\\users\\gracz\\Games\\UserGame");
+    row("HKCR", "HKCR\\gamefile", "", "Game file of the user");
+    row("HKU with the user's SID", "HKU\\S-1-5-21-0-0-0-1000\\Software\\UserGame", "Path",
+        "C:\\users\\gracz\\Games\\UserGame");
+    row("HKEY_USERS\\.DEFAULT", "HKEY_USERS\\.DEFAULT\\Software\\DefaultGame", "Path",
+        "C:\\users\\Default\\Games");
+    row("HKCC: the current hardware profile", "hkcc\\Software\\ConfigGame", "Mode", "profile");
+    row("HKEY_CURRENT_CONFIG", "HKEY_CURRENT_CONFIG\\Software\\ConfigGame", "Mode", "profile");
     row("a good line after broken ones", "HKEY_LOCAL_MACHINE\\Software\\Broken\\Game", "Good",
         "after the broken lines");
 
@@ -136,7 +159,10 @@ void WineRegistryTest::values_data()
     none("machine key asked of the user", "HKEY_CURRENT_USER\\Software\\Escapes\\Game", "Tab");
     none("only Software is redirected", "HKEY_LOCAL_MACHINE\\System\\NotRedirected", "Value");
     none("no root key", "Software\\Escapes\\Game", "Tab");
-    none("unknown root key", "HKEY_USERS\\Software\\Escapes\\Game", "Tab");
+    none("HKEY_USERS of a user the prefix does not have", "HKEY_USERS\\Software\\Escapes\\Game", "Tab");
+    none("HKU of another SID", "HKU\\S-1-5-21-0-0-0-1001\\Software\\UserGame", "Path");
+    none("unknown root key", "HKLMX\\Software\\Both\\Game", "InstallDir");
+    none("short root alone", "HKLM", "InstallDir");
     none("root key alone", "HKEY_LOCAL_MACHINE", "Tab");
     none("empty key", "", "Tab");
     none("a key is no value", "HKEY_LOCAL_MACHINE\\Software\\Escapes", "Game");
@@ -376,6 +402,47 @@ void WineRegistryTest::confirmedValueHoldsUntilAFileChanges()
     registry.confirm(key, name, QStringLiteral("C:\\Confirmed"));
     QVERIFY(replaceFile(prefix + QStringLiteral("/user.reg"), "WINE REGISTRY Version 2\n"));
     QCOMPARE(registry.value(key, name), QStringLiteral("C:\\Saved"));
+}
+
+// A large file is read on a worker: meanwhile the older contents answer, and a read that a
+// newer save overtook is dropped. A small one is still read at once.
+void WineRegistryTest::largeFileReadOnAWorker()
+{
+    const QString prefix = dir.filePath(QStringLiteral("large"));
+    QVERIFY(QDir().mkpath(prefix));
+    const QString path = prefix + QStringLiteral("/system.reg");
+    QVERIFY(replaceFile(path, largeRegistryText("C:\\\\One")));
+    WineRegistry registry(prefix);
+    int done = 0;
+    registry.readInBackground([&done] { ++done; });
+    const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Vendor\\Game");
+    const QString name = QStringLiteral("InstallDir");
+
+    QVERIFY(!registry.value(key, name));
+    QVERIFY(registry.isReading());
+    QTRY_COMPARE(done, 1);
+    QVERIFY(!registry.isReading());
+    QCOMPARE(registry.value(key, name), QStringLiteral("C:\\One"));
+
+    QVERIFY(replaceFile(path, largeRegistryText("C:\\\\Two")));
+    QCOMPARE(registry.value(key, name), QStringLiteral("C:\\One"));
+    QVERIFY(registry.isReading());
+    QTRY_COMPARE(done, 2);
+    QCOMPARE(registry.value(key, name), QStringLiteral("C:\\Two"));
+
+    QVERIFY(replaceFile(path, largeRegistryText("C:\\\\Three")));
+    QCOMPARE(registry.value(key, name), QStringLiteral("C:\\Two"));
+    QVERIFY(replaceFile(path, largeRegistryText("C:\\\\Four")));
+    QCOMPARE(registry.value(key, name), QStringLiteral("C:\\Two"));
+    QTRY_VERIFY(!registry.isReading());
+    QCOMPARE(registry.value(key, name), QStringLiteral("C:\\Four"));
+    QTest::qWait(200);
+    QCOMPARE(done, 3);
+    QCOMPARE(registry.machine().readCount(), 4);
+
+    QVERIFY(replaceFile(path, registryText("C:\\\\Small")));
+    QCOMPARE(registry.value(key, name), QStringLiteral("C:\\Small"));
+    QVERIFY(!registry.isReading());
 }
 
 QTEST_GUILESS_MAIN(WineRegistryTest)

@@ -88,6 +88,10 @@ const QList<Game> &games()
          "bin\\gra.exe", "Software\\Corvane Test\\Crashes"},
         {"crashesLate", "Instalator, który pada po instalacji", "Pada Pozniej", "setup-crashes-late",
          "bin/gra.exe", "game64", "bin\\gra.exe", "Software\\Corvane Test\\CrashesLate"},
+        // a program the installer starts crashes (helper.exe, a copy of setup-crashes), and
+        // the installer installs all the same
+        {"helper", "Instalator z pomocnikiem, który pada", "Pomocnik", "setup-helper", "bin/gra.exe",
+         "game64", "bin\\gra.exe", "Software\\Corvane Test\\Helper"},
         // installed while another program of the prefix runs
         {"alongside", "Obok innej gry", "Obok", "setup64", "bin/gra.exe", "game64", "bin\\gra.exe",
          "Software\\Corvane Test\\Obok"},
@@ -288,6 +292,8 @@ void WineInstallTest::initTestCase()
         if (!g.setup.isEmpty())
             QVERIFY2(copyFile(programFile(g.setup), top + QStringLiteral("/setup.exe")), qPrintable(g.setup));
         QVERIFY(copyFile(programFile(g.gameProgram), top + QLatin1Char('/') + g.program));
+        if (g.setup == QLatin1String("setup-helper"))
+            QVERIFY(copyFile(programFile(QStringLiteral("setup-crashes")), top + QStringLiteral("/helper.exe")));
         QFile ini(top + QStringLiteral("/setup.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("Folder=%1\nKey=%2\nValue=InstallPath\nCopy=bin\n")
@@ -518,6 +524,12 @@ void WineInstallTest::installerOutcome_data()
     QTest::newRow("crashes before writing anything") << "crashes" << "instaluj" << "pobrano" << "";
     // Wine reports the crash and the process ends with 5: still a crash.
     QTest::newRow("crashes after writing the value") << "crashesLate" << "instaluj" << "pobrano" << "";
+    // The user is told of the crash; the registry decides.
+    QTest::newRow("a program the installer started crashes")
+        << "helper" << "uruchom" << "zainstalowano"
+        << "Uwaga|Podczas instalacji gry Instalator z pomocnikiem, który pada uległ awarii inny program "
+           "(na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w "
+           "rejestrze.\n\nSzczegóły są w dzienniku Wine: @log";
     QTest::newRow("installer missing from the download")
         << "missing" << "instaluj" << "pobrano" << "Błąd|Nie można uruchomić instalatora";
 }
@@ -529,6 +541,7 @@ void WineInstallTest::installerOutcome()
     QFETCH(QString, statusText);
     QFETCH(QString, box);
     const Game &g = game(id);
+    box.replace(QStringLiteral("@log"), WinePrefix(prefix()).logPath(g.title));
 
     signIn();
     GameEntry *e = entry(g.title);
@@ -538,6 +551,9 @@ void WineInstallTest::installerOutcome()
     // A crashed installer ends at once: the client keeps Wine's crash dialog away (on a
     // display it would hold the installer until someone closes it).
     const Watcher *seen = install(e);
+    // The box of a crash beside the installer comes as the registry is asked.
+    if (!box.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(seen->boxes.size(), 1, 30000);
     QCOMPARE(seen->boxes, box.isEmpty() ? QStringList() : QStringList{box});
     if (box.isEmpty()) {
         QVERIFY2(seen->looks.contains(QStringLiteral("proszę czekać|disabled|instalowanie|busy")),
@@ -548,10 +564,18 @@ void WineInstallTest::installerOutcome()
     QCOMPARE(status(e), statusText);
     QVERIFY(e->isDownloaded());
     QCOMPARE(e->savePath(), downloadDir(g));
-    if (id.startsWith(QLatin1String("crashes"))) {
+    if (id.startsWith(QLatin1String("crashes")) || id == QLatin1String("helper")) {
         // Wine's report of the crash is in the game's log beside the prefix.
-        const QByteArray log = readAll(work.filePath(QStringLiteral("cache/wine-logs/") + g.title + QStringLiteral(".log")));
+        const QByteArray log = readAll(WinePrefix(prefix()).logPath(g.title));
         QVERIFY2(log.contains("wine: Unhandled page fault"), log.right(2000).constData());
+    }
+    if (id == QLatin1String("crashesLate")) {
+        // Once Wine's server has saved what the crashed installer wrote, the every-tenth-tick
+        // pass (5 s) still keeps the run's verdict.
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(prefix() + QStringLiteral("/system.reg")).contains("CrashesLate"), 120000);
+        QTest::qWait(6000);
+        QCOMPARE(e->actionButtonText(), QStringLiteral("instaluj"));
+        QCOMPARE(status(e), QStringLiteral("pobrano"));
     }
 }
 

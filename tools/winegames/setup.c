@@ -15,6 +15,8 @@
  *   2  writes nothing, exits 0 (an installer the user cancelled)
  *   3  writes nothing and crashes (an access violation)
  *   4  copies the game, writes the value, then crashes (an access violation)
+ *   5  first runs "helper.exe" beside itself and waits for it (a redistributable's setup that
+ *      crashes, in the tests), then as 0
  * Any error (no setup.ini, a copy or the registry failing) exits 2 with a line on stderr.
  * The value is written through the ordinary registry calls: a 32-bit build lands under
  * Software\Wow6432Node in a 64-bit prefix, as a real 32-bit installer's would. */
@@ -133,6 +135,23 @@ int wmain(void)
     if (SETUP_MODE == 2) {
         say(STD_OUTPUT_HANDLE, L"setup: cancelled, nothing installed\n");
         return 0;
+    }
+
+    if (SETUP_MODE == 5) {
+        wchar_t helper[MAX_PATH * 2];
+        swprintf(helper, MAX_PATH * 2, L"%ls\\helper.exe", here);
+        STARTUPINFOW startup = {sizeof startup};
+        PROCESS_INFORMATION process;
+        if (!CreateProcessW(helper, NULL, NULL, NULL, TRUE, 0, NULL, here, &startup, &process))
+            fail(L"cannot start", helper, GetLastError());
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        wchar_t line[4096];
+        swprintf(line, 4096, L"setup: the helper ended with 0x%08lx; installing all the same\n", code);
+        say(STD_OUTPUT_HANDLE, line);
     }
 
     wchar_t target[MAX_PATH * 2];

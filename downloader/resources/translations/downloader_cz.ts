@@ -762,6 +762,16 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     <message>
         <source>Nie udało się odświeżyć listy gier - </source>
         <translation>Seznam her se nepodařilo obnovit - </translation>
+        <source>Uwaga</source>
+        <translation>Upozornění</translation>
+    </message>
+    <message>
+        <source>Podczas instalacji gry %1 uległ awarii inny program (na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w rejestrze.</source>
+        <translation>Během instalace hry %1 havaroval jiný program (například instalátor doplňku). Zda je hra nainstalována, rozhodne záznam instalátoru v registru.</translation>
+    </message>
+    <message>
+        <source>Szczegóły są w dzienniku Wine: %1</source>
+        <translation>Podrobnosti jsou v protokolu Wine: %1</translation>
     </message>
 </context>
 <context>

@@ -762,6 +762,16 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>Nie udało się odświeżyć listy gier - </source>
         <translation>Could not refresh the game list - </translation>
+        <source>Uwaga</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Podczas instalacji gry %1 uległ awarii inny program (na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w rejestrze.</source>
+        <translation>While game %1 was being installed, another program (an add-on's installer, for instance) crashed. The installer's registry entry decides whether the game is installed.</translation>
+    </message>
+    <message>
+        <source>Szczegóły są w dzienniku Wine: %1</source>
+        <translation>The details are in Wine's log: %1</translation>
     </message>
 </context>
 <context>

@@ -824,6 +824,15 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Nie udało się odświeżyć listy gier - </source>
+        <source>Uwaga</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Podczas instalacji gry %1 uległ awarii inny program (na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w rejestrze.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Szczegóły są w dzienniku Wine: %1</source>
         <translation type="unfinished" />
     </message>
 </context>

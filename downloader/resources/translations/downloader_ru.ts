@@ -762,6 +762,16 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <message>
         <source>Nie udało się odświeżyć listy gier - </source>
         <translation>Не удалось обновить список игр - </translation>
+        <source>Uwaga</source>
+        <translation>Внимание</translation>
+    </message>
+    <message>
+        <source>Podczas instalacji gry %1 uległ awarii inny program (na przykład instalator dodatku). Czy gra jest zainstalowana, rozstrzyga wpis instalatora w rejestrze.</source>
+        <translation>Во время установки игры %1 аварийно завершилась другая программа (например, установщик дополнения). Установлена ли игра, решает запись установщика в реестре.</translation>
+    </message>
+    <message>
+        <source>Szczegóły są w dzienniku Wine: %1</source>
+        <translation>Подробности в журнале Wine: %1</translation>
     </message>
 </context>
 <context>
