@@ -760,8 +760,6 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
         <translation>Přihlášení se nezdařilo - neznámá odpověď obchodu</translation>
     </message>
     <message>
-        <source>Nie udało się odświeżyć listy gier - </source>
-        <translation>Seznam her se nepodařilo obnovit - </translation>
         <source>Uwaga</source>
         <translation>Upozornění</translation>
     </message>
@@ -772,6 +770,10 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     <message>
         <source>Szczegóły są w dzienniku Wine: %1</source>
         <translation>Podrobnosti jsou v protokolu Wine: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się odświeżyć listy gier - </source>
+        <translation>Seznam her se nepodařilo obnovit - </translation>
     </message>
 </context>
 <context>

@@ -760,8 +760,6 @@ None of the servers answers. If the problem persists, please send a bug report. 
         <translation>Login failed - unknown answer from the shop</translation>
     </message>
     <message>
-        <source>Nie udało się odświeżyć listy gier - </source>
-        <translation>Could not refresh the game list - </translation>
         <source>Uwaga</source>
         <translation>Warning</translation>
     </message>
@@ -772,6 +770,10 @@ None of the servers answers. If the problem persists, please send a bug report. 
     <message>
         <source>Szczegóły są w dzienniku Wine: %1</source>
         <translation>The details are in Wine's log: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się odświeżyć listy gier - </source>
+        <translation>Could not refresh the game list - </translation>
     </message>
 </context>
 <context>

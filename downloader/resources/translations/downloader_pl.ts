@@ -823,7 +823,6 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <translation type="unfinished" />
     </message>
     <message>
-        <source>Nie udało się odświeżyć listy gier - </source>
         <source>Uwaga</source>
         <translation type="unfinished" />
     </message>
@@ -833,6 +832,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
     <message>
         <source>Szczegóły są w dzienniku Wine: %1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Nie udało się odświeżyć listy gier - </source>
         <translation type="unfinished" />
     </message>
 </context>

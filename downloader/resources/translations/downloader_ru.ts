@@ -760,8 +760,6 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
         <translation>Не удалось войти - непонятный ответ магазина</translation>
     </message>
     <message>
-        <source>Nie udało się odświeżyć listy gier - </source>
-        <translation>Не удалось обновить список игр - </translation>
         <source>Uwaga</source>
         <translation>Внимание</translation>
     </message>
@@ -772,6 +770,10 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     <message>
         <source>Szczegóły są w dzienniku Wine: %1</source>
         <translation>Подробности в журнале Wine: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się odświeżyć listy gier - </source>
+        <translation>Не удалось обновить список игр - </translation>
     </message>
 </context>
 <context>
