@@ -207,8 +207,6 @@ ENGLISH = {
         "The shop confirmed another account than the one given - ",
     "Nie udało się odświeżyć listy gier - ":
         "Could not refresh the game list - ",
-    "Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.":
-        "The report could not be sent. Your description has been kept; please try again in a moment.",
     "Pliki gry usunięte, inne pliki w jej folderze zostały - ":
         "Game files deleted, other files in its folder stayed - ",
     "Pliki gry \"%1\" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.":
@@ -451,8 +449,6 @@ CZECH = {
         "Obchod potvrdil jiný účet, než jaký byl zadán - ",
     "Nie udało się odświeżyć listy gier - ":
         "Seznam her se nepodařilo obnovit - ",
-    "Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.":
-        "Hlášení se nepodařilo odeslat. Váš popis zůstal zachován, zkuste to prosím za chvíli znovu.",
     "Pliki gry usunięte, inne pliki w jej folderze zostały - ":
         "Soubory hry smazány, jiné soubory v její složce zůstaly - ",
     "Pliki gry \"%1\" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.":
@@ -682,8 +678,6 @@ RUSSIAN = {
         "Магазин подтвердил другую учётную запись, чем указанная - ",
     "Nie udało się odświeżyć listy gier - ":
         "Не удалось обновить список игр - ",
-    "Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.":
-        "Не удалось отправить отчёт. Ваше описание сохранено, попробуйте ещё раз чуть позже.",
     "Pliki gry usunięte, inne pliki w jej folderze zostały - ":
         "Файлы игры удалены, другие файлы в её папке остались - ",
     "Pliki gry \"%1\" zostały usunięte. Inne pliki w jej folderze (na przykład zapisane stany gry) zostały na dysku.":

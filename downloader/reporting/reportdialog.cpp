@@ -87,10 +87,11 @@ void ReportDialog::on_sendReportButton_clicked()
 void ReportDialog::sendReportFailed()
 {
     setSending(false);
-    // The text stays in the editor for the next press.
+    // The text stays in the editor for the next press. Like the rest of this dialog, the box
+    // speaks Polish in every edition.
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Downloader"),
-                    tr("Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj "
-                       "ponownie za chwilę.")
+                    QStringLiteral("Nie udało się wysłać zgłoszenia. Opis został zachowany, "
+                                   "spróbuj ponownie za chwilę.")
                         + QStringLiteral("\n") + (reporting ? reporting->errorText() : QString()));
     box.setObjectName(QStringLiteral("reportFailedBox"));
     box.setTextFormat(Qt::PlainText);

@@ -859,13 +859,6 @@ Stažené soubory hry neodpovídají kontrolním součtům a žádný jiný serv
     </message>
 </context>
 <context>
-    <name>ReportDialog</name>
-    <message>
-        <source>Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.</source>
-        <translation>Hlášení se nepodařilo odeslat. Váš popis zůstal zachován, zkuste to prosím za chvíli znovu.</translation>
-    </message>
-</context>
-<context>
     <name>SettingsStore</name>
     <message>
         <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>

@@ -859,13 +859,6 @@ None of the servers answers. If the problem persists, please send a bug report. 
     </message>
 </context>
 <context>
-    <name>ReportDialog</name>
-    <message>
-        <source>Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.</source>
-        <translation>The report could not be sent. Your description has been kept; please try again in a moment.</translation>
-    </message>
-</context>
-<context>
     <name>SettingsStore</name>
     <message>
         <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>

@@ -859,13 +859,6 @@ Pobrane pliki gry nie zgadzają się z sumami kontrolnymi, a żaden inny serwer 
     </message>
 </context>
 <context>
-    <name>ReportDialog</name>
-    <message>
-        <source>Nie udało się wysłać zgłoszenia. Opis został zachowany, spróbuj ponownie za chwilę.</source>
-        <translation>Не удалось отправить отчёт. Ваше описание сохранено, попробуйте ещё раз чуть позже.</translation>
-    </message>
-</context>
-<context>
     <name>SettingsStore</name>
     <message>
         <source>Plik ustawień był uszkodzony: zachowano go jako %1, a bibliotekę gier wczytano z jego ostatniej całej kopii %2</source>
